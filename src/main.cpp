@@ -1,0 +1,26 @@
+// The run-time's entry point. A bound program is a copy of this executable with a B-code image
+// appended; it takes no options, and every argument belongs to the BASIC program.
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+#include "platform/debug_log.h"
+#include "platform/process_exit.h"
+#include "platform/program_path.h"
+#include "values/arena.h"
+#include "vm/errors.h"
+
+int main(int argc, char** argv) {
+  using namespace korvel;
+  arenaInit();
+  debugLogInit();
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  try {
+    loadBoundImage(runningExecutablePath(), std::move(arguments));
+    prepareImage();
+  } catch (const RuntimeError&) {
+    // Nothing of the program runs yet, so no handler can trap an error raised here.
+    FatalError("uncaught exception");
+  }
+  exitProcess(0);
+}

@@ -1,0 +1,39 @@
+// Memory blocks: every dynamic allocation of the interpreter that outlives a call. A block lives in
+// the VM arena and never moves while it is allocated; the 8 bytes before the address handed out
+// hold {size as requested, allocator tag}. Any failure raises run-time error 5000.
+#pragma once
+
+#include <cstdint>
+
+namespace korvel {
+
+inline constexpr uint32_t kBlockHeaderSize = 8;
+
+void* BlockAlloc(uint32_t size);
+// A null pointer is ignored.
+void BlockFree(void* block);
+// Size 0 frees the block and returns null; a null block allocates. Contents are kept up to the
+// smaller size; the block may move.
+void* BlockResize(void* block, uint32_t size);
+void* BlockAllocZeroed(uint32_t count, uint32_t itemSize);
+void* BlockDuplicate(const void* bytes, uint32_t length);
+uint32_t BlockSize(const void* block);
+// Grows *holder to at least `wanted` bytes when `current` is smaller, storing the new address.
+void* BlockEnsure(void** holder, uint32_t current, uint32_t wanted);
+
+// What the allocator holds, for tests and diagnostics.
+struct BlockHeapStats {
+  uint32_t blocksInUse;
+  uint64_t bytesInUse;   // payload bytes as requested
+  uint32_t heapTop;      // VM address where the never-used (or given back) rest of the arena starts
+  uint64_t freeBytes;    // bytes on the free lists below the top
+};
+BlockHeapStats blockHeapStats();
+
+// Walks every chunk and checks the allocator's invariants (flags, sizes, merged neighbours, counts).
+bool blockHeapConsistent();
+
+// Test seam: the allocation `n` calls from now (1 = the next one) fails; 0 turns it off.
+void blockFailAfter(uint32_t n);
+
+}  // namespace korvel
