@@ -174,10 +174,14 @@ TEST(MemoryBlock, ChurnOfAMillionOperationsLeavesTheHeapAsItWas) {
   std::vector<Live> live;
   auto check = [](const Live& l) {
     for (uint32_t i = 0; i < l.size; i += 97) ASSERT_EQ(l.p[i], l.fill);
-    if (l.size) ASSERT_EQ(l.p[l.size - 1], l.fill);
+    if (l.size) {
+      ASSERT_EQ(l.p[l.size - 1], l.fill);
+    }
   };
   for (int op = 0; op < 1000000; op++) {
-    if (op % 20000 == 0) ASSERT_TRUE(blockHeapConsistent()) << "after " << op << " operations";
+    if (op % 20000 == 0) {
+      ASSERT_TRUE(blockHeapConsistent()) << "after " << op << " operations";
+    }
     uint32_t r = rng();
     bool allocate = live.size() < 50 || (live.size() < 4000 && r % 100 < 52);
     if (allocate) {
