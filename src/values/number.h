@@ -1,0 +1,97 @@
+// Numeric cells: 8 bytes, low word first. The high word 0xFFFFFFFF marks the integer form (the low
+// word is then a signed 32-bit value); any other pattern is an IEEE 754 double.
+//
+// Invariants kept by every primitive below that produces a real: an exponent field of 0 (zero or
+// subnormal, either sign) is stored as the integer 0; ±infinity raises 1002 "Overflow." after the
+// value has been stored (a program that handles 1002 finds the overflowing value in the result
+// variable); a NaN raises 1002 and is never stored, so no stored real has the high word
+// 0xFFFFFFFF. Arithmetic never turns an integral real into the integer form: only the rounding
+// primitives do. Every primitive reads its operands before it writes a result, so a result cell
+// may be one of the operand cells.
+#pragma once
+
+#include <cstdint>
+
+namespace korvel {
+
+struct NumericValue {
+  uint32_t low;
+  uint32_t high;
+};
+static_assert(sizeof(NumericValue) == 8);
+
+inline constexpr uint32_t kIntegerTag = 0xFFFFFFFF;
+
+inline bool isIntegerForm(const NumericValue& v) { return v.high == kIntegerTag; }
+
+inline void SetInteger(NumericValue* cell, int32_t v) {
+  cell->low = static_cast<uint32_t>(v);
+  cell->high = kIntegerTag;
+}
+
+// The 8 bytes of a cell as one 64-bit pattern (the double's bits for a real).
+inline uint64_t cellBits(const NumericValue& v) {
+  return (static_cast<uint64_t>(v.high) << 32) | v.low;
+}
+
+// The value as a double: exact for the integer form, the stored bits for a real.
+double toDouble(const NumericValue& v);
+
+// Stores the double whose bits are high:low under the invariants above: exponent field 0 gives the
+// integer 0; ±infinity is stored and then raises 1002; a NaN raises 1002 and leaves the cell as it
+// was.
+void SetRealBits(NumericValue* cell, uint32_t low, uint32_t high);
+// SetRealBits with the bits of d.
+void setReal(NumericValue* cell, double d);
+
+// Arithmetic: an integer result when both operands are integers and the integer path
+// of the operation applies, else a real stored through SetRealBits. Errors: 1002 for an infinite
+// (or NaN) real result; NumDiv raises 3001 for the integer divisor 0.
+void NumAdd(const NumericValue* a, const NumericValue* b, NumericValue* out);
+void NumSub(const NumericValue* a, const NumericValue* b, NumericValue* out);
+void NumMul(const NumericValue* a, const NumericValue* b, NumericValue* out);
+void NumDiv(const NumericValue* a, const NumericValue* b, NumericValue* out);
+
+// Floored division: quotient := ⌊a / b⌋, remainder := a − quotient·b (its sign is that of b).
+// Errors: 3001 for the integer divisor 0; 1002 when the quotient or the product quotient·b is
+// infinite; -3051 when the real quotient has magnitude 100000000000000.5 or more. The cells are
+// written in the order of the algorithm, so after an error the quotient cell may already hold the
+// (real or floored) quotient; the remainder cell is written last. quotient and remainder may be
+// operand cells but must differ from each other.
+void NumDivMod(const NumericValue* a, const NumericValue* b, NumericValue* quotient,
+               NumericValue* remainder);
+
+// 1 when a < b (by value), else 0.
+int NumLess(const NumericValue* a, const NumericValue* b);
+// 1 when a = b, else 0: integers by value, otherwise the two doubles' bit patterns.
+int NumEqual(const NumericValue* a, const NumericValue* b);
+// Sign tests by value: 0 is neither negative nor positive.
+int IsNegative(const NumericValue* a);
+int IsPositive(const NumericValue* a);
+
+// Rounds to the nearest integer, halves away from zero after negative reals have been shrunk by 21
+// units in the last place (so 2.5 -> 3, -2.5 -> -2). Integers and reals of magnitude 2^44 or more
+// are copied unchanged; a result in the 32-bit range is stored in integer form, else as a real.
+void RoundToInteger(const NumericValue* cell, NumericValue* out);
+// The greatest integer not above the value, with the same 21-units adjustment of negative reals
+// (so -2.5 -> -3, and -3 with its magnitude up to 20 units larger -> -3) and the same forms.
+void FloorToInteger(const NumericValue* cell, NumericValue* out);
+
+// The largest real, 1.7976931348623157e308.
+double MaxNumber();
+
+// The value as a 32-bit integer, as IntegerOperand reads it: the integer form gives its
+// value; a real is rounded by RoundToInteger, and a result outside the 32-bit range saturates to
+// 2147483647, or to -2147483648 when the real is negative (its sign bit is set).
+int32_t integerValue(const NumericValue& v);
+
+namespace detail {
+// The portable model of the x87's extended-precision arithmetic: the exact result rounded to a
+// 64-bit significand, then to a double. number.cpp uses the hardware's long double where it is the
+// x87 format and these elsewhere; they are declared here so the tests can check one against the
+// other. Both require results outside the subnormal range unless exact (see number.cpp).
+double addExtendedModel(double x, double y);
+double mulExtendedModel(double x, double y);
+}  // namespace detail
+
+}  // namespace korvel
