@@ -10,6 +10,7 @@
 #include "image/image.h"
 #include "platform/debug_log.h"
 #include "values/memory_block.h"
+#include "values/string_value.h"
 #include "vm/errors.h"
 
 namespace korvel {
@@ -81,7 +82,7 @@ void readImage(int fd, int64_t size) {
   }
   uint8_t* block = nullptr;
   try {
-    block = static_cast<uint8_t*>(BlockAlloc(length));
+    block = allocateImageBlock(length);
   } catch (const RuntimeError&) {
     FatalError("Couldn't allocate program pointer.");
   }
@@ -95,11 +96,20 @@ void readImage(int fd, int64_t size) {
 
 }  // namespace
 
+uint8_t* allocateImageBlock(uint32_t length) {
+  if (length > UINT32_MAX - kImageSlack) RaiseError(err::kOutOfMemory);
+  auto* block = static_cast<uint8_t*>(BlockAlloc(length + kImageSlack));
+  std::memset(block + length, 0, kImageSlack);
+  return block;
+}
+
 void adoptImage(uint8_t* block, uint32_t length) {
   if (loader.ownsImage) BlockFree(loader.image);
   loader.image = block;
   loader.imageLength = length;
   loader.ownsImage = true;
+  // The constants live inside the image block: no release may free or rewrite them.
+  setPermanentStringArea(vmAddr(block), length);
 }
 
 void loadBoundImage(const std::string& exePath, std::vector<std::string> arguments) {

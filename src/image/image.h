@@ -44,13 +44,21 @@ struct LoaderState {
 
 extern LoaderState loader;
 
+// Zeroed bytes kept behind every image block. Operands address the image's constant regions as a
+// base plus a 16-bit offset and descriptors as a table plus an index of up to 16447; with this room
+// behind the image, neither can leave the block whatever a corrupt image says.
+inline constexpr uint32_t kImageSlack = 128 * 1024;
+
+// A block for an image of `length` bytes with the zeroed slack behind it; raises 5000.
+uint8_t* allocateImageBlock(uint32_t length);
+
 // Finds the image behind the executable at exePath and reads it into one block; records the
 // program's path and arguments. Without a trailer the placeholder is kept, which the header check
 // of prepareImage rejects. Stops with the fatal texts when the file has no bytes or no block can be
 // had.
 void loadBoundImage(const std::string& exePath, std::vector<std::string> arguments);
 
-// Makes `length` bytes at `block` (a memory block, owned from now on) the current image, freeing
+// Makes `length` bytes at `block` (from allocateImageBlock, owned from now on) the current image, freeing
 // the previous one; the chain to another image and the tests come this way.
 void adoptImage(uint8_t* block, uint32_t length);
 

@@ -47,9 +47,8 @@ inline VmAddr vmAddr(const void* host) {
 
 // True when [addr, addr + length) lies inside the arena; the raw-memory built-ins use it so that a
 // program cannot make the run-time touch host memory outside the VM address space.
-inline bool arenaContains(VmAddr addr, uint32_t length) {
-  return addr >= kArenaStart && length <= kArenaSize &&
-         addr - kArenaStart <= kArenaSize - length;
+inline bool arenaContains(VmAddr addr, uint64_t length) {
+  return addr >= kArenaStart && length <= kArenaSize && addr - kArenaStart <= kArenaSize - length;
 }
 
 }  // namespace korvel

@@ -18,7 +18,8 @@ using testing::TestRoutine;
 
 // Copies the bytes into a block and makes them the current image.
 void adopt(const std::vector<uint8_t>& bytes) {
-  auto* block = static_cast<uint8_t*>(BlockDuplicate(bytes.data(), static_cast<uint32_t>(bytes.size())));
+  auto* block = allocateImageBlock(static_cast<uint32_t>(bytes.size()));
+  std::memcpy(block, bytes.data(), bytes.size());
   adoptImage(block, static_cast<uint32_t>(bytes.size()));
 }
 

@@ -1,0 +1,157 @@
+#include "values/string_value.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "values/memory_block.h"
+#include "vm/errors.h"
+
+namespace korvel {
+
+namespace {
+
+VmAddr permanentStart = 0;
+uint32_t permanentLength = 0;
+
+bool isPermanent(const StringValue* v) {
+  VmAddr addr = vmAddr(v);
+  return addr == kEmptyStringAddr || addr - permanentStart < permanentLength;
+}
+
+void checkMaxLength(const StringSlot* slot, uint64_t n) {
+  if (int64_t{slot->maxLength} < static_cast<int64_t>(n)) RaiseError(err::kStringTooLong);
+}
+
+// Only a value that nobody else holds may be written, and only a value of our own making is
+// known to sit at the start of a block whose header tells its room.
+bool canWriteInPlace(const StringValue* v, uint32_t n) {
+  return v->refCount == 1 && !isPermanent(v) && BlockSize(v) >= uint64_t{n} + 8;
+}
+
+// The step shared by StringWritable, StringFresh and StringFromBytes. When a new value replaces
+// the old one, the old is returned in *displaced without being released, so that the caller can
+// still read from it; null when the slot kept its value or held none.
+StringValue* makeWritable(StringSlot* slot, uint32_t n, bool keepBytes, StringValue** displaced) {
+  checkMaxLength(slot, n);
+  StringValue* old = slotValue(slot);
+  *displaced = nullptr;
+  if (canWriteInPlace(old, n)) return old;
+  StringValue* fresh = NewString(n);
+  if (keepBytes) {
+    uint32_t keep = std::min(old->length, n);
+    if (keep) std::memcpy(fresh->bytes(), old->bytes(), keep);
+    fresh->length = keep;
+  }
+  if (slot->value) *displaced = old;
+  slot->value = vmAddr(fresh);
+  return fresh;
+}
+
+// Returns the number of bytes copied before the NUL.
+uint32_t copyToBuffer(char* dst, const StringValue* v, uint32_t size) {
+  if (size == 0) return 0;
+  uint32_t n = std::min(v->length, size - 1);
+  if (n) std::memcpy(dst, v->bytes(), n);
+  dst[n] = '\0';
+  return n;
+}
+
+}  // namespace
+
+void setPermanentStringArea(VmAddr start, uint32_t length) {
+  permanentStart = start;
+  permanentLength = length;
+}
+
+StringValue* NewString(uint32_t n) {
+  uint64_t size = uint64_t{n} + 16 + (uint64_t{n} + 16) / 4;
+  if (size > UINT32_MAX) RaiseError(err::kOutOfMemory);
+  auto* v = static_cast<StringValue*>(BlockAlloc(static_cast<uint32_t>(size)));
+  v->refCount = 1;
+  v->length = n;
+  return v;
+}
+
+void StringRelease(StringValue* v) {
+  if (!v) return;
+  v->refCount -= 1;
+  if (v->refCount == 0 && !isPermanent(v)) BlockFree(v);
+}
+
+void StringAssign(StringSlot* slot, StringValue* v) {
+  checkMaxLength(slot, v->length);
+  StringStore(&slot->value, v);
+}
+
+void StringStore(VmAddr* holder, StringValue* v) {
+  // Counting first keeps v alive when it is the holder's own value.
+  stringRetain(v);
+  VmAddr old = *holder;
+  *holder = vmAddr(v);
+  if (old) StringRelease(vmPtr<StringValue>(old));
+}
+
+StringValue* StringWritable(StringSlot* slot, uint32_t n) {
+  StringValue* displaced;
+  StringValue* v = makeWritable(slot, n, true, &displaced);
+  StringRelease(displaced);
+  return v;
+}
+
+StringValue* StringFresh(StringSlot* slot, uint32_t n) {
+  StringValue* displaced;
+  StringValue* v = makeWritable(slot, n, false, &displaced);
+  StringRelease(displaced);
+  return v;
+}
+
+StringValue* StringFromBytes(StringSlot* slot, const void* bytes, uint32_t n) {
+  StringValue* displaced;
+  StringValue* v = makeWritable(slot, n, false, &displaced);
+  // The bytes may be part of the old value: written in place they can overlap the destination,
+  // and a replaced value is released only after they have been copied.
+  if (n) std::memmove(v->bytes(), bytes, n);
+  v->length = n;
+  StringRelease(displaced);
+  return v;
+}
+
+StringValue* StringFromText(StringSlot* slot, const char* text) {
+  size_t n = std::strlen(text);
+  if (n > UINT32_MAX) RaiseError(err::kStringTooLong);
+  return StringFromBytes(slot, text, static_cast<uint32_t>(n));
+}
+
+void StringToBuffer(char* dst, const StringValue* v, uint32_t size) { copyToBuffer(dst, v, size); }
+
+void StringToBufferUpper(char* dst, const StringValue* v, uint32_t size) {
+  uint32_t n = copyToBuffer(dst, v, size);
+  for (uint32_t i = 0; i < n; ++i) {
+    if (dst[i] >= 'a' && dst[i] <= 'z') dst[i] = static_cast<char>(dst[i] - 'a' + 'A');
+  }
+}
+
+char* StringToNewText(const StringValue* v) {
+  if (v->length == 0) return nullptr;
+  uint64_t size = uint64_t{v->length} + 1;
+  if (size > UINT32_MAX) RaiseError(err::kOutOfMemory);
+  auto* text = static_cast<char*>(BlockAllocZeroed(static_cast<uint32_t>(size), 1));
+  std::memcpy(text, v->bytes(), v->length);
+  return text;
+}
+
+uint8_t StringByteAt(const StringValue* v, int32_t i) {
+  if (i < 0 || static_cast<uint32_t>(i) >= v->length) return 0;
+  return v->bytes()[i];
+}
+
+uint32_t StringWord32At(const StringValue* v, int32_t i) {
+  uint32_t word = 0;
+  for (int64_t k = i; k < int64_t{i} + 4; ++k) {
+    uint8_t b = k >= 0 && k < int64_t{v->length} ? v->bytes()[k] : 0;
+    word = word << 8 | b;
+  }
+  return word;
+}
+
+}  // namespace korvel

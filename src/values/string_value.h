@@ -1,0 +1,119 @@
+// String values and string slots.
+//
+// A string value is {reference count, length, bytes} in the VM arena; it is shared by counting and
+// copied before it is written while anyone else holds it. A slot {value, maximum length} names the
+// value a variable holds; slots live in frames, array elements and the image, so they hold the
+// value's VM address. A slot whose value word is 0 reads as the empty string.
+//
+// Values that are never freed, whatever their count says: EmptyString, and every value inside the
+// area given to setPermanentStringArea (the image's constants). Those are also never written in
+// place.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "values/arena.h"
+
+namespace korvel {
+
+struct StringValue {
+  uint32_t refCount;
+  uint32_t length;
+
+  uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
+  const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this + 1); }
+};
+static_assert(sizeof(StringValue) == 8);
+
+struct StringSlot {
+  VmAddr value;
+  int32_t maxLength;
+};
+static_assert(sizeof(StringSlot) == 8);
+
+inline constexpr int32_t kNoMaxLength = 0x7FFFFFFF;
+
+// The shared empty string lives at its fixed place in the static area (kEmptyStringAddr), which is
+// zero when the arena is reserved: count 0, length 0.
+inline StringValue* EmptyString() { return vmPtr<StringValue>(kEmptyStringAddr); }
+
+// The value at a VM address; 0 is the empty string.
+inline StringValue* stringAt(VmAddr addr) {
+  return vmPtr<StringValue>(addr ? addr : kEmptyStringAddr);
+}
+inline StringValue* slotValue(const StringSlot* slot) { return stringAt(slot->value); }
+
+inline std::string_view stringView(const StringValue* v) {
+  return {reinterpret_cast<const char*>(v->bytes()), v->length};
+}
+
+// Marks [start, start + length) as holding values that must never be freed or written in place:
+// the image's string constants sit inside the image's own memory block, so handing one to
+// BlockFree would corrupt the heap, and writing one would change the program's constant. Their
+// count of 2 keeps them alive while releases are balanced; this keeps them alive when they are
+// not. A later call replaces the area (a chain loads a new image); length 0 clears it.
+void setPermanentStringArea(VmAddr start, uint32_t length);
+
+// A fresh value with count 1 and length n, bytes undefined, in a block of
+// n + 16 + (n + 16) / 4 bytes so that it can grow in place. Raises 5000 when no block can be had.
+StringValue* NewString(uint32_t n);
+
+// Count − 1; at 0 the value's block is freed unless the value is permanent. Null is ignored.
+void StringRelease(StringValue* v);
+
+inline void stringRetain(StringValue* v) { v->refCount += 1; }
+
+// Stores v in the slot. Raises 1106, leaving the slot unchanged, when v is longer than the slot's
+// maximum. v may already be the slot's value.
+void StringAssign(StringSlot* slot, StringValue* v);
+
+// Stores v in a holder of a value address, without a length check.
+void StringStore(VmAddr* holder, StringValue* v);
+
+// A value the caller may modify, with room for n bytes: the slot's own value when nobody else
+// holds it and its block is large enough (its length is left as it was), else a new value holding
+// the first min(old length, n) old bytes, which replaces the old one in the slot. The old value is
+// released then, so a caller that goes on reading it must hold a StringRef on it first.
+// Raises 1106 when n exceeds the slot's maximum and 5000 when no block can be had; the slot is
+// unchanged in both cases.
+StringValue* StringWritable(StringSlot* slot, uint32_t n);
+
+// As StringWritable, but a new value keeps none of the old bytes and has length n.
+StringValue* StringFresh(StringSlot* slot, uint32_t n);
+
+// The slot's value becomes the n bytes. The bytes may lie inside the slot's current value.
+StringValue* StringFromBytes(StringSlot* slot, const void* bytes, uint32_t n);
+StringValue* StringFromText(StringSlot* slot, const char* text);
+
+// Copies v into dst of `size` bytes with a terminating NUL, truncating to size − 1 bytes. A size
+// of 0 writes nothing. The Upper form upper-cases the ASCII letters.
+void StringToBuffer(char* dst, const StringValue* v, uint32_t size);
+void StringToBufferUpper(char* dst, const StringValue* v, uint32_t size);
+
+// A NUL-terminated copy in a new memory block that the caller frees; null for the empty string.
+// Raises 5000 when no block can be had.
+char* StringToNewText(const StringValue* v);
+
+// Byte i, or 0 outside the value.
+uint8_t StringByteAt(const StringValue* v, int32_t i);
+// The big-endian number formed by bytes i..i+3; bytes outside the value count as 0.
+uint32_t StringWord32At(const StringValue* v, int32_t i);
+
+// Holds one count on a value for as long as it lives, so that the value stays readable while an
+// operation replaces it in its slot.
+class StringRef {
+ public:
+  explicit StringRef(StringValue* v) : value_(v) { stringRetain(v); }
+  ~StringRef() { StringRelease(value_); }
+  StringRef(const StringRef&) = delete;
+  StringRef& operator=(const StringRef&) = delete;
+
+  StringValue* get() const { return value_; }
+  StringValue* operator->() const { return value_; }
+
+ private:
+  StringValue* value_;
+};
+
+}  // namespace korvel

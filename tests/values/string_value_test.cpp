@@ -1,0 +1,392 @@
+#include "values/string_value.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/process_exit.h"
+#include "values/memory_block.h"
+#include "vm/errors.h"
+
+namespace korvel {
+namespace {
+
+ErrorCode raisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const RuntimeError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+// A fatal error ends the process with exit code 0, which a test runner would count as a pass.
+[[noreturn]] void abortOnExit() {
+  std::fputs("the process was ended inside a test\n", stderr);
+  std::abort();
+}
+
+// A variable owned by a test: its value is released when the test is done with it.
+class Var {
+ public:
+  explicit Var(int32_t maxLength = kNoMaxLength) : slot_{0, maxLength} {}
+  Var(const char* text, int32_t maxLength = kNoMaxLength) : slot_{0, maxLength} {
+    StringFromText(&slot_, text);
+  }
+  ~Var() {
+    if (slot_.value) StringRelease(vmPtr<StringValue>(slot_.value));
+  }
+  Var(const Var&) = delete;
+  Var& operator=(const Var&) = delete;
+
+  StringSlot* slot() { return &slot_; }
+  StringValue* value() { return slotValue(&slot_); }
+  std::string text() { return std::string(stringView(value())); }
+
+ private:
+  StringSlot slot_;
+};
+
+uint32_t blocksInUse() { return blockHeapStats().blocksInUse; }
+
+// Every test must give back every block it took, no more and no fewer.
+class StringTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    arenaInit();
+    setExitHook(abortOnExit);
+    blocksAtStart_ = blocksInUse();
+  }
+  void TearDown() override {
+    blockFailAfter(0);
+    setExitHook(nullptr);
+    EXPECT_EQ(blocksInUse(), blocksAtStart_) << "blocks leaked or freed twice";
+  }
+
+ private:
+  uint32_t blocksAtStart_ = 0;
+};
+
+TEST_F(StringTest, NewStringLeavesRoomToGrow) {
+  struct Case {
+    uint32_t length;
+    uint32_t blockSize;  // length + 16 + (length + 16) / 4
+  };
+  for (Case c : {Case{0, 20}, Case{1, 21}, Case{3, 23}, Case{4, 25}, Case{100, 145}}) {
+    StringValue* v = NewString(c.length);
+    EXPECT_EQ(BlockSize(v), c.blockSize) << c.length;
+    EXPECT_EQ(v->refCount, 1u);
+    EXPECT_EQ(v->length, c.length);
+    StringRelease(v);
+  }
+}
+
+TEST_F(StringTest, NewStringRefusesLengthsWhoseBlockCannotBeHad) {
+  // The first two would wrap to a tiny block in 32-bit arithmetic; the third fits 32 bits but not
+  // the arena.
+  for (uint32_t n : {0xFFFFFFF0u, 0xFFFFFFFFu, 3435973820u}) {
+    EXPECT_EQ(raisedBy([&] { NewString(n); }), err::kOutOfMemory) << n;
+  }
+}
+
+TEST_F(StringTest, AssignSharesTheValueAndTheLastReleaseFreesIt) {
+  Var a("abc"), b, other("xyz");
+  StringValue* v = a.value();
+  StringAssign(b.slot(), v);
+  EXPECT_EQ(b.slot()->value, a.slot()->value);
+  EXPECT_EQ(v->refCount, 2u);
+
+  StringAssign(a.slot(), other.value());
+  EXPECT_EQ(v->refCount, 1u);
+  EXPECT_EQ(b.text(), "abc");
+
+  uint32_t before = blocksInUse();
+  StringAssign(b.slot(), other.value());
+  EXPECT_EQ(blocksInUse(), before - 1);
+  EXPECT_EQ(other.value()->refCount, 3u);
+}
+
+TEST_F(StringTest, AssigningASlotItsOwnValueKeepsIt) {
+  Var a("abc");
+  StringValue* v = a.value();
+  uint32_t before = blocksInUse();
+  StringAssign(a.slot(), v);
+  EXPECT_EQ(v->refCount, 1u);
+  EXPECT_EQ(blocksInUse(), before);
+  EXPECT_EQ(a.text(), "abc");
+}
+
+TEST_F(StringTest, AssignBeyondTheMaximumLengthLeavesTheSlotUnchanged) {
+  struct Case {
+    int32_t maxLength;
+    const char* text;
+    bool refused;
+  };
+  for (Case c : {Case{8, "0123456789", true}, Case{10, "0123456789", false}, Case{0, "", false},
+                 Case{0, "a", true}}) {
+    Var target("old");
+    target.slot()->maxLength = c.maxLength;
+    Var source(c.text);
+    VmAddr before = target.slot()->value;
+    ErrorCode code = raisedBy([&] { StringAssign(target.slot(), source.value()); });
+    EXPECT_EQ(code, c.refused ? err::kStringTooLong : 0) << c.maxLength << " " << c.text;
+    EXPECT_EQ(target.slot()->value, c.refused ? before : source.slot()->value);
+    EXPECT_EQ(source.value()->refCount, c.refused ? 1u : 2u);
+  }
+}
+
+TEST_F(StringTest, EmptyStringIsNeverFreedWhateverItsCount) {
+  StringValue* empty = EmptyString();
+  uint32_t saved = empty->refCount;
+  empty->refCount = 1;
+  // Freeing it would hand the allocator an address outside its heap: a fatal error.
+  StringRelease(empty);
+  EXPECT_EQ(empty->refCount, 0u);
+  EXPECT_EQ(empty->length, 0u);
+  empty->refCount = saved;
+}
+
+TEST_F(StringTest, PermanentValuesAreNeverFreedNorWrittenInPlace) {
+  // An image block with a constant inside it, as the loader leaves the string constants.
+  auto* image = static_cast<uint8_t*>(BlockAllocZeroed(64, 1));
+  auto* constant = reinterpret_cast<StringValue*>(image + 16);
+  constant->refCount = 2;
+  constant->length = 8;
+  std::memcpy(constant->bytes(), "constant", 8);
+  setPermanentStringArea(vmAddr(image), 64);
+
+  {
+    Var a;
+    StringAssign(a.slot(), constant);
+    EXPECT_EQ(constant->refCount, 3u);
+  }
+  // Releases that do not balance bring it to 0: it stays where it is.
+  StringRelease(constant);
+  StringRelease(constant);
+  EXPECT_EQ(constant->refCount, 0u);
+
+  constant->refCount = 1;
+  {
+    Var a;
+    StringAssign(a.slot(), constant);
+    StringRelease(constant);  // count 1 now, the slot its only holder
+    StringValue* w = StringWritable(a.slot(), 4);
+    EXPECT_NE(w, constant);
+    std::memcpy(w->bytes(), "CONS", 4);
+    EXPECT_EQ(a.text(), "CONS");
+  }
+  EXPECT_EQ(std::string(stringView(constant)), "constant");
+
+  setPermanentStringArea(0, 0);
+  BlockFree(image);
+}
+
+enum class WriteKind { writable, fresh };
+
+TEST_F(StringTest, WritableReusesOnlyAnUnsharedValueWithRoom) {
+  // NewString(10) has a 32-byte block: room for 24 bytes of text.
+  struct Case {
+    WriteKind kind;
+    bool shared;
+    uint32_t n;
+    bool inPlace;
+    uint32_t length;  // of the result
+  };
+  const Case cases[] = {
+      {WriteKind::writable, false, 24, true, 10}, {WriteKind::writable, false, 25, false, 10},
+      {WriteKind::writable, false, 5, true, 10},  {WriteKind::writable, true, 5, false, 5},
+      {WriteKind::writable, true, 24, false, 10}, {WriteKind::fresh, false, 24, true, 10},
+      {WriteKind::fresh, false, 25, false, 25},   {WriteKind::fresh, true, 3, false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "fresh=" << (c.kind == WriteKind::fresh)
+                                    << " shared=" << c.shared << " n=" << c.n);
+    Var a("0123456789"), holder;
+    StringValue* old = a.value();
+    ASSERT_EQ(BlockSize(old), 32u);
+    if (c.shared) StringAssign(holder.slot(), old);
+    uint32_t blocksBefore = blocksInUse();
+
+    StringValue* w =
+        c.kind == WriteKind::writable ? StringWritable(a.slot(), c.n) : StringFresh(a.slot(), c.n);
+    EXPECT_EQ(w == old, c.inPlace);
+    EXPECT_EQ(slotValue(a.slot()), w);
+    EXPECT_EQ(w->refCount, 1u);
+    EXPECT_EQ(w->length, c.length);
+    EXPECT_GE(BlockSize(w), c.n + 8);
+    if (c.kind == WriteKind::writable) {
+      EXPECT_EQ(std::string(stringView(w)), std::string("0123456789").substr(0, c.length));
+    }
+    if (c.shared) {
+      EXPECT_EQ(holder.text(), "0123456789");
+      EXPECT_EQ(old->refCount, 1u);
+    }
+    // A replaced value that nobody else held is freed.
+    EXPECT_EQ(blocksInUse(), blocksBefore + (!c.inPlace && c.shared ? 1 : 0));
+  }
+}
+
+TEST_F(StringTest, TheEmptyStringIsCopiedBeforeItIsWritten) {
+  // Its count is 1 as if this slot were its only holder; it has no block header to measure.
+  StringValue* empty = EmptyString();
+  uint32_t saved = empty->refCount;
+  for (VmAddr initial : {VmAddr{0}, kEmptyStringAddr}) {
+    empty->refCount = 1;
+    Var a;
+    a.slot()->value = initial;
+    StringValue* w = StringWritable(a.slot(), 0);
+    EXPECT_NE(w, empty);
+    EXPECT_EQ(w->length, 0u);
+    EXPECT_EQ(empty->length, 0u);
+  }
+  empty->refCount = saved;
+}
+
+TEST_F(StringTest, WritableBeyondTheMaximumLengthLeavesTheSlotUnchanged) {
+  Var a("abc", 5);
+  VmAddr before = a.slot()->value;
+  EXPECT_EQ(raisedBy([&] { StringWritable(a.slot(), 6); }), err::kStringTooLong);
+  EXPECT_EQ(raisedBy([&] { StringFresh(a.slot(), 6); }), err::kStringTooLong);
+  EXPECT_EQ(raisedBy([&] { StringFromText(a.slot(), "abcdef"); }), err::kStringTooLong);
+  EXPECT_EQ(a.slot()->value, before);
+  EXPECT_EQ(a.text(), "abc");
+  StringWritable(a.slot(), 5);
+  EXPECT_EQ(a.slot()->value, before);
+}
+
+TEST_F(StringTest, OutOfMemoryLeavesTheSlotUnchanged) {
+  struct Case {
+    const char* name;
+    bool shared;  // a shared value must be copied even to shrink
+    std::function<void(StringSlot*)> operation;
+  };
+  const Case cases[] = {
+      {"grow", false, [](StringSlot* s) { StringWritable(s, 100); }},
+      {"fresh", false, [](StringSlot* s) { StringFresh(s, 100); }},
+      {"bytes", false,
+       [](StringSlot* s) { StringFromText(s, "a text too long for the old block"); }},
+      {"shrink shared", true, [](StringSlot* s) { StringWritable(s, 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Var a("abc"), holder;
+    if (c.shared) StringAssign(holder.slot(), a.value());
+    VmAddr before = a.slot()->value;
+    uint32_t count = a.value()->refCount;
+    blockFailAfter(1);
+    EXPECT_EQ(raisedBy([&] { c.operation(a.slot()); }), err::kOutOfMemory);
+    blockFailAfter(0);
+    EXPECT_EQ(a.slot()->value, before);
+    EXPECT_EQ(a.text(), "abc");
+    EXPECT_EQ(a.value()->refCount, count);
+  }
+}
+
+TEST_F(StringTest, FromBytesMayTakeItsBytesFromTheSlotsOwnValue) {
+  struct Case {
+    uint32_t offset, n;
+    const char* expect;
+  };
+  for (bool shared : {false, true}) {
+    for (Case c : {Case{2, 4, "cdef"}, Case{2, 6, "cdefgh"}, Case{0, 3, "abc"}, Case{7, 1, "h"}}) {
+      SCOPED_TRACE(testing::Message() << "shared=" << shared << " offset=" << c.offset);
+      Var a("abcdefgh"), holder;
+      if (shared) StringAssign(holder.slot(), a.value());
+      StringValue* old = a.value();
+      StringValue* v = StringFromBytes(a.slot(), old->bytes() + c.offset, c.n);
+      EXPECT_EQ(v == old, !shared);
+      EXPECT_EQ(a.text(), c.expect);
+      if (shared) {
+        EXPECT_EQ(holder.text(), "abcdefgh");
+      }
+    }
+  }
+}
+
+TEST_F(StringTest, AStringRefKeepsAReplacedValueReadable) {
+  // Doubling a string in itself: the growth needs a new block, and the old text is still read
+  // after the slot has let go of it.
+  Var a("hello");
+  uint32_t blocksBefore = blocksInUse();
+  {
+    StringRef old(a.value());
+    StringValue* w = StringWritable(a.slot(), 100);
+    ASSERT_NE(w, old.get());
+    EXPECT_EQ(old->refCount, 1u);
+    std::memcpy(w->bytes() + old->length, old->bytes(), old->length);
+    w->length = 2 * old->length;
+    EXPECT_EQ(blocksInUse(), blocksBefore + 1);
+  }
+  EXPECT_EQ(blocksInUse(), blocksBefore);
+  EXPECT_EQ(a.text(), "hellohello");
+}
+
+TEST_F(StringTest, ToBufferTruncatesAndTerminates) {
+  struct Case {
+    const char* text;
+    uint32_t size;
+    const char* expect;
+    bool upper;
+  };
+  const Case cases[] = {
+      {"abcdef", 4, "abc", false}, {"abc", 4, "abc", false}, {"ab", 4, "ab", false},
+      {"", 1, "", false},          {"x", 1, "", false},      {"aBz{`\xE9", 10, "ABZ{`\xE9", true},
+      {"abcdef", 3, "AB", true},
+  };
+  for (const Case& c : cases) {
+    Var a(c.text);
+    char buffer[16];
+    std::memset(buffer, '#', sizeof buffer);
+    (c.upper ? StringToBufferUpper : StringToBuffer)(buffer, a.value(), c.size);
+    EXPECT_STREQ(buffer, c.expect) << c.text << " into " << c.size;
+    EXPECT_EQ(buffer[c.size], '#') << "wrote past the buffer";
+  }
+  char untouched = '#';
+  StringToBuffer(&untouched, Var("abc").value(), 0);
+  EXPECT_EQ(untouched, '#');
+}
+
+TEST_F(StringTest, ToNewTextIsATerminatedBlockAndNoneForTheEmptyString) {
+  Var a("abc"), empty;
+  char* text = StringToNewText(a.value());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(BlockSize(text), 4u);
+  EXPECT_STREQ(text, "abc");
+  BlockFree(text);
+  EXPECT_EQ(StringToNewText(empty.value()), nullptr);
+  blockFailAfter(1);
+  EXPECT_EQ(raisedBy([&] { StringToNewText(a.value()); }), err::kOutOfMemory);
+}
+
+TEST_F(StringTest, ByteAndWordReadsCountOutsideBytesAsZero) {
+  Var a("ABCDE");
+  struct Case {
+    int32_t i;
+    uint8_t byte;
+    uint32_t word;
+  };
+  const Case cases[] = {
+      {0, 0x41, 0x41424344},
+      {1, 0x42, 0x42434445},
+      {2, 0x43, 0x43444500},
+      {4, 0x45, 0x45000000},
+      {5, 0, 0},
+      {-1, 0, 0x00414243},
+      {-3, 0, 0x00000041},
+      {-4, 0, 0},
+      {INT_MAX, 0, 0},
+      {INT_MIN, 0, 0},
+  };
+  for (Case c : cases) {
+    EXPECT_EQ(StringByteAt(a.value(), c.i), c.byte) << c.i;
+    EXPECT_EQ(StringWord32At(a.value(), c.i), c.word) << c.i;
+  }
+}
+
+}  // namespace
+}  // namespace korvel
