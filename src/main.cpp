@@ -5,16 +5,17 @@
 
 #include "image/image.h"
 #include "platform/debug_log.h"
-#include "platform/process_exit.h"
 #include "platform/program_path.h"
 #include "values/arena.h"
 #include "vm/errors.h"
+#include "vm/interpreter.h"
 
 int main(int argc, char** argv) {
   using namespace korvel;
   arenaInit();
   debugLogInit();
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  registerCoreBuiltins();
   try {
     loadBoundImage(runningExecutablePath(), std::move(arguments));
     prepareImage();
@@ -22,5 +23,5 @@ int main(int argc, char** argv) {
     // Nothing of the program runs yet, so no handler can trap an error raised here.
     FatalError("uncaught exception");
   }
-  exitProcess(0);
+  startInterpreter();
 }

@@ -12,10 +12,18 @@
 
 namespace korvel::testing {
 
-// A code body: the seven section words, then code. Offsets left at 0 name the body start.
+// A code body: the seven section words, then code. Offsets left at 0 name the body start. The
+// default is the smallest program that runs: a frame template without locals, then END with a
+// zero taken from the numeric area, a line table holding only its end, and descriptor table 1.
 struct TestRoutine {
-  uint16_t sections[kCodeSectionWords] = {};
-  std::vector<uint8_t> code = {0x96};  // one byte of code
+  uint16_t sections[kCodeSectionWords] = {22, 0, 0, 0, 0, 20, 0};
+  std::vector<uint8_t> code = {
+      0x12, 0x00, 0x00, 0x20,  // template: 36 bytes, no locals, finish as a unit
+      0x96, 0x01,              // End with operand 1
+      0xA3, 0x00,              // line table: end
+      0, 0, 0, 0,              // descriptor table 1: entry 0 is never used
+      0x20, 0, 0, 0,           // entry 1: the first cell of the numeric area
+  };
 
   std::vector<uint8_t> body() const {
     std::vector<uint8_t> b(kCodeStart);

@@ -74,8 +74,8 @@ TEST(ImagePrepare, BuildsRoutineRecords) {
   prepare(b.build());
   ASSERT_EQ(loader.routineCount, 2u);
   const RoutineRecord& plain = routineRecord(0);
-  EXPECT_EQ(plain.length, kCodeStart + 1);
-  EXPECT_EQ(plain.table1, plain.base) << "offset 0 names the body start";
+  EXPECT_EQ(plain.length, kCodeStart + 16);
+  EXPECT_EQ(plain.table2, plain.base) << "offset 0 names the body start";
   EXPECT_EQ(plain.sharedChannels, kEmptySharedChannelsAddr);
   const RoutineRecord& r = routineRecord(1);
   EXPECT_EQ(readLe32(vmPtr(r.base) - 4), kCodeStart + 40u) << "the body follows its length field";
@@ -158,19 +158,19 @@ const BrokenImage brokenImages[] = {
      "Internal error: routine 0 has a body of 5000 bytes"},
     {"body shorter than its section words", nullptr, [](auto& i) { setWord(i, routineZero(i), 10); },
      "routine 0 has a body of 10 bytes"},
-    {"section word past the body", [](auto& b) { b.routines[0].sections[5] = 16; }, nullptr,
-     "Internal error: routine 0: section word 5 \\(16\\) points past its body of 15 bytes"},
+    {"section word past the body", [](auto& b) { b.routines[0].sections[5] = 31; }, nullptr,
+     "Internal error: routine 0: section word 5 \\(31\\) points past its body of 30 bytes"},
     {"shared-channel table past the body",
      [](auto& b) {
-       b.routines[0].code = {3, 9, 0, 1, 0, 2};  // count 3, but room for two numbers only
-       b.routines[0].sections[6] = kCodeStart;
+       // count 3, but room for two numbers only
+       b.routines[0] = TestRoutine{{0, 0, 0, 0, 0, 0, kCodeStart}, {3, 9, 0, 1, 0, 2}};
      },
      nullptr, "routine 0: its shared-channel table at 14 runs past its body"},
     {"start routine missing", [](auto& b) { b.startRoutine = 1; }, nullptr,
      "Internal error: the main entry \\(routine 1, offset 14\\) is not code of one of the 1 routines"},
     {"start offset inside the section words", [](auto& b) { b.startOffset = 3; }, nullptr,
      "the main entry \\(routine 0, offset 3\\)"},
-    {"start offset past the body", [](auto& b) { b.startOffset = 15; }, nullptr, "the main entry"},
+    {"start offset past the body", [](auto& b) { b.startOffset = 30; }, nullptr, "the main entry"},
     {"built-in defined in a missing routine", [](auto& b) { b.builtins = {{7, {kCodeStart, 3}}}; }, nullptr,
      "Internal error: built-in 7 is defined at routine 3, offset 14"},
 };

@@ -1,0 +1,50 @@
+// Built-in 437, the system request: an option word, a text and a value, compared word by word
+// (case matters) with the requests the run-time knows. Words it does not know are accepted and
+// do nothing.
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "image/image.h"
+#include "platform/debug_log.h"
+#include "vm/builtin_table.h"
+#include "vm/operands.h"
+
+namespace korvel {
+
+namespace {
+
+// A request's text as the system formats it: up to its first zero byte, and at most 255 bytes.
+std::string requestText(const StringValue* text) {
+  std::string_view bytes = stringView(text);
+  bytes = bytes.substr(0, std::min<size_t>(bytes.find('\0'), 255));
+  return std::string(bytes);
+}
+
+void checkNull(const StringValue* text) {
+  DebugLog("checking null");
+  const StringValue* empty = EmptyString();
+  if (text == empty) return;
+  DebugLog("bad null! %x %d %d %x %d %d", vmAddr(text), static_cast<int>(text->refCount),
+           static_cast<int>(text->length), vmAddr(empty), static_cast<int>(empty->refCount),
+           static_cast<int>(empty->length));
+}
+
+void systemRequest() {
+  std::string_view option = stringView(slotString(StringOperand()));
+  const StringValue* text = slotString(StringOperand());
+  NumericValue* value = NumericOperand();
+  if (option == "DEBUG" || option == "debug") DebugLog("%s", requestText(text).c_str());
+  if (option == "SEGMENT COUNT") SetInteger(value, static_cast<int32_t>(loader.routineCount));
+  if (option == "CHECK NULL") checkNull(text);
+}
+
+constexpr BuiltinEntry kSystemRequestBuiltins[] = {
+    {437, "system request", systemRequest},
+};
+
+}  // namespace
+
+void registerSystemRequestBuiltins() { registerBuiltins(kSystemRequestBuiltins); }
+
+}  // namespace korvel

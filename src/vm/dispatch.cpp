@@ -1,0 +1,131 @@
+#include "vm/dispatch.h"
+
+#include <optional>
+
+#include "vm/builtin_table.h"
+#include "vm/errors.h"
+#include "vm/exceptions.h"
+#include "vm/frames.h"
+#include "vm/machine.h"
+#include "vm/operands.h"
+
+namespace korvel {
+
+Machine vm;
+
+namespace {
+
+constexpr uint32_t kSliceLength = 3200;
+
+PollStep messageStep = nullptr;
+PollStep serialService = nullptr;
+
+void poll() {
+  schedulePoll();
+  if (vm.pollingSuppressed != 0 || vm.windowsReady == 0) return;
+  ProcessMessages();
+  if (serialService) serialService();
+}
+
+inline void step() {
+  InstructionTable[*vm.ip++]();
+  if (++vm.instructionCount == vm.nextPollAt) poll();
+}
+
+// Runs `loop` until it returns; a run-time error raised inside it is handed to the exception
+// mechanism, which moves Ip to a handler, and the loop starts again there. This is the one place
+// where run-time errors are caught.
+template <class Loop>
+void runCatchingErrors(Loop loop) {
+  std::optional<RuntimeError> pending;
+  for (;;) {
+    try {
+      if (pending) {
+        RuntimeError error = *pending;
+        pending.reset();
+        raiseCaught(error);
+      }
+      loop();
+      return;
+    } catch (const RuntimeError& e) {
+      pending = e;
+    } catch (const HandlerFound&) {
+    }
+  }
+}
+
+void setPollingSuppressed() {
+  vm.pollingSuppressed = IntegerOperand();
+  if (vm.pollingSuppressed == 0 && vm.windowsReady) ProcessMessages();
+}
+
+void setPollInterval() {
+  int32_t interval = IntegerOperand();
+  StoreIntegerResult(vm.pollInterval);
+  vm.pollInterval = interval;
+  schedulePoll();
+}
+
+constexpr BuiltinEntry kDispatchBuiltins[] = {
+    {452, "set polling suppressed", setPollingSuppressed},
+    {454, "set poll interval", setPollInterval},
+};
+
+}  // namespace
+
+void setMessageStep(PollStep s) { messageStep = s; }
+void setSerialService(PollStep s) { serialService = s; }
+
+void ProcessMessages() {
+  if (messageStep) messageStep();
+}
+
+// The next multiple of the interval after the count, in 32-bit arithmetic: past the top the count
+// wraps to 0, which is a multiple of every interval. An interval of 0 or less acts as 1.
+void schedulePoll() {
+  uint64_t interval = vm.pollInterval > 0 ? static_cast<uint64_t>(vm.pollInterval) : 1;
+  uint64_t next = (vm.instructionCount / interval + 1) * interval;
+  vm.nextPollAt = next > UINT32_MAX ? 0 : static_cast<uint32_t>(next);
+}
+
+void callBuiltin(uint32_t n) {
+  if (BuiltinHandler native = nativeBuiltin(n)) {
+    native();
+    return;
+  }
+  enterImageBuiltin(n);
+}
+
+void RunMain() {
+  runCatchingErrors([] {
+    for (;;) step();
+  });
+  FatalError("Internal error: the main loop ended");
+}
+
+int32_t RunNested() {
+  runCatchingErrors([] {
+    while (vm.nestedRunDone == 0) step();
+  });
+  return vm.nestedRunDone;
+}
+
+uint32_t RunSlice() {
+  if (vm.nativeWaitActive) return vm.instructionCount / kSliceLength;
+  vm.inSlice = 1;
+  bool started = false;  // at least one instruction, also when the first one raised
+  runCatchingErrors([&] {
+    while (!started || vm.instructionCount % kSliceLength != 0) {
+      started = true;
+      InstructionTable[*vm.ip++]();
+      vm.instructionCount += 1;
+    }
+  });
+  vm.inSlice = 0;
+  schedulePoll();
+  return vm.instructionCount / kSliceLength;
+}
+
+void registerDispatchBuiltins() { registerBuiltins(kDispatchBuiltins); }
+
+}  // namespace korvel

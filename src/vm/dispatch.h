@@ -1,0 +1,41 @@
+// The dispatch loops: fetch one opcode byte, run its handler, count, and every PollInterval
+// instructions hand over to the window system.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace korvel {
+
+using InstructionHandler = void (*)();
+
+// Indexed by opcode byte; bytes that are no instruction stop with "illegal op".
+extern const std::array<InstructionHandler, 256> InstructionTable;
+
+// The main loop; never returns (the program ends through EndProgram or a fatal error).
+[[noreturn]] void RunMain();
+
+// Runs until NestedRunDone is set before an instruction, and returns it.
+int32_t RunNested();
+
+// Runs up to the next multiple of 3200 instructions (at least one) unless a native wait is
+// active; returns InstructionCount / 3200.
+uint32_t RunSlice();
+
+// Calls built-in n with its operands at Ip: the native handler, else the image's definition.
+void callBuiltin(uint32_t n);
+
+// The window system's message step and the serial-port service, run at every poll. Both are
+// empty until those layers install theirs.
+using PollStep = void (*)();
+void setMessageStep(PollStep step);
+void setSerialService(PollStep step);
+void ProcessMessages();
+
+// Recomputes when the next poll falls after InstructionCount or PollInterval changed.
+void schedulePoll();
+
+// Registers built-ins 452 and 454.
+void registerDispatchBuiltins();
+
+}  // namespace korvel

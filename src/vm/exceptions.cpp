@@ -1,0 +1,207 @@
+#include "vm/exceptions.h"
+
+#include <cstring>
+
+#include "image/line_table_codes.h"
+#include "vm/builtin_table.h"
+#include "vm/frames.h"
+#include "vm/line_scan.h"
+#include "vm/machine.h"
+#include "vm/operands.h"
+
+namespace korvel {
+
+ExceptionState exceptions;
+
+namespace {
+
+// The first five positions and the newest survive a long walk.
+void appendTrace() {
+  if (lineScan.line == 0) return;
+  ExceptionState& x = exceptions;
+  if (x.traceFresh) {
+    x.traceCount = 0;
+    x.traceReadIndex = 0;
+    x.traceFresh = false;
+  }
+  if (x.traceCount == kTraceCapacity) {
+    for (uint32_t i = 5; i + 1 < kTraceCapacity; i++) x.trace[i] = x.trace[i + 1];
+    x.traceCount = kTraceCapacity - 1;
+  }
+  x.trace[x.traceCount++] = {x.explicitLine ? x.explicitLine : lineScan.line,
+                             lineScan.innerName ? lineScan.innerName : lineScan.routineName};
+  x.explicitLine = 0;
+}
+
+// Scans the line table of the routine frame p will resume in, up to its resume position; true
+// when that position lies in a protected block.
+bool findPosition(VmAddr p) {
+  uint32_t routine = frameWord(p, frame::kResumeRoutine);
+  if (routine >= loader.routineCount) FatalError("stack frame error");
+  startLineScan(routine);
+  lineScan.targetOffset = frameWord(p, frame::kResumeIp) - routineRecord(routine).base;
+  lineScan.constructDepth = kOpenConstructDepth;
+  walkLineTable();
+  return lineScan.handlerDepth > 0;
+}
+
+// The next frame outward that code runs in: shared areas hold variables only.
+VmAddr outerFrame(VmAddr p) {
+  do {
+    p = frameWord(p, frame::kLink);
+    if (p == 0) FatalError("uncaught exception");
+  } while (frameWord(p, frame::kCallerUnit) == 0);
+  return p;
+}
+
+// Continues the scan that found a protected position up to the end of its block, where the
+// handler's code starts.
+void moveToHandler() {
+  lineScan.targetOffset = kNoTarget;
+  lineScan.handlerDepth = 0;
+  ScanStop stop;
+  do {
+    stop = walkLineTable();
+  } while (stop == ScanStop::line || stop == ScanStop::constructCheck || stop == ScanStop::constructEnd);
+  if (stop != ScanStop::blockEnd) FatalError("Internal error: a protected block has no handler");
+  jumpTo(vmPtr(vm.currentRoutine->base) + lineScan.offset);
+}
+
+void recordException(ErrorCode code, StringValue* message, int32_t line, uint32_t calledFlag) {
+  uint32_t& field = frameWord(vm.fp, frame::kExceptionMessage);
+  if (field == 0) field = kEmptyStringAddr;
+  StringStore(&field, message);
+  frameWord(vm.fp, frame::kExceptionCode) = static_cast<uint32_t>(code);
+  frameWord(vm.fp, frame::kExceptionPosition) = static_cast<uint32_t>(line) * 256 + (calledFlag & 0xFF);
+}
+
+// The current frame's exception, required by the handler built-ins.
+int32_t recordedLine() {
+  int32_t line = static_cast<int32_t>(frameWord(vm.fp, frame::kExceptionPosition)) >> 8;
+  if (frameWord(vm.fp, frame::kExceptionMessage) == 0 || line == 0) RaiseError(err::kSystemError);
+  return line;
+}
+
+void findLine(int32_t line) {
+  startLineScan(vm.currentRoutineIndex);
+  lineScan.targetLine = line;
+  lineScan.constructDepth = kOpenConstructDepth;
+  for (;;) {
+    ScanStop stop = walkLineTable();
+    if (stop == ScanStop::line && lineScan.line == line) return;
+    if (stop == ScanStop::tableEnd) RaiseError(err::kSystemError);
+  }
+}
+
+void reraiseBuiltin() {
+  int32_t line = recordedLine();
+  VmAddr f = vm.fp;
+  const ExceptionState& x = exceptions;
+  bool same = x.handlerFrame == f && x.traceCount > 0 && x.trace[x.traceCount - 1].line == line;
+  exceptions.traceReadIndex = 0;
+  uint32_t position = frameWord(f, frame::kExceptionPosition);
+  // The frame's own record goes when the frame is popped; the raise must outlive that.
+  StringRef message(stringAt(frameWord(f, frame::kExceptionMessage)));
+  Raise(static_cast<ErrorCode>(frameWord(f, frame::kExceptionCode)), message.get(), position & 0xFF, same,
+        same ? 0 : line, false);
+}
+
+void retryBuiltin() {
+  int32_t line = recordedLine();
+  leaveHandlerBlock();
+  findLine(line);
+  jumpTo(vmPtr(vm.currentRoutine->base) + lineScan.lineStart);
+}
+
+// Resumes after the line that raised; when that line ended a branch of a construct, the code after
+// the construct's end follows instead of the next branch.
+void continueBuiltin() {
+  int32_t line = recordedLine();
+  leaveHandlerBlock();
+  findLine(line);
+  int32_t depth = lineScan.constructDepth - (nextLineTableByte() == linecode::kConstructCheck ? 1 : 0);
+  lineScan.targetOffset = 0;
+  ScanStop stop;
+  do {
+    stop = walkLineTable();
+  } while (lineScan.line <= line && stop != ScanStop::tableEnd);
+  const uint8_t* base = vmPtr(vm.currentRoutine->base);
+  if (lineScan.constructDepth <= depth) {
+    jumpTo(base + lineScan.lineStart);
+    return;
+  }
+  lineScan.constructDepth = 0;
+  lineScan.targetOffset = kNoTarget;
+  lineScan.targetLine = static_cast<int32_t>(kNoTarget);
+  do {
+    stop = walkLineTable();
+  } while (stop == ScanStop::line || stop == ScanStop::blockEnd);
+  jumpTo(base + lineScan.offset);
+}
+
+void raiseIfTrappedBuiltin() { RaiseIfTrapped(IntegerOperand()); }
+
+constexpr BuiltinEntry kExceptionBuiltins[] = {
+    {345, "reraise", reraiseBuiltin},
+    {346, "retry", retryBuiltin},
+    {347, "continue", continueBuiltin},
+    {354, "raise if trapped", raiseIfTrappedBuiltin},
+};
+
+}  // namespace
+
+bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line,
+           bool onlyIfTrapped) {
+  AbandonFrameBuild();
+  if (vm.fp == 0) FatalError("uncaught exception");
+  frameWord(vm.fp, frame::kResumeIp) = vmAddr(vm.ip);
+  frameWord(vm.fp, frame::kResumeRoutine) = vm.currentRoutineIndex;
+  exceptions.traceFresh = !rethrow;
+  exceptions.explicitLine = line;
+  VmAddr p = vm.fp;
+  while (!findPosition(p)) {
+    if (lineScan.line != 0) {
+      if (onlyIfTrapped) return false;
+      calledFlag = 1;
+    }
+    if (!rethrow) appendTrace();
+    rethrow = false;
+    p = outerFrame(p);
+  }
+  exceptions.handlerFrame = p;
+  int32_t d = exceptions.explicitLine ? exceptions.explicitLine : lineScan.line;
+  if (!rethrow) appendTrace();
+  StringRef held(message);
+  while (vm.fp != p) {
+    if (vm.fp == 0) FatalError("uncaught exception");
+    PopFrame();
+  }
+  moveToHandler();
+  if (!rethrow && !(d > 0 && d == lineScan.line)) recordException(code, message, d, calledFlag);
+  exceptions.lastErrorCode = code;
+  environmentCheck();
+  return true;
+}
+
+void raiseCaught(const RuntimeError& error) {
+  StringValue* message = EmptyString();
+  if (!error.message().empty()) {
+    try {
+      message = NewString(static_cast<uint32_t>(error.message().size()));
+      std::memcpy(message->bytes(), error.message().data(), error.message().size());
+    } catch (const RuntimeError&) {
+      message = EmptyString();  // the error itself matters more than its text
+    }
+  }
+  StringRef owned(message);
+  StringRelease(message);  // owned now holds the one count NewString gave
+  Raise(error.code(), message, 0, false, 0, false);
+}
+
+void RaiseIfTrapped(ErrorCode code) {
+  if (Raise(code, EmptyString(), 0, false, 0, true)) throw HandlerFound{};
+}
+
+void registerExceptionBuiltins() { registerBuiltins(kExceptionBuiltins); }
+
+}  // namespace korvel

@@ -1,0 +1,52 @@
+// The exception mechanism: a run-time error walks the frames outward through their line tables
+// until a protected block traps it, records a traceback, unwinds to the trapping frame, stores the
+// exception there and leaves Ip at the handler's code.
+#pragma once
+
+#include <cstdint>
+
+#include "values/string_value.h"
+#include "vm/errors.h"
+
+namespace korvel {
+
+inline constexpr uint32_t kTraceCapacity = 10;
+
+struct TraceEntry {
+  int32_t line;
+  const char* name;  // the inner name where one is set, else the routine name; may be null
+};
+
+struct ExceptionState {
+  TraceEntry trace[kTraceCapacity] = {};
+  uint32_t traceCount = 0;
+  uint32_t traceReadIndex = 0;
+  bool traceFresh = false;
+  int32_t explicitLine = 0;
+  VmAddr handlerFrame = 0;
+  ErrorCode lastErrorCode = 0;
+};
+
+extern ExceptionState exceptions;
+
+// Thrown after a raise from native code has found its handler and moved Ip there, so that the
+// native code unwinds to the dispatch loop, which goes on at Ip.
+struct HandlerFound {};
+
+// Raises `code` with `message` (EmptyString for none). Returns false only when onlyIfTrapped is
+// set and the nearest routine with line numbers does not trap the error: nothing has happened then
+// and the caller carries on. Otherwise Ip is at the handler on return; with no handler anywhere
+// the process ends with "uncaught exception".
+bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line,
+           bool onlyIfTrapped);
+
+// Raise for a RuntimeError that reached a dispatch loop.
+void raiseCaught(const RuntimeError& error);
+
+// Raises `code` only when the nearest routine with line numbers traps it; returns when it does not.
+void RaiseIfTrapped(ErrorCode code);
+
+// Registers built-ins 345, 346, 347 and 354.
+void registerExceptionBuiltins();
+
+}  // namespace korvel

@@ -1,0 +1,64 @@
+#include "vm/interpreter.h"
+
+#include "image/image.h"
+#include "platform/process_exit.h"
+#include "vm/dispatch.h"
+#include "vm/exceptions.h"
+#include "vm/frames.h"
+#include "vm/machine.h"
+#include "vm/vm_stack.h"
+
+namespace korvel {
+
+void registerSystemRequestBuiltins();
+
+bool InterpreterStarted = false;
+
+namespace {
+EndHook endHook = nullptr;
+
+void resetRegisters() {
+  VmAddr top = vmStackBase() + kStackTopOffset;
+  vm.stackBase = vmStackBase();
+  vm.fp = 0;
+  vm.stopFrame = 0;
+  vm.stackTop = vm.unitFp = vm.initialTop = vm.envLimit = top;
+  // No shared area exists yet; a corrupt operand naming one then still addresses the stack.
+  for (VmAddr& head : vm.sharedHeads) head = top;
+  vm.conditionFlag = 0;
+  exceptions = ExceptionState{};
+}
+}  // namespace
+
+void registerCoreBuiltins() {
+  registerDispatchBuiltins();
+  registerFrameBuiltins();
+  registerExceptionBuiltins();
+  registerSystemRequestBuiltins();
+}
+
+void startInterpreter() {
+  resetRegisters();
+  vm.calleeIndex = loader.startRoutine;
+  vm.entryCursor = vmPtr(routineRecord(loader.startRoutine).base) + loader.startOffset;
+  vm.ip = vm.entryCursor;
+  loadRoutine(loader.startRoutine);
+  schedulePoll();
+  try {
+    EnterRoutine();
+  } catch (const RuntimeError&) {
+    // No frame exists that could hold a handler.
+    FatalError("uncaught exception");
+  }
+  InterpreterStarted = true;
+  RunMain();
+}
+
+void EndProgram(int32_t code) {
+  if (endHook) endHook(code);
+  exitProcess(0);
+}
+
+void setEndHook(EndHook hook) { endHook = hook; }
+
+}  // namespace korvel

@@ -1,0 +1,94 @@
+// The interpreter's registers. There is one interpreter per process, and the dispatch loop reads
+// its registers from this one record at fixed places.
+#pragma once
+
+#include <cstdint>
+
+#include "image/image.h"
+#include "values/arena.h"
+
+namespace korvel {
+
+struct Machine {
+  // Code position and the routine it lies in.
+  const uint8_t* ip = nullptr;
+  uint32_t currentRoutineIndex = 0;
+  const RoutineRecord* currentRoutine = nullptr;
+  const uint8_t* operandTable1 = nullptr;
+  const uint8_t* operandTable2 = nullptr;
+  const uint8_t* currentDescriptor = nullptr;
+
+  // A routine about to be entered.
+  const uint8_t* entryCursor = nullptr;
+  uint32_t calleeIndex = 0;
+
+  // The stack registers; the stack grows downward and frames are named by their top word.
+  VmAddr stackBase = 0;
+  VmAddr stackTop = 0;
+  VmAddr fp = 0;
+  VmAddr unitFp = 0;
+  VmAddr initialTop = 0;
+  VmAddr envLimit = 0;
+  VmAddr stopFrame = 0;
+  VmAddr sharedHeads[3] = {};
+
+  uint32_t conditionFlag = 0;
+
+  // Polling: the loop hands over to the window system when instructionCount reaches nextPollAt,
+  // the next multiple of pollInterval, which costs one comparison per instruction.
+  uint32_t instructionCount = 0;
+  uint32_t nextPollAt = 320;
+  int32_t pollInterval = 320;
+  int32_t pollingSuppressed = 0;
+  int32_t windowsReady = 1;
+  int32_t nestedRunDone = 1;
+  int32_t inSlice = 0;
+  int32_t nativeWaitActive = 0;
+};
+
+extern Machine vm;
+
+// The top word of the stack block, where the first frame starts.
+inline constexpr uint32_t kStackTopOffset = 199996;
+
+// Frame fields, as offsets from the frame pointer F.
+namespace frame {
+inline constexpr int32_t kCallerUnit = 0;
+inline constexpr int32_t kLink = -4;
+inline constexpr int32_t kResumeRoutine = -8;
+inline constexpr int32_t kResumeIp = -12;
+inline constexpr int32_t kExceptionPosition = -16;
+inline constexpr int32_t kExceptionCode = -20;
+inline constexpr int32_t kExceptionMessage = -24;
+inline constexpr int32_t kGosubCount = -26;
+inline constexpr int32_t kChannelCount = -28;
+inline constexpr int32_t kReferenceCount = -30;
+inline constexpr int32_t kManagedCount = -32;
+inline constexpr int32_t kFirstSlot = -40;
+inline constexpr uint32_t kFixedSize = 36;
+}  // namespace frame
+
+inline uint32_t& word32(VmAddr a) { return *vmPtr<uint32_t>(a); }
+inline int16_t& word16(VmAddr a) { return *vmPtr<int16_t>(a); }
+inline uint32_t& frameWord(VmAddr f, int32_t offset) { return word32(f + static_cast<uint32_t>(offset)); }
+inline int16_t& frameHalf(VmAddr f, int32_t offset) { return word16(f + static_cast<uint32_t>(offset)); }
+
+// Makes routine `index` current: its record and its first two descriptor tables.
+inline void loadRoutine(uint32_t index) {
+  vm.currentRoutineIndex = index;
+  vm.currentRoutine = &routineRecord(index);
+  vm.operandTable1 = vmPtr(vm.currentRoutine->table1);
+  vm.operandTable2 = vmPtr(vm.currentRoutine->table2);
+}
+
+// True when `at` is code of the current routine: past the section words and inside its body.
+inline bool isCodeOfCurrentRoutine(const uint8_t* at) {
+  const uint8_t* base = vmPtr(vm.currentRoutine->base);
+  return at >= base + kCodeStart && at < base + vm.currentRoutine->length;
+}
+
+// Moves Ip to `target`, which must be code of the current routine: a corrupt displacement must
+// not send the loop into data or another block.
+void jumpTo(const uint8_t* target);
+
+}  // namespace korvel

@@ -1,0 +1,130 @@
+#include "vm/operands.h"
+
+#include "image/image_format.h"
+#include "vm/errors.h"
+#include "vm/operand_modes.h"
+
+namespace korvel {
+
+namespace {
+
+// The highest descriptor index an extended operand can name in a well-formed table: the largest
+// two-byte unsigned short number plus the bias. The loader leaves room for a table of that length
+// behind the image, so a descriptor fetch never leaves the image's block.
+constexpr uint32_t kExtendedIndexLimit = 0x3FFF + kExtendedIndexBias;
+
+[[noreturn]] void illegalOp() { FatalError("illegal op"); }
+
+uint8_t* cellAt(VmAddr a) { return vmPtr(a); }
+
+// By-reference parameters and element targets hold a cell's address; a corrupt image could have
+// the cell hold any number, so the address is checked before it is followed.
+uint8_t* indirect(VmAddr holder) {
+  VmAddr target = word32(holder);
+  if (!arenaContains(target, 8)) {
+    FatalError("Internal error: an indirect operand holds no address of the VM");
+  }
+  return vmPtr(target);
+}
+
+uint8_t* applyDescriptor(const uint8_t* d);
+
+uint8_t* unitCell(uint32_t off) { return cellAt(vm.unitFp - off); }
+uint8_t* frameCell(uint32_t off) { return cellAt(vm.fp - off); }
+uint8_t* unitIndirect(uint32_t off) { return indirect(vm.unitFp - off); }
+uint8_t* frameIndirect(uint32_t off) { return indirect(vm.fp - off); }
+uint8_t* region1Cell(uint32_t off) { return cellAt(loader.regionBase1 + off); }
+uint8_t* region3Cell(uint32_t off) { return cellAt(loader.regionBase3 + off); }
+uint8_t* region2Cell(uint32_t off) { return cellAt(loader.regionBase2 + off); }
+uint8_t* outermostCell(uint32_t off) { return cellAt(vm.initialTop - off); }
+uint8_t* shared0Cell(uint32_t off) { return cellAt(vm.sharedHeads[0] - off); }
+uint8_t* shared1Cell(uint32_t off) { return cellAt(vm.sharedHeads[1] - off); }
+uint8_t* shared2Cell(uint32_t off) { return cellAt(vm.sharedHeads[2] - off); }
+
+// Reached only through a descriptor that selectDescriptor has already resolved, which never names
+// another extended entry.
+uint8_t* extendedIndex(uint32_t) { illegalOp(); }
+
+using ModeRoutine = uint8_t* (*)(uint32_t off);
+
+// Indexed by mode code / 8, in the order of the codes.
+constexpr ModeRoutine kModeRoutines[] = {
+    unitCell,    frameCell,     unitIndirect,  frameIndirect, region1Cell, region3Cell,
+    region2Cell, outermostCell, extendedIndex, shared0Cell,   shared1Cell, shared2Cell,
+};
+static_assert(std::size(kModeRoutines) == kOperandModeCount);
+
+uint8_t* applyDescriptor(const uint8_t* d) {
+  uint32_t mode = readLe16(d);
+  if (mode % 8 != 0 || mode / 8 >= std::size(kModeRoutines)) illegalOp();
+  return kModeRoutines[mode / 8](readLe16(d + 2));
+}
+
+// The operand byte was the first byte of a longer index: the byte and the index read from it
+// select entry index + 64 of the same table.
+const uint8_t* selectExtended(const uint8_t* table) {
+  vm.ip -= 1;
+  uint32_t index = ReadUnsignedShort() + kExtendedIndexBias;
+  if (index > kExtendedIndexLimit) FatalError("Internal error: extended operand index out of range");
+  const uint8_t* d = table + kOperandDescriptorSize * index;
+  if (readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) {
+    FatalError("Internal error: an extended operand selects another extended operand");
+  }
+  return d;
+}
+
+}  // namespace
+
+const uint8_t* selectDescriptor(const uint8_t* table) {
+  const uint8_t* d = table + kOperandDescriptorSize * *vm.ip++;
+  if (readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) d = selectExtended(table);
+  vm.currentDescriptor = d;
+  return d;
+}
+
+uint8_t* operandCell(const uint8_t* table) { return applyDescriptor(selectDescriptor(table)); }
+
+uint32_t readUnsignedShortAt(const uint8_t*& p) {
+  uint32_t b0 = *p++;
+  if (b0 < 0x80) return b0;
+  uint32_t v = ((b0 & 0x3F) << 8) | *p++;
+  if (b0 < 0xC0) return v;
+  return (v << 8) | *p++;
+}
+
+int32_t readSignedShortAt(const uint8_t*& p) {
+  int32_t b0 = *p++;
+  if (b0 < 0x80) return b0 - 64;
+  int32_t v = (((b0 & 0x3F) - 32) * 256) + *p++;
+  if (b0 < 0xC0) return v;
+  return v * 256 + *p++;
+}
+
+uint32_t readWord32At(const uint8_t*& p) {
+  uint32_t v = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+  p += 4;
+  return v;
+}
+
+StringValue* slotString(const StringSlot* slot) {
+  VmAddr a = slot->value;
+  if (a == 0) return EmptyString();
+  if (!arenaContains(a, sizeof(StringValue)) || !arenaContains(a, uint64_t{sizeof(StringValue)} + stringAt(a)->length)) {
+    FatalError("Internal error: a string slot holds no string value");
+  }
+  return stringAt(a);
+}
+
+ArrayValue* cellArray(const VmAddr* cell) {
+  VmAddr a = *cell;
+  bool ok = a != 0 && arenaContains(a, sizeof(ArrayValue));
+  if (ok) {
+    const ArrayValue* v = vmPtr<ArrayValue>(a);
+    ok = v->dims >= 1 && v->dims <= kMaxArrayDims &&
+         arenaContains(a, arrayBlockSize(v->dims, v->storageCount));
+  }
+  if (!ok) FatalError("Internal error: an array operand holds no array");
+  return vmPtr<ArrayValue>(a);
+}
+
+}  // namespace korvel
