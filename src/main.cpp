@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "builtins/library.h"
 #include "image/image.h"
 #include "platform/debug_log.h"
 #include "platform/program_path.h"
@@ -16,12 +17,17 @@ int main(int argc, char** argv) {
   debugLogInit();
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   registerCoreBuiltins();
-  try {
-    loadBoundImage(runningExecutablePath(), std::move(arguments));
-    prepareImage();
-  } catch (const RuntimeError&) {
-    // Nothing of the program runs yet, so no handler can trap an error raised here.
-    FatalError("uncaught exception");
+  registerLibraryBuiltins();
+  loadBoundImage(runningExecutablePath(), std::move(arguments));
+  // The restart point: a chain to another image comes back here with the new image in place.
+  for (;;) {
+    try {
+      prepareImage();
+      startInterpreter();
+    } catch (const ChainRestart&) {
+    } catch (const RuntimeError&) {
+      // Raised while no frame exists, so no handler can trap it.
+      FatalError("uncaught exception");
+    }
   }
-  startInterpreter();
 }

@@ -10,6 +10,7 @@
 #include "values/string_value.h"
 #include "vm/builtin_table.h"
 #include "vm/errors.h"
+#include "vm/external_routine.h"
 #include "vm/frame_template.h"
 #include "vm/machine.h"
 #include "vm/operands.h"
@@ -159,9 +160,8 @@ bool bindOne(uint8_t code, FrameCursor& at) {
     case TC::FinishUnit:
     case TC::FinishInternal:
     case TC::FinishSharedArea:
-      return true;
     case TC::ExternalRoutine:
-      FatalError("Internal error: external routines cannot be called yet");
+      return true;
   }
   stackFrameError();
 }
@@ -224,6 +224,21 @@ void finishFrame(VmAddr f, uint32_t c, bool unit) {
   vm.stackTop = f - 2 * c;
   vm.ip = vm.entryCursor;
   loadRoutine(vm.calleeIndex);
+}
+
+void releaseFrame(VmAddr f);
+
+// The bound parameters go to the procedure; no frame becomes current, so the strings and arrays
+// the binding created for by-value parameters are released as soon as the procedure returns
+// (also when it cannot be called).
+void callExternal(VmAddr f, const FrameCursor& at) {
+  storeCounts(f);
+  building.active = false;
+  struct Release {
+    VmAddr frame;
+    ~Release() { releaseFrame(frame); }
+  } release{f};
+  callExternalRoutine(const_cast<uint8_t*>(vm.entryCursor), at.slot + 8);
 }
 
 void releaseSlotObject(VmAddr object) {
@@ -301,6 +316,10 @@ void EnterRoutine() {
     do {
       code = *vm.entryCursor++;
     } while (!bindOne(code, at));
+    if (code == static_cast<uint8_t>(BindingCode::ExternalRoutine)) {
+      callExternal(f, at);
+      return;
+    }
     if (!at.isFull()) stackFrameError();
     if (code != static_cast<uint8_t>(BindingCode::FinishSharedArea)) {
       finishFrame(f, c, code == static_cast<uint8_t>(BindingCode::FinishUnit));

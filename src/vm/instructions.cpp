@@ -324,4 +324,6 @@ constexpr std::array<InstructionHandler, 256> buildInstructionTable() {
 
 extern const std::array<InstructionHandler, 256> InstructionTable = buildInstructionTable();
 
+void resetForCache() { forCache = ForCache{}; }
+
 }  // namespace korvel

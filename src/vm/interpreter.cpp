@@ -10,8 +10,6 @@
 
 namespace korvel {
 
-void registerSystemRequestBuiltins();
-
 bool InterpreterStarted = false;
 
 namespace {
@@ -34,11 +32,11 @@ void registerCoreBuiltins() {
   registerDispatchBuiltins();
   registerFrameBuiltins();
   registerExceptionBuiltins();
-  registerSystemRequestBuiltins();
 }
 
 void startInterpreter() {
   resetRegisters();
+  resetForCache();
   vm.calleeIndex = loader.startRoutine;
   vm.entryCursor = vmPtr(routineRecord(loader.startRoutine).base) + loader.startOffset;
   vm.ip = vm.entryCursor;
@@ -52,6 +50,12 @@ void startInterpreter() {
   }
   InterpreterStarted = true;
   RunMain();
+}
+
+void restartWithImage(uint8_t* block, uint32_t length) {
+  while (vm.fp) PopFrame();
+  adoptImage(block, length);
+  throw ChainRestart{};
 }
 
 void EndProgram(int32_t code) {

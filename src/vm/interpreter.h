@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+
 namespace korvel {
 
 // Set once the first frame exists; the toolkit's error reporter logs only from then on.
@@ -11,6 +12,17 @@ extern bool InterpreterStarted;
 // Registers every native built-in of the interpreter core; called once before the first image is
 // prepared, so that the duplicate check sees the whole table.
 void registerCoreBuiltins();
+
+// Thrown by restartWithImage to leave the running loops; start-up catches it, prepares the new
+// image and starts the interpreter again on the same stack.
+struct ChainRestart {};
+
+// Makes the image in `block` (from allocateImageBlock) current: pops every frame, frees the old
+// image and restarts at start-up's restart point. The argument block is the caller's to set first.
+[[noreturn]] void restartWithImage(uint8_t* block, uint32_t length);
+
+// Forgets the FOR/NEXT loop cache, whose positions belong to the image it was filled in.
+void resetForCache();
 
 // Resets the registers, builds the first frames from the main entry's templates and runs the main
 // loop. Never returns.
