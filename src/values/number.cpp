@@ -67,12 +67,22 @@ double roundTwiceViaExtended(double hi, double lo) {
   return hiIsEven ? hi : neighbour;
 }
 
-double addExtended(double x, double y) {
+// Kept out of line so that the compiler cannot evaluate it speculatively beside the exact case.
+[[gnu::noinline]] double addRoundedTwice(double x, double y) {
   if constexpr (kLongDoubleIsX87) {
     return static_cast<double>(static_cast<long double>(x) + static_cast<long double>(y));
   } else {
     return detail::addExtendedModel(x, y);
   }
+}
+
+double addExtended(double x, double y) {
+  // When the double sum is exact (its rounding error, found by Knuth's two-sum, is zero) both
+  // roundings are exact too and the plain sum is the answer. That is the common case of
+  // integral values and costs far less than a trip through the x87 registers.
+  double sum = x + y;
+  if (std::isfinite(sum) && sumIsExact(x, y, sum)) return sum;
+  return addRoundedTwice(x, y);
 }
 
 double mulExtended(double x, double y) {
@@ -170,12 +180,6 @@ double mulExtendedModel(double x, double y) {
 
 }  // namespace detail
 
-double toDouble(const NumericValue& v) {
-  if (isIntegerForm(v)) {
-    return static_cast<double>(integerOf(v));
-  }
-  return std::bit_cast<double>(cellBits(v));
-}
 
 void SetRealBits(NumericValue* cell, uint32_t low, uint32_t high) {
   uint32_t exponent = (high & kExponentMask) >> 20;
@@ -203,6 +207,7 @@ void setReal(NumericValue* cell, double d) {
 }
 
 void NumAdd(const NumericValue* a, const NumericValue* b, NumericValue* out) {
+  if (numAddExact(a, b, out)) return;
   if (isIntegerForm(*a) && isIntegerForm(*b)) {
     uint32_t sum = a->low + b->low;
     bool differentSigns = ((a->low ^ b->low) >> 31) != 0;
@@ -275,33 +280,9 @@ void NumDivMod(const NumericValue* a, const NumericValue* b, NumericValue* quoti
   realDivMod(x, y, quotient, remainder);
 }
 
-int NumLess(const NumericValue* a, const NumericValue* b) {
-  if (isIntegerForm(*a) && isIntegerForm(*b)) {
-    return integerOf(*a) < integerOf(*b) ? 1 : 0;
-  }
-  return toDouble(*a) < toDouble(*b) ? 1 : 0;
-}
 
-int NumEqual(const NumericValue* a, const NumericValue* b) {
-  if (isIntegerForm(*a) && isIntegerForm(*b)) {
-    return a->low == b->low ? 1 : 0;
-  }
-  return std::bit_cast<uint64_t>(toDouble(*a)) == std::bit_cast<uint64_t>(toDouble(*b)) ? 1 : 0;
-}
 
-int IsNegative(const NumericValue* a) {
-  if (isIntegerForm(*a)) {
-    return integerOf(*a) < 0 ? 1 : 0;
-  }
-  return toDouble(*a) < 0 ? 1 : 0;
-}
 
-int IsPositive(const NumericValue* a) {
-  if (isIntegerForm(*a)) {
-    return integerOf(*a) > 0 ? 1 : 0;
-  }
-  return toDouble(*a) > 0 ? 1 : 0;
-}
 
 // Reals of 2^44 and more (which include infinities and NaNs) are copied: their last places are at
 // least 2^-8, and the original left them alone even where they carry fractional bits.

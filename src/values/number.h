@@ -10,6 +10,7 @@
 // may be one of the operand cells.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace korvel {
@@ -35,7 +36,10 @@ inline uint64_t cellBits(const NumericValue& v) {
 }
 
 // The value as a double: exact for the integer form, the stored bits for a real.
-double toDouble(const NumericValue& v);
+inline double toDouble(const NumericValue& v) {
+  if (isIntegerForm(v)) return static_cast<double>(static_cast<int32_t>(v.low));
+  return std::bit_cast<double>(cellBits(v));
+}
 
 // Stores the double whose bits are high:low under the invariants above: exponent field 0 gives the
 // integer 0; ±infinity is stored and then raises 1002; a NaN raises 1002 and leaves the cell as it
@@ -47,6 +51,34 @@ void setReal(NumericValue* cell, double d);
 // Arithmetic: an integer result when both operands are integers and the integer path
 // of the operation applies, else a real stored through SetRealBits. Errors: 1002 for an infinite
 // (or NaN) real result; NumDiv raises 3001 for the integer divisor 0.
+// True when sum, the double nearest x + y, is the exact sum: its rounding error, found by
+// Knuth's two-sum, is zero.
+inline bool sumIsExact(double x, double y, double sum) {
+  double yPart = sum - x;
+  return (x - (sum - yPart)) + (y - yPart) == 0;
+}
+
+// The cases of NumAdd that need neither rounding nor an error, inline for the instruction loop:
+// two integers whose sum fits, or a double sum that is exact and normal (then rounding it through
+// extended precision changes nothing). Returns false, leaving out alone, for every other case.
+inline bool numAddExact(const NumericValue* a, const NumericValue* b, NumericValue* out) {
+  if (isIntegerForm(*a) && isIntegerForm(*b)) {
+    int32_t sum;
+    if (__builtin_add_overflow(static_cast<int32_t>(a->low), static_cast<int32_t>(b->low), &sum)) return false;
+    SetInteger(out, sum);
+    return true;
+  }
+  double x = toDouble(*a);
+  double y = toDouble(*b);
+  double sum = x + y;
+  uint64_t bits = std::bit_cast<uint64_t>(sum);
+  uint32_t exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
+  if (!sumIsExact(x, y, sum) || exponent == 0 || exponent == 0x7FF) return false;
+  out->low = static_cast<uint32_t>(bits);
+  out->high = static_cast<uint32_t>(bits >> 32);
+  return true;
+}
+
 void NumAdd(const NumericValue* a, const NumericValue* b, NumericValue* out);
 void NumSub(const NumericValue* a, const NumericValue* b, NumericValue* out);
 void NumMul(const NumericValue* a, const NumericValue* b, NumericValue* out);
@@ -62,12 +94,22 @@ void NumDivMod(const NumericValue* a, const NumericValue* b, NumericValue* quoti
                NumericValue* remainder);
 
 // 1 when a < b (by value), else 0.
-int NumLess(const NumericValue* a, const NumericValue* b);
+inline int NumLess(const NumericValue* a, const NumericValue* b) {
+  if (isIntegerForm(*a) && isIntegerForm(*b)) return static_cast<int32_t>(a->low) < static_cast<int32_t>(b->low);
+  return toDouble(*a) < toDouble(*b);
+}
 // 1 when a = b, else 0: integers by value, otherwise the two doubles' bit patterns.
-int NumEqual(const NumericValue* a, const NumericValue* b);
+inline int NumEqual(const NumericValue* a, const NumericValue* b) {
+  if (isIntegerForm(*a) && isIntegerForm(*b)) return a->low == b->low;
+  return std::bit_cast<uint64_t>(toDouble(*a)) == std::bit_cast<uint64_t>(toDouble(*b));
+}
 // Sign tests by value: 0 is neither negative nor positive.
-int IsNegative(const NumericValue* a);
-int IsPositive(const NumericValue* a);
+inline int IsNegative(const NumericValue* a) {
+  return isIntegerForm(*a) ? static_cast<int32_t>(a->low) < 0 : toDouble(*a) < 0;
+}
+inline int IsPositive(const NumericValue* a) {
+  return isIntegerForm(*a) ? static_cast<int32_t>(a->low) > 0 : toDouble(*a) > 0;
+}
 
 // Rounds to the nearest integer, halves away from zero after negative reals have been shrunk by 21
 // units in the last place (so 2.5 -> 3, -2.5 -> -2). Integers and reals of magnitude 2^44 or more

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "vm/builtin_table.h"
+#include "vm/instruction_handlers.h"
 #include "vm/errors.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
@@ -20,16 +21,66 @@ constexpr uint32_t kSliceLength = 3200;
 PollStep messageStep = nullptr;
 PollStep serialService = nullptr;
 
-void poll() {
+[[gnu::noinline]] void poll() {
   schedulePoll();
   if (vm.pollingSuppressed != 0 || vm.windowsReady == 0) return;
   ProcessMessages();
   if (serialService) serialService();
 }
 
-inline void step() {
-  InstructionTable[*vm.ip++]();
-  if (++vm.instructionCount == vm.nextPollAt) poll();
+enum class LoopKind { main, nested };
+
+// The loop body: fetch an opcode, run its handler, count. With computed goto every handler ends
+// in its own indirect jump, which the processor predicts far better than one shared dispatch
+// point; the switch form is the portable build of the same loop.
+template <LoopKind kind>
+void runLoop() {
+#define KORVEL_COUNT()                                               \
+  if (__builtin_expect(++vm.instructionCount == vm.nextPollAt, 0)) poll(); \
+  if constexpr (kind == LoopKind::nested) {                          \
+    if (vm.nestedRunDone) return;                                    \
+  }
+#if KORVEL_COMPUTED_GOTO
+  static void* targets[256];
+  static bool ready = false;
+  if (!ready) {
+    for (void*& t : targets) t = &&op_Illegal;
+#define KORVEL_TARGET(code, name, shape) targets[code] = &&op_##name;
+    KORVEL_OPCODES(KORVEL_TARGET)
+#undef KORVEL_TARGET
+    ready = true;
+  }
+  if constexpr (kind == LoopKind::nested) {
+    if (vm.nestedRunDone) return;
+  }
+  goto* targets[*vm.ip++];
+#define KORVEL_CASE(code, name, shape) \
+  op_##name:                           \
+  ops::op##name();                     \
+  KORVEL_COUNT();                      \
+  goto* targets[*vm.ip++];
+  KORVEL_OPCODES(KORVEL_CASE)
+#undef KORVEL_CASE
+op_Illegal:
+  ops::opIllegal();
+#else
+  for (;;) {
+    if constexpr (kind == LoopKind::nested) {
+      if (vm.nestedRunDone) return;
+    }
+    switch (*vm.ip++) {
+#define KORVEL_CASE(code, name, shape) \
+  case code:                           \
+    ops::op##name();                   \
+    break;
+      KORVEL_OPCODES(KORVEL_CASE)
+#undef KORVEL_CASE
+      default: ops::opIllegal();
+    }
+    if (++vm.instructionCount == vm.nextPollAt) poll();
+  }
+#endif
+#undef KORVEL_COUNT
 }
 
 // Runs `loop` until it returns; a run-time error raised inside it is handed to the exception
@@ -97,16 +148,12 @@ void callBuiltin(uint32_t n) {
 }
 
 void RunMain() {
-  runCatchingErrors([] {
-    for (;;) step();
-  });
+  runCatchingErrors(runLoop<LoopKind::main>);
   FatalError("Internal error: the main loop ended");
 }
 
 int32_t RunNested() {
-  runCatchingErrors([] {
-    while (vm.nestedRunDone == 0) step();
-  });
+  runCatchingErrors(runLoop<LoopKind::nested>);
   return vm.nestedRunDone;
 }
 

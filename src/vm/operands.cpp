@@ -82,7 +82,14 @@ const uint8_t* selectDescriptor(const uint8_t* table) {
   return d;
 }
 
-uint8_t* operandCell(const uint8_t* table) { return applyDescriptor(selectDescriptor(table)); }
+uint8_t* operandCellSlow(const uint8_t* table, const uint8_t* d) {
+  vm.currentDescriptor = d;
+  if (readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) {
+    d = selectExtended(table);
+    vm.currentDescriptor = d;
+  }
+  return applyDescriptor(d);
+}
 
 uint32_t readUnsignedShortAt(const uint8_t*& p) {
   uint32_t b0 = *p++;

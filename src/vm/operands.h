@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "values/array_value.h"
 #include "values/number.h"
@@ -16,13 +17,40 @@ namespace korvel {
 // past the operand and leaves the descriptor in vm.currentDescriptor.
 const uint8_t* selectDescriptor(const uint8_t* table);
 
-// The cell named by the operand at Ip in `table`; moves Ip past the operand.
-uint8_t* operandCell(const uint8_t* table);
+// The modes that need more than an addition: indirect cells, the extended index, and codes that
+// are no mode at all. `d` is the descriptor the operand byte selected.
+uint8_t* operandCellSlow(const uint8_t* table, const uint8_t* d);
 
-inline NumericValue* NumericOperand() {
+// The cell named by the operand at Ip in `table`; moves Ip past the operand. Every instruction
+// fetches its operands through here, so the plain modes are computed inline.
+[[gnu::always_inline]] inline uint8_t* operandCell(const uint8_t* table) {
+  const uint8_t* d = table + 4 * uint32_t{*vm.ip++};
+  uint32_t word;
+  std::memcpy(&word, d, 4);
+  uint32_t off = word >> 16;
+  // Frame cells and the first constant region are most operands: a predictable test beats the
+  // indirect jump of the switch for them.
+  uint32_t mode = word & 0xFFFF;
+  if (mode == 0x08) return vmPtr(vm.fp - off);
+  if (mode == 0x20) return vmPtr(loader.regionBase1 + off);
+  switch (mode) {
+    case 0x00: return vmPtr(vm.unitFp - off);
+    case 0x08: return vmPtr(vm.fp - off);
+    case 0x20: return vmPtr(loader.regionBase1 + off);
+    case 0x28: return vmPtr(loader.regionBase3 + off);
+    case 0x30: return vmPtr(loader.regionBase2 + off);
+    case 0x38: return vmPtr(vm.initialTop - off);
+    case 0x48: return vmPtr(vm.sharedHeads[0] - off);
+    case 0x50: return vmPtr(vm.sharedHeads[1] - off);
+    case 0x58: return vmPtr(vm.sharedHeads[2] - off);
+    default: return operandCellSlow(table, d);
+  }
+}
+
+[[gnu::always_inline]] inline NumericValue* NumericOperand() {
   return reinterpret_cast<NumericValue*>(operandCell(vm.operandTable1));
 }
-inline StringSlot* StringOperand() { return reinterpret_cast<StringSlot*>(operandCell(vm.operandTable2)); }
+[[gnu::always_inline]] inline StringSlot* StringOperand() { return reinterpret_cast<StringSlot*>(operandCell(vm.operandTable2)); }
 // Both return the cell that holds the array's address.
 inline VmAddr* NumericArrayOperand() {
   return reinterpret_cast<VmAddr*>(operandCell(vmPtr(vm.currentRoutine->table3)));
@@ -32,7 +60,10 @@ inline VmAddr* StringArrayOperand() {
 }
 
 // A numeric operand as a 32-bit integer: reals are rounded, and out-of-range values saturate.
-inline int32_t IntegerOperand() { return integerValue(*NumericOperand()); }
+[[gnu::always_inline]] inline int32_t IntegerOperand() {
+  const NumericValue* v = NumericOperand();
+  return isIntegerForm(*v) ? static_cast<int32_t>(v->low) : integerValue(*v);
+}
 
 inline void StoreIntegerResult(int32_t v) { SetInteger(NumericOperand(), v); }
 inline void StoreZeroResults(uint32_t n) {
