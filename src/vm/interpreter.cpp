@@ -1,5 +1,6 @@
 #include "vm/interpreter.h"
 
+#include "builtins/numeric_random.h"
 #include "image/image.h"
 #include "platform/process_exit.h"
 #include "vm/dispatch.h"
@@ -37,6 +38,7 @@ void registerCoreBuiltins() {
 void startInterpreter() {
   resetRegisters();
   resetForCache();
+  seedRandom();
   vm.calleeIndex = loader.startRoutine;
   vm.entryCursor = vmPtr(routineRecord(loader.startRoutine).base) + loader.startOffset;
   vm.ip = vm.entryCursor;

@@ -1,0 +1,149 @@
+// The string and conversion built-ins: number images, the quick paths of number to text and text
+// to number, case conversion, bit fields, the keyed table, byte-set and reverse searches, a
+// variable's maximum length, and split and join.
+#include "builtins/string_builtins.h"
+
+#include <cstring>
+#include <optional>
+
+#include "builtins/string_bits.h"
+#include "builtins/string_list.h"
+#include "builtins/string_number.h"
+#include "builtins/string_search.h"
+#include "values/key_table.h"
+#include "vm/builtin_table.h"
+#include "vm/frames.h"
+#include "vm/operands.h"
+
+namespace korvel {
+
+namespace {
+
+std::string_view operandText() { return stringView(slotString(StringOperand())); }
+
+void numberImageBuiltin() {
+  uint8_t image[8];
+  numberImage(*NumericOperand(), image);
+  StringFromBytes(StringOperand(), image, sizeof image);
+}
+
+void numberFromImageBuiltin() {
+  std::string_view image = operandText();
+  numberFromImage(image, NumericOperand());
+}
+
+// The quick path looks at the number without keeping the operand: every other number goes to
+// the image's routine with the whole call, its operands unread.
+void numberToTextBuiltin() {
+  const uint8_t* operands = vm.ip;
+  char text[kQuickTextRoom];
+  std::optional<uint32_t> length = quickNumberText(*NumericOperand(), text);
+  if (!length) {
+    vm.ip = operands;
+    return enterImageBuiltin(13);
+  }
+  StringValue* v = StringFresh(StringOperand(), kQuickTextRoom);
+  std::memcpy(v->bytes(), text, *length);
+  v->length = *length;
+}
+
+void textToNumberBuiltin() {
+  const uint8_t* operands = vm.ip;
+  std::optional<int32_t> value = quickTextNumber(operandText());
+  if (!value) {
+    vm.ip = operands;
+    return enterImageBuiltin(14);
+  }
+  StoreIntegerResult(*value);
+}
+
+constexpr uint8_t toUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+constexpr uint8_t toLower(uint8_t c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+// The result may be the source variable itself: its bytes are copied (or kept in place) first
+// and then converted where they stand.
+template <uint8_t (*convert)(uint8_t)>
+void caseBuiltin() {
+  const StringValue* s = slotString(StringOperand());
+  StringValue* out = StringFromBytes(StringOperand(), s->bytes(), s->length);
+  for (uint32_t i = 0; i < out->length; ++i) out->bytes()[i] = convert(out->bytes()[i]);
+}
+
+void packBitsBuiltin() {
+  StringSlot* var = StringOperand();
+  int32_t pos = IntegerOperand();
+  int32_t count = IntegerOperand();
+  int32_t value = IntegerOperand();
+  slotString(var);
+  packBits(var, pos, count, value);
+}
+
+void unpackBitsBuiltin() {
+  std::string_view s = operandText();
+  int32_t pos = IntegerOperand();
+  int32_t count = IntegerOperand();
+  StoreIntegerResult(unpackBits(s, pos, count));
+}
+
+void keyStoreBuiltin() {
+  StringSlot* table = StringOperand();
+  const StringValue* key = slotString(StringOperand());
+  int32_t value = IntegerOperand();
+  slotString(table);
+  KeyTableStore(table, key->bytes(), key->length, value);
+}
+
+void keyLookupBuiltin() {
+  const StringSlot* table = StringOperand();
+  const StringValue* key = slotString(StringOperand());
+  slotString(table);
+  StoreIntegerResult(KeyTableLookup(table, key->bytes(), key->length));
+}
+
+using SearchFunction = int32_t (*)(std::string_view, std::string_view, int32_t);
+
+template <SearchFunction search>
+void searchBuiltin() {
+  std::string_view s = operandText();
+  std::string_view set = operandText();
+  int32_t start = IntegerOperand();
+  StoreIntegerResult(search(s, set, start));
+}
+
+void maxLengthBuiltin() { StoreIntegerResult(StringOperand()->maxLength); }
+
+// The text is held while the list is split: it may be one of the elements the split releases.
+void splitJoinBuiltin() {
+  StringSlot* var = StringOperand();
+  VmAddr* list = StringArrayOperand();
+  int32_t join = IntegerOperand();
+  if (join != 0) return joinList(var, list);
+  StringRef text(slotString(var));
+  splitList(text.get(), list);
+}
+
+constexpr BuiltinEntry kStringBuiltins[] = {
+    {8, "number image", numberImageBuiltin},
+    {9, "number from image", numberFromImageBuiltin},
+    {13, "number to text", numberToTextBuiltin},
+    {14, "text to number", textToNumberBuiltin},
+    {19, "uppercase", caseBuiltin<toUpper>},
+    {20, "lowercase", caseBuiltin<toLower>},
+    {22, "pack bits", packBitsBuiltin},
+    {23, "unpack bits", unpackBitsBuiltin},
+    {95, "keyed table store", keyStoreBuiltin},
+    {96, "keyed table lookup", keyLookupBuiltin},
+    {250, "last byte not in set", searchBuiltin<lastByteNotInSet>},
+    {251, "first byte not in set", searchBuiltin<firstByteNotInSet>},
+    {252, "last byte in set", searchBuiltin<lastByteInSet>},
+    {253, "first byte in set", searchBuiltin<firstByteInSet>},
+    {254, "reverse substring search", searchBuiltin<reverseFind>},
+    {343, "string maximum length", maxLengthBuiltin},
+    {458, "split or join", splitJoinBuiltin},
+};
+
+}  // namespace
+
+void registerStringBuiltins() { registerBuiltins(kStringBuiltins); }
+
+}  // namespace korvel

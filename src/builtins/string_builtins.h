@@ -1,0 +1,8 @@
+// The string and conversion built-ins' registration.
+#pragma once
+
+namespace korvel {
+
+void registerStringBuiltins();
+
+}  // namespace korvel

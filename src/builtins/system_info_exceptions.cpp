@@ -1,0 +1,99 @@
+#include "builtins/system_info_exceptions.h"
+
+#include <cstring>
+
+#include "image/image.h"
+#include "vm/builtin_table.h"
+#include "vm/errors.h"
+#include "vm/exceptions.h"
+#include "vm/machine.h"
+#include "vm/operands.h"
+
+namespace korvel {
+
+namespace {
+
+// The innermost frame from Fp outward whose record holds a message; when none does, the current
+// frame's record is cleared and used. Links are followed only while they lead outward through
+// the stack, so a corrupt link ends the walk.
+VmAddr currentExceptionFrame() {
+  for (VmAddr f = vm.fp; f >= vm.stackBase && f <= vm.initialTop;) {
+    if (frameWord(f, frame::kExceptionMessage) != 0) return f;
+    VmAddr link = frameWord(f, frame::kLink);
+    if (link <= f) break;
+    f = link;
+  }
+  frameWord(vm.fp, frame::kExceptionMessage) = kEmptyStringAddr;
+  frameWord(vm.fp, frame::kExceptionCode) = 0;
+  frameWord(vm.fp, frame::kExceptionPosition) = 0;
+  return vm.fp;
+}
+
+uint32_t exceptionPosition() { return frameWord(currentExceptionFrame(), frame::kExceptionPosition); }
+
+// A name of the line table, NUL-terminated inside the image; the zeroed room behind the image
+// block ends a name that the image does not.
+std::string_view traceName(const char* name) {
+  const auto* at = reinterpret_cast<const uint8_t*>(name);
+  const uint8_t* end = loader.image + loader.imageLength + kImageSlack;
+  if (!name || !loader.ownsImage || at < loader.image || at >= end) return {};
+  return {name, strnlen(name, static_cast<size_t>(end - at))};
+}
+
+void nextTracebackEntry() {
+  NumericValue* number = NumericOperand();
+  StringSlot* text = StringOperand();
+  ExceptionState& x = exceptions;
+  if (x.traceReadIndex >= x.traceCount) {
+    SetInteger(number, -1);
+    StringAssign(text, EmptyString());
+    return;
+  }
+  const TraceEntry& entry = x.trace[x.traceReadIndex];
+  SetInteger(number, entry.line);
+  std::string_view name = traceName(entry.name);
+  StringFromBytes(text, name.data(), static_cast<uint32_t>(name.size()));
+  // Only an entry handed out in full counts as read.
+  x.traceReadIndex += 1;
+}
+
+void exceptionMessage() {
+  StringSlot* result = StringOperand();
+  StringSlot held{frameWord(currentExceptionFrame(), frame::kExceptionMessage), kNoMaxLength};
+  StringAssign(result, slotString(&held));
+}
+
+void lastErrorNumber() { StoreIntegerResult(exceptions.lastErrorCode); }
+
+void exceptionLine() {
+  NumericValue* result = NumericOperand();
+  SetInteger(result, static_cast<int32_t>(exceptionPosition()) >> 8);
+}
+
+void exceptionNumberBuiltin() {
+  NumericValue* result = NumericOperand();
+  VmAddr f = currentExceptionFrame();
+  auto code = static_cast<int32_t>(frameWord(f, frame::kExceptionCode));
+  SetInteger(result, exceptionNumber(code, frameWord(f, frame::kExceptionPosition) & 0xFF));
+}
+
+constexpr BuiltinEntry kExceptionInfoBuiltins[] = {
+    {35, "next traceback entry", nextTracebackEntry},
+    {37, "exception message", exceptionMessage},
+    {38, "last error number", lastErrorNumber},
+    {310, "exception line", exceptionLine},
+    {311, "exception number", exceptionNumberBuiltin},
+};
+
+}  // namespace
+
+int32_t exceptionNumber(int32_t code, uint32_t flagByte) {
+  if (flagByte == 0) return code;
+  // Wrapping arithmetic: a code this close to the integer limits is no code the system raises.
+  auto moved = static_cast<uint32_t>(code) + (code >= 0 ? 100000u : -100000u);
+  return static_cast<int32_t>(moved);
+}
+
+void registerExceptionInfoBuiltins() { registerBuiltins(kExceptionInfoBuiltins); }
+
+}  // namespace korvel

@@ -1,0 +1,57 @@
+#include "graphics/postscript.h"
+
+#include <gtest/gtest.h>
+
+#include "builtins/scratch_dir.h"
+
+namespace korvel {
+namespace {
+
+using testing::ScratchDir;
+
+const char kTrailer[] =
+    "showpage\n"
+    "grestore                   % restore graphics state\n"
+    "% --- End Korvel BASIC PostScript Output --- \n";
+
+TEST(PostScriptJournal, LinesThenTrailer) {
+  ScratchDir dir;
+  dir.write("out.ps", "old content that must go");
+  ASSERT_TRUE(openPostScriptJournal(dir / "out.ps"));
+  EXPECT_TRUE(postScriptJournalling());
+  EXPECT_TRUE(writePostScriptLine("newpath"));
+  EXPECT_TRUE(writePostScriptLine(""));
+  EXPECT_TRUE(writePostScriptLine(std::string_view("stroke\0hidden", 13)));
+  closePostScriptJournal();
+  EXPECT_FALSE(postScriptJournalling());
+  EXPECT_EQ(dir.read("out.ps"), std::string("newpath\n\nstroke\n") + kTrailer);
+
+  // Closed: later writes are refused and a second close adds nothing.
+  EXPECT_FALSE(writePostScriptLine("moveto"));
+  closePostScriptJournal();
+  EXPECT_EQ(dir.read("out.ps"), std::string("newpath\n\nstroke\n") + kTrailer);
+}
+
+TEST(PostScriptJournal, ReopeningMovesToTheNewFile) {
+  ScratchDir dir;
+  ASSERT_TRUE(openPostScriptJournal(dir / "first.ps"));
+  writePostScriptLine("one");
+  ASSERT_TRUE(openPostScriptJournal(dir / "second.ps"));
+  writePostScriptLine("two");
+  closePostScriptJournal();
+  EXPECT_EQ(dir.read("first.ps"), "one\n");
+  EXPECT_EQ(dir.read("second.ps"), std::string("two\n") + kTrailer);
+}
+
+TEST(PostScriptJournal, AFailedOpenLeavesNoJournal) {
+  ScratchDir dir;
+  ASSERT_TRUE(openPostScriptJournal(dir / "first.ps"));
+  EXPECT_FALSE(openPostScriptJournal(dir / "missing/dir.ps"));
+  EXPECT_FALSE(postScriptJournalling());
+  EXPECT_FALSE(writePostScriptLine("lost"));
+  closePostScriptJournal();
+  EXPECT_EQ(dir.read("first.ps"), "");
+}
+
+}  // namespace
+}  // namespace korvel

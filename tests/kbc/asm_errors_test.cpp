@@ -1,0 +1,68 @@
+// Mistakes in source are reported as file:line: message, and no image is produced.
+#include <gtest/gtest.h>
+
+#include "kbc_support.h"
+
+namespace korvel::kbc {
+namespace {
+
+const std::string kFrame = ".block b\n.entry main\n.num x\n.str s\n.finish unit\n";  // lines 1..5
+
+struct ErrorCase {
+  std::string source;
+  std::string message;  // the first error, exactly
+};
+
+TEST(KbcAsmErrors, ReportedWithFileAndLine) {
+  const ErrorCase cases[] = {
+      {kFrame + "nummove x, x\n", "t.kbs:6: unknown instruction 'nummove'; did you mean NumMove?"},
+      {kFrame + "Frobnicate\n", "t.kbs:6: unknown instruction 'Frobnicate'"},
+      {kFrame + "NumMove x\n", "t.kbs:6: NumMove takes num, num; 1 given"},
+      {kFrame + "NumMove x, nothere\n", "t.kbs:6: unknown name 'nothere' in entry 'main'"},
+      {kFrame + "NumMove s, x\n", "t.kbs:6: 's' is a string, but this operand is numeric"},
+      {kFrame + "StrAssignOp #1, s\n", "t.kbs:6: a numeric constant stands where a string operand is expected"},
+      {kFrame + "Jump nowhere\n", "t.kbs:6: unknown label 'nowhere'"},
+      {kFrame + "a:\na:\n", "t.kbs:7: label 'a' is already defined"},
+      {kFrame + "Builtin 512\n", "t.kbs:6: built-in numbers lie in 0..511"},
+      {kFrame + "Builtin 44, [FrameCell 8]\n",
+       "t.kbs:6: cannot tell which table this operand belongs to: write n:, s:, na: or sa: before it"},
+      {kFrame + "Call nobody\n", "t.kbs:6: unknown entry 'nobody'"},
+      {kFrame + ".line 10\nNop\n.line 5\n", "t.kbs:8: line 5 follows line 10: line numbers only grow until the next .name or .inner"},
+      {kFrame + "NumMove \"text\n", "t.kbs:6: string literal is not closed"},
+      {".block b\n.entry main\n.num x\nNop\n", "t.kbs:4: the template of entry 'main' (line 2) has no .finish"},
+      {".entry main\n", "t.kbs:1: code and tables belong to a block: write .block NAME first"},
+      {kFrame + ".num y\n", "t.kbs:6: .num belongs to a frame template, right after .entry"},
+      {kFrame + ".bogus\n", "t.kbs:6: unknown directive .bogus"},
+      {kFrame + ".header colour 3\n", "t.kbs:6: unknown header field 'colour'"},
+      {kFrame + "NumMove [Nowhere 8], x\n", "t.kbs:6: unknown operand mode 'Nowhere'"},
+      {kFrame + ".messages m\n12x oops\n.end\n", "t.kbs:7: a message line is CODE TEXT, and '12x' is not a code"},
+      {kFrame + ".messages m\n1 a\n1 b\n.end\n", "t.kbs:9: message code 1 is listed twice"},
+      {".block b\n.entry main\n.ref num r\n.finish unit\nNumMove outer.r, r\n",
+       "t.kbs:5: 'outer.r' is a reference slot and outer. has no indirect mode: write [Mode offset] for the slot itself"},
+      {kFrame + ".entry other\n.param num p\n.finish unit\nCall other, x, x\n",
+       "t.kbs:9: the callee takes 1 operand(s) (num); 2 given"},
+      {kFrame + ".builtin 3 main\n.builtin 3 main\n", "t.kbs:7: built-in 3 is defined twice"},
+      {".block b\n.entry e\n.ref num r\n.param str s\n.finish unit\n",
+       "t.kbs:4: a slot the frame owns (string or array) cannot follow a reference slot (.ref, .out, .reserve)"},
+      {".block b\n.entry e\n.channel 1\n.param num n\n.finish unit\n",
+       "t.kbs:4: .param num cannot follow .channel: channel cells are the last cells of a frame"},
+      {".block b\n.entry e\n.finish external \"f\", \"l\"\n",
+       "t.kbs:3: the procedure and library names with their NULs take fewer than the 5 bytes the resolved record needs"},
+  };
+  for (const auto& c : cases) {
+    AsmResult r = assembleText(c.source, "t.kbs");
+    ASSERT_FALSE(r.errors.empty()) << c.source;
+    EXPECT_EQ(r.errors.front(), c.message) << c.source;
+    EXPECT_TRUE(r.image.empty()) << c.source;
+  }
+}
+
+TEST(KbcAsmErrors, EveryBadLineIsReported) {
+  AsmResult r = assembleText(kFrame + "Bad1\nNumMove x, x\nBad2\n", "t.kbs");
+  ASSERT_EQ(r.errors.size(), 2u);
+  EXPECT_EQ(r.errors[0], "t.kbs:6: unknown instruction 'Bad1'");
+  EXPECT_EQ(r.errors[1], "t.kbs:8: unknown instruction 'Bad2'");
+}
+
+}  // namespace
+}  // namespace korvel::kbc

@@ -1,0 +1,160 @@
+// Program tests: each .kbs file in this directory is assembled with kbc, bound to korvel and run
+// as a child process in a fresh directory, headless, with a time-out. Its expectations are
+// comment lines in the file itself:
+//   ; expect exit: N                 the exit status (default 0)
+//   ; expect stderr: TEXT            a line of standard error, exactly
+//   ; expect stderr prefix: TEXT     a line of standard error that starts with TEXT
+//   ; expect debug: TEXT             a line of the "debug" log (the file is created before the run)
+//   ; expect asm error: LINE: TEXT   kbc asm must fail with FILE:LINE: TEXT (nothing is run)
+//   ; args: WORDS                    arguments for the program; "a b" is one word
+// Standard error must hold exactly the expected lines, in order, and nothing else.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "child_process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace korvel::test;
+
+struct Expectations {
+  int exit = 0;
+  std::vector<std::pair<bool, std::string>> stderrLines;  // {prefix only, text}
+  std::vector<std::string> debugLines;
+  bool wantsDebug = false;
+  std::vector<std::string> asmErrors;
+  std::vector<std::string> args;
+};
+
+std::vector<std::string> splitWords(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false, any = false;
+  for (char c : text) {
+    if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any) words.push_back(word);
+      word.clear();
+      any = false;
+    } else {
+      word += c;
+      any = true;
+    }
+  }
+  if (any) words.push_back(word);
+  return words;
+}
+
+Expectations readExpectations(const fs::path& file) {
+  Expectations e;
+  std::ifstream in(file);
+  std::string line;
+  auto after = [&](const char* key, std::string& rest) {
+    size_t n = std::strlen(key);
+    if (line.compare(0, n, key) != 0) return false;
+    rest = line.substr(n);
+    return true;
+  };
+  while (std::getline(in, line)) {
+    std::string rest;
+    if (after("; expect exit: ", rest)) {
+      e.exit = std::stoi(rest);
+    } else if (after("; expect stderr prefix: ", rest)) {
+      e.stderrLines.emplace_back(true, rest);
+    } else if (after("; expect stderr: ", rest)) {
+      e.stderrLines.emplace_back(false, rest);
+    } else if (after("; expect debug: ", rest)) {
+      e.debugLines.push_back(rest);
+      e.wantsDebug = true;
+    } else if (after("; expect asm error: ", rest)) {
+      e.asmErrors.push_back(rest);
+    } else if (after("; args: ", rest)) {
+      e.args = splitWords(rest);
+    }
+  }
+  return e;
+}
+
+std::vector<fs::path> programFiles() {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(KORVEL_PROGRAM_TESTS_DIR)) {
+    if (entry.path().extension() == ".kbs") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+class ProgramTest : public testing::TestWithParam<fs::path> {};
+
+void checkStderr(const std::vector<std::string>& actual, const Expectations& e) {
+  std::string all;
+  for (const std::string& l : actual) all += l + "\n";
+  ASSERT_EQ(actual.size(), e.stderrLines.size()) << "standard error:\n" << all;
+  for (size_t i = 0; i < actual.size(); ++i) {
+    const auto& [prefix, text] = e.stderrLines[i];
+    if (prefix) {
+      EXPECT_EQ(actual[i].compare(0, text.size(), text), 0) << actual[i] << " does not start with " << text;
+    } else {
+      EXPECT_EQ(actual[i], text);
+    }
+  }
+}
+
+TEST_P(ProgramTest, Runs) {
+  const fs::path source = GetParam();
+  ASSERT_FALSE(buildDir().empty()) << "KORVEL_BUILD_DIR is not set";
+  const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
+  const std::string korvel = (buildDir() / "src/korvel").string();
+  Expectations e = readExpectations(source);
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string image = (dir.path() / "image.kbi").string();
+  ChildResult assembled = runChild({kbc, "asm", source.string(), "-o", image}, dir.path(), "asm", 60);
+  ASSERT_FALSE(assembled.timedOut);
+  std::vector<std::string> asmErrors = readLines(dir.path() / "asm.stderr");
+  if (!e.asmErrors.empty()) {
+    EXPECT_NE(assembled.status, 0);
+    EXPECT_FALSE(fs::exists(image)) << "an image was written despite errors";
+    ASSERT_EQ(asmErrors.size(), e.asmErrors.size());
+    for (size_t i = 0; i < asmErrors.size(); ++i) EXPECT_EQ(asmErrors[i], source.string() + ":" + e.asmErrors[i]);
+    return;
+  }
+  ASSERT_EQ(assembled.status, 0) << (asmErrors.empty() ? "" : asmErrors.front());
+  const std::string program = (dir.path() / "program").string();
+  ChildResult bound = runChild({kbc, "bind", image, "-o", program, "--runtime", korvel}, dir.path(), "bind", 60);
+  ASSERT_EQ(bound.status, 0) << readLines(dir.path() / "bind.stderr").size() << " lines on stderr";
+  if (e.wantsDebug) std::ofstream(dir.path() / "debug").flush();
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), e.args.begin(), e.args.end());
+  ChildResult ran = runChild(argv, dir.path(), "run", 20);
+  ASSERT_FALSE(ran.timedOut) << "the program did not end within 20 seconds";
+  EXPECT_EQ(ran.status, e.exit);
+  checkStderr(readLines(dir.path() / "run.stderr"), e);
+  if (e.wantsDebug) {
+    EXPECT_EQ(readLines(dir.path() / "debug"), e.debugLines);
+  }
+}
+
+std::string caseName(const testing::TestParamInfo<fs::path>& info) {
+  std::string name = info.param.stem().string();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kbs, ProgramTest, testing::ValuesIn(programFiles()), caseName);
+
+}  // namespace

@@ -1,0 +1,21 @@
+// kbc asm: source text to image bytes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "numbers.h"
+#include "source.h"
+
+namespace korvel::kbc {
+
+struct AsmResult {
+  Bytes image;                      // empty when there are errors
+  std::vector<std::string> errors;  // "file:line: message"
+  bool ok() const { return errors.empty(); }
+};
+
+AsmResult assembleProgram(const Program& program);
+AsmResult assembleText(const std::string& text, const std::string& fileName);
+
+}  // namespace korvel::kbc
