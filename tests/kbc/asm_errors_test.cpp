@@ -33,6 +33,7 @@ TEST(KbcAsmErrors, ReportedWithFileAndLine) {
       {".entry main\n", "t.kbs:1: code and tables belong to a block: write .block NAME first"},
       {kFrame + ".num y\n", "t.kbs:6: .num belongs to a frame template, right after .entry"},
       {kFrame + ".bogus\n", "t.kbs:6: unknown directive .bogus"},
+      {kFrame + ".name \"caf\\xE9\"\n", "t.kbs:6: a name holds bytes 0x01..0x7F only"},
       {kFrame + ".header colour 3\n", "t.kbs:6: unknown header field 'colour'"},
       {kFrame + "NumMove [Nowhere 8], x\n", "t.kbs:6: unknown operand mode 'Nowhere'"},
       {kFrame + ".messages m\n12x oops\n.end\n", "t.kbs:7: a message line is CODE TEXT, and '12x' is not a code"},

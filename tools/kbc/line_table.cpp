@@ -115,6 +115,10 @@ std::vector<LineItem> decodeLineTable(Cursor& in) {
     } else if (b == linecode::kRoutineName || b == linecode::kInnerName) {
       item.kind = LineItem::Kind::Name;
       item.name = in.cString();
+      for (unsigned char c : item.name) {
+        // The scan would take this byte for a code, so the bytes are not a name kbc can write.
+        if (c >= 0x80) item.kind = LineItem::Kind::Invalid;
+      }
       line = 0;
       delta = 0;
     } else if (b == linecode::kEndOfTable) {
@@ -124,6 +128,7 @@ std::vector<LineItem> decodeLineTable(Cursor& in) {
     } else {
       item.kind = LineItem::Kind::Marker;
     }
+    if (item.kind == LineItem::Kind::Invalid) in.seek(item.byteOffset + 1);
     item.byteSize = in.pos() - item.byteOffset;
     items.push_back(item);
     if (item.kind == LineItem::Kind::End || item.kind == LineItem::Kind::Invalid) return items;

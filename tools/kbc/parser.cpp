@@ -395,7 +395,10 @@ bool Parser::lineDirective(const std::string& d, LineReader& in) {
     s.event.code = it->second;
     if (s.event.code == linecode::kRoutineName || s.event.code == linecode::kInnerName) {
       s.event.name = in.string("a name");
-      if (s.event.name.find('\0') != std::string::npos) in.fail("a name cannot hold a NUL byte");
+      // The line scan walks over a name as line-delta codes, which are the bytes below 0x80.
+      for (unsigned char c : s.event.name) {
+        if (c == 0 || c >= 0x80) in.fail("a name holds bytes 0x01..0x7F only");
+      }
     }
   }
   in.expectEnd();
