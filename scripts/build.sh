@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into build/ (or build-asan/ with --sanitize). Extra arguments go to CMake.
+# Configures and builds into build/ (build-asan/ with --sanitize, build-switch/ with --switch for
+# the interpreter's switch dispatch). Extra arguments go to CMake. Prints the build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=build
 args=()
-if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-asan
-  args+=(-DKORVEL_SANITIZE=ON)
-  shift
-fi
+case "${1:-}" in
+  --sanitize) dir=build-asan; args+=(-DKORVEL_SANITIZE=ON); shift ;;
+  --switch) dir=build-switch; args+=(-DKORVEL_SWITCH_DISPATCH=ON); shift ;;
+esac
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="${CXX:-clang++}" "${args[@]}" "$@" >/dev/null
-cmake --build "$dir"
+cmake --build "$dir" >&2
 echo "$dir"

@@ -199,6 +199,11 @@ TEST(KbcDisRoundTrip, UndecodableBytesAreListedRaw) {
   DisResult r = disassemble(image);
   EXPECT_TRUE(r.reproduces) << r.text;
   EXPECT_NE(r.text.find(".byte 0x81, 0x86"), std::string::npos) << r.text;
+  // A line table with a code the scan rejects, and bytes after its end marker.
+  Bytes lines = assembleOk(".block b\n.linetable 0xD2, 0xAA, 0x07, 0xA3, 0x55\n.entry main\n.finish unit\nEnd\n");
+  DisResult listed = disassemble(lines);
+  EXPECT_TRUE(listed.reproduces) << listed.text;
+  EXPECT_NE(listed.text.find("invalid code 0xAA"), std::string::npos) << listed.text;
 }
 
 TEST(KbcDisRoundTrip, BoundProgramsGiveTheirImageBack) {

@@ -145,6 +145,13 @@ void Disassembler::printBlock(std::string& out, uint32_t block) {
       for (size_t i = 0; i < item.byteSize; ++i) bytes.push_back(hex(img_.bytes[item.byteOffset + i]));
       out += ".linetable " + numberList(bytes) + "  ; " + describeLineItem(item) + "\n";
     }
+    // Bytes between the table's last code and the next section belong to it as far as the
+    // layout goes; listing them keeps every later offset.
+    for (uint32_t at = b.lineTableEnd; at < b.lineTableLimit; at += 12) {
+      std::vector<std::string> bytes;
+      for (uint32_t i = at; i < b.lineTableLimit && i < at + 12; ++i) bytes.push_back(hex(img_.bytes[b.base + i]));
+      out += ".linetable " + numberList(bytes) + "  ; not read by the line scan\n";
+    }
   }
   std::set<uint32_t> labels;
   for (const CodeLine& line : code_[block]) {

@@ -109,6 +109,7 @@ void readSections(ImageView& v, BlockView& blk) {
     fail(e.offset(), "line table runs past the end of its block without an end marker");
   }
   blk.lineTableEnd = static_cast<uint32_t>(lines.pos() - blk.base);
+  blk.lineTableLimit = lt + extent(lt);
   if (uint16_t s = blk.sections[kSharedChannelSection]; s != 0) {
     Cursor sc(b.data(), blk.base + s, blk.base + blk.length);
     SharedChannels t;

@@ -36,7 +36,8 @@ struct BlockView {
   std::vector<CallView> calls;  // entry 0 included
   bool callsPresent = false;
   std::vector<LineItem> lineItems;
-  uint32_t lineTableEnd = 0;  // body offset after the end marker
+  uint32_t lineTableEnd = 0;    // body offset after the end marker (or after an invalid code)
+  uint32_t lineTableLimit = 0;  // body offset where the next section (or the body) begins
   std::optional<SharedChannels> sharedChannels;
 };
 
