@@ -1,0 +1,43 @@
+#include "toolkit/surface.h"
+
+#include "toolkit/surface_host.h"
+
+namespace korvel {
+
+namespace {
+QImage whiteImage(int width, int height) {
+  QImage image(width > 0 ? width : 1, height > 0 ? height : 1, QImage::Format_RGB32);
+  image.fill(0xFFFFFFFF);
+  return image;
+}
+}  // namespace
+
+Surface::Surface(int width, int height) : host_(std::make_unique<Host>(Host{whiteImage(width, height)})) {}
+
+Surface::~Surface() = default;
+
+int Surface::width() const { return host_->image.width(); }
+int Surface::height() const { return host_->image.height(); }
+
+void Surface::resize(int width, int height) {
+  QImage grown = whiteImage(width, height);
+  for (int y = 0; y < std::min(height, this->height()); y++) {
+    for (int x = 0; x < std::min(width, this->width()); x++) grown.setPixel(x, y, host_->image.pixel(x, y));
+  }
+  host_->image = std::move(grown);
+}
+
+uint32_t Surface::pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width() || y >= height()) return 0;
+  return host_->image.pixel(x, y) & 0x00FFFFFF;
+}
+
+void Surface::setPixel(int x, int y, uint32_t rgb) {
+  if (x < 0 || y < 0 || x >= width() || y >= height()) return;
+  host_->image.setPixel(x, y, 0xFF000000 | rgb);
+}
+
+Surface::Host& Surface::host() { return *host_; }
+const Surface::Host& Surface::host() const { return *host_; }
+
+}  // namespace korvel

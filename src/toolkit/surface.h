@@ -1,0 +1,37 @@
+// A drawable's pixels: a 32-bit RGB surface that every drawable toolkit object owns (a window
+// draws into its surface and the widget's paint event copies the surface to the screen; a pixmap
+// and a print page are surfaces). Colours are 0x00RRGGBB.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace korvel {
+
+class Surface {
+ public:
+  Surface(int width, int height);  // filled with white
+  ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  int width() const;
+  int height() const;
+  // Keeps the pixels that still fit; new area is white.
+  void resize(int width, int height);
+
+  // Outside the surface, pixel() is 0 and setPixel() does nothing.
+  uint32_t pixel(int x, int y) const;
+  void setPixel(int x, int y, uint32_t rgb);
+
+  // The host image behind the surface, for the toolkit's implementation files only (a QImage in
+  // Format_RGB32); the header stays free of Qt.
+  struct Host;
+  Host& host();
+  const Host& host() const;
+
+ private:
+  std::unique_ptr<Host> host_;
+};
+
+}  // namespace korvel
