@@ -9,23 +9,13 @@
 
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
+#include "support/value_testing.h"
 
 namespace korvel {
 namespace {
 
-ErrorCode raisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
-
-[[noreturn]] void abortOnExit() {
-  std::fputs("the process was ended inside a test\n", stderr);
-  std::abort();
-}
+using testing::raisedBy;
+using testing::abortOnExit;
 
 StringValue* textValue(const std::string& text) {
   StringSlot slot{0, kNoMaxLength};

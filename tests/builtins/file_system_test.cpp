@@ -18,21 +18,15 @@
 #include "platform/debug_log.h"
 #include "platform/system_clock.h"
 #include "vm/errors.h"
+#include "support/value_testing.h"
 
 namespace korvel {
 namespace {
 
+using testing::raisedBy;
+
 using testing::MadeCurrent;
 using testing::ScratchDir;
-
-ErrorCode raisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
 
 TEST(MatchesNamePattern, WildcardsAndTheDotStar) {
   struct Case {

@@ -12,24 +12,13 @@
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
 #include "vm/errors.h"
+#include "support/value_testing.h"
 
 namespace korvel {
 namespace {
 
-ErrorCode raisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
-
-// A fatal error ends the process with exit code 0, which a test runner would count as a pass.
-[[noreturn]] void abortOnExit() {
-  std::fputs("the process was ended inside a test\n", stderr);
-  std::abort();
-}
+using testing::raisedBy;
+using testing::abortOnExit;
 
 uint32_t blocksInUse() { return blockHeapStats().blocksInUse; }
 

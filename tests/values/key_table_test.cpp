@@ -14,50 +14,25 @@
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
 #include "vm/errors.h"
+#include "support/value_testing.h"
 
 namespace korvel {
 namespace {
 
-ErrorCode raisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
-
-// A fatal error ends the process with exit code 0, which a test runner would count as a pass.
-[[noreturn]] void abortOnExit() {
-  std::fputs("the process was ended inside a test\n", stderr);
-  std::abort();
-}
+using testing::raisedBy;
+using testing::abortOnExit;
 
 // A string variable owned by a test.
-class Var {
+class Var : public testing::Var {
  public:
-  explicit Var(int32_t maxLength = kNoMaxLength) : slot_{0, maxLength} {}
-  ~Var() {
-    if (slot_.value) StringRelease(vmPtr<StringValue>(slot_.value));
-  }
-  Var(const Var&) = delete;
-  Var& operator=(const Var&) = delete;
-
-  StringSlot* slot() { return &slot_; }
-  StringValue* value() { return slotValue(&slot_); }
-  std::string text() { return std::string(stringView(value())); }
+  using testing::Var::Var;
 
   void store(const std::string& key, int32_t v) {
-    KeyTableStore(&slot_, reinterpret_cast<const uint8_t*>(key.data()),
-                  static_cast<uint32_t>(key.size()), v);
+    KeyTableStore(slot(), reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()), v);
   }
   int32_t lookup(const std::string& key) {
-    return KeyTableLookup(&slot_, reinterpret_cast<const uint8_t*>(key.data()),
-                          static_cast<uint32_t>(key.size()));
+    return KeyTableLookup(slot(), reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(key.size()));
   }
-
- private:
-  StringSlot slot_;
 };
 
 std::vector<uint32_t> words(const StringValue* v) {

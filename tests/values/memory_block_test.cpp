@@ -10,18 +10,12 @@
 
 #include "values/arena.h"
 #include "vm/errors.h"
+#include "support/value_testing.h"
 
 namespace korvel {
 namespace {
 
-ErrorCode raisedBy(auto&& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using testing::raisedBy;
 
 bool sameStats(const BlockHeapStats& a, const BlockHeapStats& b) {
   return a.blocksInUse == b.blocksInUse && a.bytesInUse == b.bytesInUse && a.heapTop == b.heapTop &&
@@ -158,7 +152,7 @@ TEST(MemoryBlock, FreeingAForeignPointerIsFatal) {
         BlockFree(p);
         BlockFree(p);
       },
-      testing::ExitedWithCode(0), "Internal error: a memory block was freed twice");
+      ::testing::ExitedWithCode(0), "Internal error: a memory block was freed twice");
 }
 
 // A long random churn must neither overlap live blocks nor lose space: once everything is freed

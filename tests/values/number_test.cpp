@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "vm/errors.h"
+#include "support/value_testing.h"
 
 namespace korvel {
 
@@ -32,6 +33,8 @@ void PrintTo(const NumericValue& v, std::ostream* os) {
 
 namespace {
 
+using testing::raisedBy;
+
 NumericValue I(int32_t v) {
   NumericValue cell;
   SetInteger(&cell, v);
@@ -45,23 +48,13 @@ NumericValue bitsCell(uint64_t bits) {
 
 NumericValue R(double d) { return bitsCell(std::bit_cast<uint64_t>(d)); }
 
-std::string show(const NumericValue& v) { return testing::PrintToString(v); }
+std::string show(const NumericValue& v) { return ::testing::PrintToString(v); }
 
-testing::AssertionResult sameCell(const NumericValue& actual, const NumericValue& expected) {
+::testing::AssertionResult sameCell(const NumericValue& actual, const NumericValue& expected) {
   if (cellBits(actual) == cellBits(expected)) {
-    return testing::AssertionSuccess();
+    return ::testing::AssertionSuccess();
   }
-  return testing::AssertionFailure() << "got " << show(actual) << ", want " << show(expected);
-}
-
-// The code raised by f, or 0 when it returns.
-ErrorCode raisedBy(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
+  return ::testing::AssertionFailure() << "got " << show(actual) << ", want " << show(expected);
 }
 
 constexpr double kTwoTo44 = 17592186044416.0;

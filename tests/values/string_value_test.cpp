@@ -12,45 +12,14 @@
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
 #include "vm/errors.h"
+#include "support/value_testing.h"
 
 namespace korvel {
 namespace {
 
-ErrorCode raisedBy(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RuntimeError& e) {
-    return e.code();
-  }
-  return 0;
-}
-
-// A fatal error ends the process with exit code 0, which a test runner would count as a pass.
-[[noreturn]] void abortOnExit() {
-  std::fputs("the process was ended inside a test\n", stderr);
-  std::abort();
-}
-
-// A variable owned by a test: its value is released when the test is done with it.
-class Var {
- public:
-  explicit Var(int32_t maxLength = kNoMaxLength) : slot_{0, maxLength} {}
-  Var(const char* text, int32_t maxLength = kNoMaxLength) : slot_{0, maxLength} {
-    StringFromText(&slot_, text);
-  }
-  ~Var() {
-    if (slot_.value) StringRelease(vmPtr<StringValue>(slot_.value));
-  }
-  Var(const Var&) = delete;
-  Var& operator=(const Var&) = delete;
-
-  StringSlot* slot() { return &slot_; }
-  StringValue* value() { return slotValue(&slot_); }
-  std::string text() { return std::string(stringView(value())); }
-
- private:
-  StringSlot slot_;
-};
+using testing::raisedBy;
+using testing::abortOnExit;
+using testing::Var;
 
 uint32_t blocksInUse() { return blockHeapStats().blocksInUse; }
 
@@ -204,7 +173,7 @@ TEST_F(StringTest, WritableReusesOnlyAnUnsharedValueWithRoom) {
       {WriteKind::fresh, false, 25, false, 25},   {WriteKind::fresh, true, 3, false, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "fresh=" << (c.kind == WriteKind::fresh)
+    SCOPED_TRACE(::testing::Message() << "fresh=" << (c.kind == WriteKind::fresh)
                                     << " shared=" << c.shared << " n=" << c.n);
     Var a("0123456789"), holder;
     StringValue* old = a.value();
@@ -294,7 +263,7 @@ TEST_F(StringTest, FromBytesMayTakeItsBytesFromTheSlotsOwnValue) {
   };
   for (bool shared : {false, true}) {
     for (Case c : {Case{2, 4, "cdef"}, Case{2, 6, "cdefgh"}, Case{0, 3, "abc"}, Case{7, 1, "h"}}) {
-      SCOPED_TRACE(testing::Message() << "shared=" << shared << " offset=" << c.offset);
+      SCOPED_TRACE(::testing::Message() << "shared=" << shared << " offset=" << c.offset);
       Var a("abcdefgh"), holder;
       if (shared) StringAssign(holder.slot(), a.value());
       StringValue* old = a.value();
