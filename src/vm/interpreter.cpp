@@ -35,7 +35,7 @@ void registerCoreBuiltins() {
   registerExceptionBuiltins();
 }
 
-void startInterpreter() {
+void enterMainProgram() {
   resetRegisters();
   resetForCache();
   seedRandom();
@@ -51,6 +51,10 @@ void startInterpreter() {
     FatalError("uncaught exception");
   }
   InterpreterStarted = true;
+}
+
+void startInterpreter() {
+  enterMainProgram();
   RunMain();
 }
 

@@ -24,8 +24,11 @@ struct ChainRestart {};
 // Forgets the FOR/NEXT loop cache, whose positions belong to the image it was filled in.
 void resetForCache();
 
-// Resets the registers, builds the first frames from the main entry's templates and runs the main
-// loop. Never returns.
+// Resets the registers and builds the first frames from the main entry's templates, leaving Ip
+// at the main program's first instruction.
+void enterMainProgram();
+
+// enterMainProgram, then the main loop. Never returns.
 [[noreturn]] void startInterpreter();
 
 using EndHook = void (*)(int32_t code);
