@@ -8,7 +8,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "== korvel alone carries no program:"
-"$dir/src/korvel" || true
+# Headless, so that the fatal message is a line of standard error, not a box waiting for a click.
+QT_QPA_PLATFORM=offscreen "$dir/src/korvel" || true
 
 echo "== examples/demo.kbs, assembled and bound:"
 "$dir/tools/kbc/kbc" asm examples/demo.kbs -o "$work/demo.kbi"

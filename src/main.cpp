@@ -1,5 +1,6 @@
 // The run-time's entry point. A bound program is a copy of this executable with a B-code image
-// appended; it takes no options, and every argument belongs to the BASIC program.
+// appended; it takes no options, and every argument belongs to the BASIC program. The program
+// runs inside the task window's create event and leaves only by ending the process.
 #include <string>
 #include <vector>
 
@@ -7,19 +8,21 @@
 #include "image/image.h"
 #include "platform/debug_log.h"
 #include "platform/program_path.h"
+#include "toolkit/application.h"
+#include "toolkit/toolkit_error_reporter.h"
 #include "values/arena.h"
 #include "vm/errors.h"
 #include "vm/interpreter.h"
 
-int main(int argc, char** argv) {
-  using namespace korvel;
-  arenaInit();
-  debugLogInit();
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  registerCoreBuiltins();
-  registerLibraryBuiltins();
-  loadBoundImage(runningExecutablePath(), std::move(arguments));
-  // The restart point: a chain to another image comes back here with the new image in place.
+namespace {
+
+using namespace korvel;
+
+constexpr int kApplicationEndedEarly = 1;
+
+// Prepares the image and runs it; a chain comes back here with the new image in place, without
+// leaving the create event, so that the chain never travels through the window system.
+[[noreturn]] void runProgram() {
   for (;;) {
     try {
       prepareImage();
@@ -30,4 +33,41 @@ int main(int argc, char** argv) {
       FatalError("uncaught exception");
     }
   }
+}
+
+int32_t taskEvent(ToolkitObject*, const ToolkitEvent& event) {
+  switch (event.type) {
+    case ToolkitEventKind::create:
+      runProgram();
+    case ToolkitEventKind::close:
+      ToolkitExit();
+    case ToolkitEventKind::quit:
+      // Until the object layer lets the program answer, a shutdown that is no longer a question
+      // ends the program; a question is left unanswered, which the system takes as "not yet".
+      if (event.query == 0) ToolkitExit();
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  arenaInit();
+  debugLogInit();
+  // The host has split the command line already, quoted groups included.
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  registerCoreBuiltins();
+  registerLibraryBuiltins();
+  loadBoundImage(runningExecutablePath(), std::move(arguments));
+  AppConfig config;
+  config.menuBarResource = 500;
+  config.aboutBoxResource = 0;
+  config.baseName = runningExecutablePath();
+  config.applicationName = runningExecutablePath();
+  config.title = "Korvel BASIC/2G";
+  config.errorHandler = ToolkitErrorReporter;
+  xp_app_create(argc, argv, 0, taskEvent, config);
+  return kApplicationEndedEarly;
 }

@@ -2,23 +2,10 @@
 // is a Drawable with its own surface and its own set of drawing tools.
 #pragma once
 
+#include "toolkit/draw_state.h"
 #include "toolkit/surface.h"
 
 namespace korvel {
-
-// Half-open: it covers left <= x < right and top <= y < bottom.
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  int width() const { return right - left; }
-  int height() const { return bottom - top; }
-  bool isEmpty() const { return right <= left || bottom <= top; }
-};
-
-struct DrawTools;  // toolkit/draw_tools.h
 
 class Drawable {
  public:
@@ -27,6 +14,25 @@ class Drawable {
   virtual DrawTools& tools() = 0;
   // Drawing changed `area` of the surface: a window schedules a repaint of it.
   virtual void changed(const Rect& area) = 0;
+
+  // Marks `area` for repainting without erasing it. Only windows and the screen take part in
+  // repainting; everything else answers false and the caller reports an illegal window.
+  virtual bool invalidate(const Rect& area) {
+    (void)area;
+    return false;
+  }
+  // Selecting a font gives a window a caret as tall as the font; other drawables have none.
+  virtual void createCaret(int width, int height) {
+    (void)width;
+    (void)height;
+  }
+
+  // The realised pen and brush, the selected font, clip and pen position; kept here so that every
+  // drawable has them without implementing anything.
+  DrawState& drawState() { return drawState_; }
+
+ private:
+  DrawState drawState_;
 };
 
 }  // namespace korvel

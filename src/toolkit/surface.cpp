@@ -1,13 +1,19 @@
 #include "toolkit/surface.h"
 
+#include <cmath>
+
 #include "toolkit/surface_host.h"
 
 namespace korvel {
 
 namespace {
-QImage whiteImage(int width, int height) {
+constexpr double kMetresPerInch = 0.0254;
+
+QImage whiteImage(int width, int height, int dpi = 96) {
   QImage image(width > 0 ? width : 1, height > 0 ? height : 1, QImage::Format_RGB32);
   image.fill(0xFFFFFFFF);
+  image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / kMetresPerInch)));
+  image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / kMetresPerInch)));
   return image;
 }
 }  // namespace
@@ -20,11 +26,21 @@ int Surface::width() const { return host_->image.width(); }
 int Surface::height() const { return host_->image.height(); }
 
 void Surface::resize(int width, int height) {
-  QImage grown = whiteImage(width, height);
+  QImage grown = whiteImage(width, height, dotsPerInch());
   for (int y = 0; y < std::min(height, this->height()); y++) {
     for (int x = 0; x < std::min(width, this->width()); x++) grown.setPixel(x, y, host_->image.pixel(x, y));
   }
   host_->image = std::move(grown);
+}
+
+int Surface::dotsPerInch() const {
+  return static_cast<int>(std::lround(host_->image.dotsPerMeterY() * kMetresPerInch));
+}
+
+void Surface::setDotsPerInch(int dpi) {
+  if (dpi <= 0) return;
+  host_->image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / kMetresPerInch)));
+  host_->image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / kMetresPerInch)));
 }
 
 uint32_t Surface::pixel(int x, int y) const {

@@ -20,6 +20,10 @@ class Surface {
   // Keeps the pixels that still fit; new area is white.
   void resize(int width, int height);
 
+  // Pixels per inch, which fonts are sized by; 96 unless the surface stands for a printer page.
+  int dotsPerInch() const;
+  void setDotsPerInch(int dpi);
+
   // Outside the surface, pixel() is 0 and setPixel() does nothing.
   uint32_t pixel(int x, int y) const;
   void setPixel(int x, int y, uint32_t rgb);

@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32_t kSliceLength = 3200;
 
-PollStep messageStep = nullptr;
+MessageStep messageStep = nullptr;
 PollStep serialService = nullptr;
 
 [[gnu::noinline]] void poll() {
@@ -107,7 +107,7 @@ void runCatchingErrors(Loop loop) {
 
 void setPollingSuppressed() {
   vm.pollingSuppressed = IntegerOperand();
-  if (vm.pollingSuppressed == 0 && vm.windowsReady) ProcessMessages();
+  if (vm.pollingSuppressed == 0 && vm.windowsReady) ProcessMessages(true);
 }
 
 void setPollInterval() {
@@ -124,11 +124,11 @@ constexpr BuiltinEntry kDispatchBuiltins[] = {
 
 }  // namespace
 
-void setMessageStep(PollStep s) { messageStep = s; }
+void setMessageStep(MessageStep s) { messageStep = s; }
 void setSerialService(PollStep s) { serialService = s; }
 
-void ProcessMessages() {
-  if (messageStep) messageStep();
+void ProcessMessages(bool force) {
+  if (messageStep) messageStep(force);
 }
 
 // The next multiple of the interval after the count, in 32-bit arithmetic: past the top the count

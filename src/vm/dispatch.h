@@ -25,12 +25,15 @@ uint32_t RunSlice();
 // Calls built-in n with its operands at Ip: the native handler, else the image's definition.
 void callBuiltin(uint32_t n);
 
-// The window system's message step and the serial-port service, run at every poll. Both are
-// empty until those layers install theirs.
+// The window system's message step, run at every poll, and the serial-port service. Both are
+// empty until those layers install theirs. The message step may skip a drain that follows the
+// last one too closely, unless `force` asks for everything pending now (a native wait, built-in
+// 452 turning polling back on).
+using MessageStep = void (*)(bool force);
 using PollStep = void (*)();
-void setMessageStep(PollStep step);
+void setMessageStep(MessageStep step);
 void setSerialService(PollStep step);
-void ProcessMessages();
+void ProcessMessages(bool force = false);
 
 // Recomputes when the next poll falls after InstructionCount or PollInterval changed.
 void schedulePoll();

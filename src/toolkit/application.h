@@ -1,0 +1,67 @@
+// The toolkit's application: the screen object, the task window whose create event starts the
+// program, the message step, the exit, and the application-wide attributes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolkit/events.h"
+#include "toolkit/toolkit_errors.h"
+#include "toolkit/toolkit_object.h"
+
+namespace korvel {
+
+struct AppConfig {
+  int32_t menuBarResource = 0;
+  int32_t aboutBoxResource = 0;  // 0: none
+  std::string baseName;
+  std::string applicationName;
+  std::string title;  // of the task window
+  ToolkitErrorHandler errorHandler = nullptr;
+};
+
+// Creates the application and delivers the task window's create event (event 0) to `taskHandler`,
+// which is where the program runs. Only when that handler returns does the application wait for
+// events, until a quit ends the process. Qt sees only argv[0]: every further argument is the
+// program's. Without a display Qt's "offscreen" platform is chosen. Returns only on failure:
+// missing configuration fields are error 0x20000007 and -1.
+int xp_app_create(int argc, char** argv, uint32_t flags, ToolkitEventHandler taskHandler, const AppConfig& config);
+
+// Destroys the windows and ends the process with exit code 0.
+[[noreturn]] void ToolkitExit();
+
+// The message step: handles every pending event of the window system, then runs the drag hook.
+// Unless `force` is set, it does so only when a millisecond has passed since the last time, as an
+// idle pass costs far more than the instructions between two polls. Every 10000th call that
+// handles events sleeps 1 ms first, so that a program polling in a tight loop leaves the
+// processor some rest. A pending quit ends the process with the quit's code.
+void xp_app_process_pending_events(bool force);
+
+// Blocks until an event arrives or `milliseconds` have passed, then handles what is pending: the
+// form of a native wait that does not spin a core.
+void xp_app_wait_for_events(int32_t milliseconds);
+
+// Asks the message step to end the process with `code`.
+void xp_app_post_quit(int32_t code);
+
+// Records that the program lets a pending quit request go ahead.
+void xp_app_grant_quit();
+bool quitGranted();
+
+// The system's metrics and the application's settings, by number (see the toolkit's reference).
+intptr_t xp_app_query_attribute(int32_t number, ToolkitObject* object);
+void xp_app_set_attribute(int32_t number, intptr_t value);
+
+KeyTranslationHook keyTranslationHook();
+
+ToolkitObject* screenObject();
+ToolkitObject* taskWindow();
+
+// True when the window system has no display (Qt's offscreen or minimal platform, or no
+// application yet).
+bool isHeadless();
+
+// Frees memory the toolkit handed out; a null pointer is error 0x20000007.
+void xp_mem_free(void* memory);
+
+}  // namespace korvel

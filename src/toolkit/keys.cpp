@@ -1,0 +1,61 @@
+#include "toolkit/keys.h"
+
+#include <QString>
+#include <Qt>
+
+namespace korvel {
+
+namespace {
+
+struct KeyCode {
+  int nativeKey;
+  int32_t code;
+};
+
+// Keys that reach a window as key presses without a character of their own. Function keys take
+// the classic virtual-key number + 219 (F2 = 113 + 219 = 332); F1 and F10 are left out, as the
+// system reserves them (help and the menu bar).
+constexpr KeyCode kKeyCodes[] = {
+    {Qt::Key_Up, kKeyUp},         {Qt::Key_Down, kKeyDown},         {Qt::Key_Right, kKeyRight},
+    {Qt::Key_Left, kKeyLeft},     {Qt::Key_PageUp, kKeyPageUp},     {Qt::Key_PageDown, kKeyPageDown},
+    {Qt::Key_Home, kKeyHome},     {Qt::Key_End, kKeyEnd},           {Qt::Key_Insert, kKeyInsert},
+    {Qt::Key_Delete, kKeyDelete}, {Qt::Key_F2, 332},                {Qt::Key_F3, 333},
+    {Qt::Key_F4, 334},            {Qt::Key_F5, 335},                {Qt::Key_F6, 336},
+    {Qt::Key_F7, 337},            {Qt::Key_F8, 338},                {Qt::Key_F9, 339},
+    {Qt::Key_F11, 341},           {Qt::Key_F12, 342},               {Qt::Key_F1, 0},
+    {Qt::Key_F10, 0},
+    // The control characters the system types for these keys, whatever text the host supplies.
+    {Qt::Key_Backspace, 8},       {Qt::Key_Tab, 9},                 {Qt::Key_Backtab, 9},
+    {Qt::Key_Return, 13},         {Qt::Key_Enter, 13},              {Qt::Key_Escape, 27},
+};
+
+// Control with a letter types the letter's control character (A = 1 ... Z = 26).
+std::optional<int32_t> controlLetter(int nativeKey) {
+  if (nativeKey < Qt::Key_A || nativeKey > Qt::Key_Z) return std::nullopt;
+  return nativeKey - Qt::Key_A + 1;
+}
+
+// A character that the program's 8-bit strings can hold.
+std::optional<int32_t> characterCode(std::string_view text) {
+  QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (typed.size() != 1) return std::nullopt;
+  char16_t c = typed.at(0).unicode();
+  if (c == 0 || c > 0xFF) return std::nullopt;
+  return c;
+}
+
+}  // namespace
+
+std::optional<int32_t> toolkitKeyCode(int nativeKey, std::string_view text, bool control) {
+  for (const KeyCode& k : kKeyCodes) {
+    if (k.nativeKey != nativeKey) continue;
+    if (k.code == 0) return std::nullopt;
+    return k.code;
+  }
+  if (control) {
+    if (std::optional<int32_t> code = controlLetter(nativeKey)) return code;
+  }
+  return characterCode(text);
+}
+
+}  // namespace korvel

@@ -1,0 +1,148 @@
+// The rasterizer behind lines, ellipses, arcs, pies and polygons. It follows the classic
+// device-context pixel rules, which the host's painter does not: a 1-pixel line leaves out its last
+// pixel, a rectangle or ellipse covers left <= x < right and top <= y < bottom. Primitives first mark
+// the pixels they cover in a Coverage (so that no pixel is drawn twice, which would undo itself in
+// the XOR modes), then paintCoverage() applies the drawing mode to the surface.
+//
+// Every primitive works only on the rows and columns of its coverage's area, which callers clip to
+// the surface, so huge or inverted coordinates cost no more than the visible part.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "toolkit/draw_state.h"
+#include "toolkit/surface.h"
+
+namespace korvel {
+
+// A rectangle in 64-bit coordinates, half-open like Rect, so that insetting or growing a shape
+// given in 32-bit coordinates cannot overflow.
+struct Box {
+  int64_t left = 0;
+  int64_t top = 0;
+  int64_t right = 0;
+  int64_t bottom = 0;
+
+  static Box of(const Rect& r) { return Box{r.left, r.top, r.right, r.bottom}; }
+  Box inset(int64_t by) const { return Box{left + by, top + by, right - by, bottom - by}; }
+  bool isEmpty() const { return right <= left || bottom <= top; }
+};
+
+// A run of pixels in one row: left <= x < right.
+struct Span {
+  int64_t left = 0;
+  int64_t right = 0;
+  bool isEmpty() const { return right <= left; }
+};
+
+// Which pixels of an area a primitive covers.
+class Coverage {
+ public:
+  explicit Coverage(const Rect& area);
+
+  const Rect& area() const { return area_; }
+  // The smallest rectangle holding every covered pixel.
+  const Rect& bounds() const { return bounds_; }
+
+  bool covers(int x, int y) const;
+  // Pixels outside the area are ignored.
+  void set(int64_t x, int64_t y);
+  void clear(int x, int y);
+  void setSpan(int64_t y, Span span);
+
+ private:
+  Rect area_;
+  Rect bounds_;
+  std::vector<uint8_t> bits_;
+};
+
+// A filled shape described row by row.
+class Shape {
+ public:
+  virtual ~Shape() = default;
+  virtual Span row(int64_t y) const = 0;
+};
+
+class RectShape : public Shape {
+ public:
+  explicit RectShape(const Box& box) : box_(box) {}
+  Span row(int64_t y) const override;
+
+ private:
+  Box box_;
+};
+
+// The ellipse inscribed in the box: a pixel belongs to it when its centre lies inside the ellipse
+// whose axes are the box's width and height.
+class EllipseShape : public Shape {
+ public:
+  explicit EllipseShape(const Box& box) : box_(box) {}
+  Span row(int64_t y) const override;
+
+ private:
+  Box box_;
+};
+
+// A rectangle whose corners are quarters of a corner-width by corner-height ellipse.
+class RoundRectShape : public Shape {
+ public:
+  RoundRectShape(const Box& box, int64_t cornerWidth, int64_t cornerHeight);
+  Span row(int64_t y) const override;
+
+ private:
+  Box box_;
+  int64_t cornerWidth_;
+  int64_t cornerHeight_;
+};
+
+void fillShape(Coverage& coverage, const Shape& shape);
+// The 1-pixel boundary of the shape: in each row the end pixels, widened just enough to join the
+// rows above and below, so that the outline is 8-connected and no thicker than needed.
+void outlineShape(Coverage& coverage, const Shape& shape);
+// The outline of the shape in `box` in a dash pattern.
+void dashedOutline(Coverage& coverage, const Shape& shape, const Box& box, PenDash dash);
+// The pixels of `outer` that are not in `inner`: a wide pen drawn inside the shape's frame.
+void bandShape(Coverage& coverage, const Shape& outer, const Shape& inner);
+
+// Whether pixel `step` of a stroke is drawn in the dash pattern.
+bool dashCovers(PenDash dash, int64_t step);
+
+// A 1-pixel line from `from` to `to`; `phase` counts the steps of the stroke so far and carries a
+// dash pattern on across the segments of a polyline. The last pixel is left out unless asked for.
+void strokeLine(Coverage& coverage, Point from, Point to, PenDash dash, int64_t& phase, bool withLast = false);
+// A line `width` pixels wide with round ends.
+void strokeWideLine(Coverage& coverage, Point from, Point to, int width);
+
+struct PointF {
+  double x = 0;
+  double y = 0;
+};
+
+// Fills the polygon with the alternate (even-odd) rule. A pixel is inside when its point is: the
+// polygon's left and top edges are inside, its right and bottom edges outside, the same rule as
+// rectangles.
+void fillPolygon(Coverage& coverage, std::span<const PointF> points);
+
+// Keeps the pixels that lie counter-clockwise from the radial from `centre` through `start` to the
+// radial through `end` and clears the others; equal radials keep everything. The radials are
+// the lines a pie draws, so that its fill meets them without a gap.
+void keepSector(Coverage& coverage, Point centre, Point start, Point end);
+// Where the radial through `towards` meets the ellipse's 1-pixel outline.
+Point ellipsePointTowards(const Box& box, Point towards);
+Point ellipseCentre(const Box& box);
+
+// The colour a pixel gets when `colour` is drawn over `destination` in the drawing mode.
+Colour applyDrawingMode(DrawingMode mode, Colour colour, Colour destination);
+DrawingMode drawingModeOf(int32_t mode);
+// Whether a brush with hatch pattern 3 to 8 paints the pixel; the hatch is aligned to the surface
+// origin, every eighth line.
+bool hatchCovers(int hatch, int x, int y);
+
+// Draws every pixel of `coverage` (except those in `except`) in `colour`, with the hatch when it is
+// not 0.
+void paintCoverage(Surface& surface, const Coverage& coverage, Colour colour, DrawingMode mode, int hatch = 0,
+                   const Coverage* except = nullptr);
+
+}  // namespace korvel

@@ -1,0 +1,92 @@
+#include "toolkit/toolkit_object.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "toolkit/timers.h"
+#include "toolkit/window_widget.h"
+
+namespace korvel {
+
+namespace {
+
+// Every live record, owned here; the order of creation is kept for the tear-down.
+struct LiveSet {
+  std::unordered_map<const ToolkitObject*, std::unique_ptr<ToolkitObject>> owned;
+  std::vector<ToolkitObject*> order;
+};
+
+LiveSet& live() {
+  static LiveSet set;
+  return set;
+}
+
+void forgetInParent(ToolkitObject* object) {
+  if (!isLiveObject(object->parent)) return;
+  for (ToolkitObject*& child : object->parent->children) {
+    if (child == object) child = nullptr;
+  }
+}
+
+}  // namespace
+
+// The native window may still have events on their way (a paint, a close); it is detached from
+// the record and Qt deletes it once no event of its is being delivered.
+ToolkitObject::~ToolkitObject() {
+  if (!window) return;
+  window->detach();
+  window->hide();
+  window->deleteLater();
+}
+
+ToolkitObject* newToolkitObject(ObjectKind type) {
+  auto object = std::make_unique<ToolkitObject>();
+  object->type = type;
+  ToolkitObject* raw = object.get();
+  live().owned.emplace(raw, std::move(object));
+  live().order.push_back(raw);
+  return raw;
+}
+
+void freeToolkitObject(ToolkitObject* object) {
+  auto found = live().owned.find(object);
+  if (found == live().owned.end()) return;
+  killTimersOf(object);
+  forgetInParent(object);
+  std::unique_ptr<ToolkitObject> owned = std::move(found->second);
+  live().owned.erase(found);
+  std::erase(live().order, object);
+}
+
+bool isLiveObject(const ToolkitObject* object) { return object && live().owned.count(object) != 0; }
+
+bool isWindowKind(ObjectKind type) {
+  return type == ObjectKind::documentWindow || type == ObjectKind::plainWindow ||
+         type == ObjectKind::dialogFrameWindow || type == ObjectKind::taskWindow;
+}
+
+bool isDrawableKind(ObjectKind type) {
+  return type == ObjectKind::documentWindow || type == ObjectKind::plainWindow ||
+         type == ObjectKind::dialogFrameWindow || type == ObjectKind::printJob || type == ObjectKind::screen ||
+         type == ObjectKind::pixmap;
+}
+
+bool isControlKind(ObjectKind type) {
+  auto n = static_cast<int32_t>(type);
+  return n >= static_cast<int32_t>(ObjectKind::pushButton) && n <= static_cast<int32_t>(ObjectKind::icon);
+}
+
+Drawable* drawableOf(ToolkitObject* object) {
+  if (!isLiveObject(object) || !isDrawableKind(object->type)) return nullptr;
+  return object->drawable.get();
+}
+
+std::vector<ToolkitObject*> liveWindows() {
+  std::vector<ToolkitObject*> windows;
+  for (ToolkitObject* o : live().order) {
+    if (isWindowKind(o->type) && o->type != ObjectKind::taskWindow) windows.push_back(o);
+  }
+  return windows;
+}
+
+}  // namespace korvel

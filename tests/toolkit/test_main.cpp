@@ -1,0 +1,32 @@
+// The toolkit tests run the way the run-time runs a program: inside the task window's create
+// event, with the application created once. Without a display Qt's offscreen platform is used;
+// the screenshot check runs in a child under Xvfb (see screenshot_test.cpp).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/process_exit.h"
+#include "toolkit/application.h"
+#include "toolkit_testing.h"
+
+namespace {
+
+int32_t runTests(korvel::ToolkitObject*, const korvel::ToolkitEvent& event) {
+  if (event.type != korvel::ToolkitEventKind::create) return 0;
+  if (std::getenv(korvel::test::kScreenshotChildVariable)) korvel::exitProcess(korvel::test::screenshotCheck());
+  korvel::exitProcess(RUN_ALL_TESTS());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Death tests run in a fresh copy of this program, which creates its own application.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  if (!std::getenv(korvel::test::kScreenshotChildVariable)) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  korvel::AppConfig config;
+  config.baseName = config.applicationName = "toolkit_tests";
+  config.title = "toolkit tests";
+  config.menuBarResource = 500;
+  return korvel::xp_app_create(argc, argv, 0, runTests, config);
+}
