@@ -28,24 +28,8 @@ std::string be32(int32_t v) {
           static_cast<char>(u)};
 }
 
-// Every test gives back every block it took and leaves the empty string's count as it found it,
-// so a surplus element that is not released, or released twice, shows.
-class ArrayShapeTest : public ::testing::Test {
+class ArrayShapeTest : public testing::BlockBalanceTest {
  protected:
-  void SetUp() override {
-    arenaInit();
-    setExitHook(abortOnExit);
-    blocks_ = blockHeapStats().blocksInUse;
-    emptyCount_ = EmptyString()->refCount;
-  }
-  void TearDown() override {
-    blockFailAfter(0);
-    setExitHook(nullptr);
-    EXPECT_EQ(blockHeapStats().blocksInUse, blocks_) << "blocks leaked or freed twice";
-    EXPECT_EQ(EmptyString()->refCount, emptyCount_);
-    EXPECT_TRUE(blockHeapConsistent());
-  }
-
   // A one-dimensional string array of n elements "e0", "e1", ... from lower bound 1.
   VmAddr stringArray(uint32_t n) {
     ArrayShape shape(ElementKind::string, {{1, static_cast<int32_t>(n)}});
@@ -57,10 +41,6 @@ class ArrayShapeTest : public ::testing::Test {
     }
     return vmAddr(a);
   }
-
- private:
-  uint32_t blocks_ = 0;
-  uint32_t emptyCount_ = 0;
 };
 
 TEST_F(ArrayShapeTest, ShrinkingReleasesSurplusStringsAndGrowingWithinTheRoomKeepsTheBlock) {

@@ -5,6 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "platform/process_exit.h"
+#include "values/arena.h"
+#include "values/memory_block.h"
 #include "values/string_value.h"
 #include "vm/errors.h"
 
@@ -47,6 +52,30 @@ class Var {
 
  private:
   StringSlot slot_;
+};
+
+// A fixture for tests of values: every test gives back every block it took, leaves the shared
+// empty string's count as it found it (each slot that holds it counts once) and the heap intact;
+// a fatal error inside a test fails it.
+class BlockBalanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    arenaInit();
+    setExitHook(abortOnExit);
+    blocksAtStart_ = blockHeapStats().blocksInUse;
+    emptyCountAtStart_ = EmptyString()->refCount;
+  }
+  void TearDown() override {
+    blockFailAfter(0);
+    setExitHook(nullptr);
+    EXPECT_EQ(blockHeapStats().blocksInUse, blocksAtStart_) << "blocks leaked or freed twice";
+    EXPECT_EQ(EmptyString()->refCount, emptyCountAtStart_) << "the empty string's count drifted";
+    EXPECT_TRUE(blockHeapConsistent());
+  }
+
+ private:
+  uint32_t blocksAtStart_ = 0;
+  uint32_t emptyCountAtStart_ = 0;
 };
 
 }  // namespace korvel::testing

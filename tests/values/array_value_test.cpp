@@ -35,27 +35,7 @@ StringValue* textValue(const char* text) {
   return StringFromText(&slot, text);
 }
 
-// Every test gives back every block it took, and leaves the shared empty string's count as it
-// found it: each element that holds it counts once.
-class ArrayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    arenaInit();
-    setExitHook(abortOnExit);
-    blocksAtStart_ = blocksInUse();
-    emptyCountAtStart_ = EmptyString()->refCount;
-  }
-  void TearDown() override {
-    blockFailAfter(0);
-    setExitHook(nullptr);
-    EXPECT_EQ(blocksInUse(), blocksAtStart_) << "blocks leaked or freed twice";
-    EXPECT_EQ(EmptyString()->refCount, emptyCountAtStart_);
-  }
-
- private:
-  uint32_t blocksAtStart_ = 0;
-  uint32_t emptyCountAtStart_ = 0;
-};
+class ArrayTest : public testing::BlockBalanceTest {};
 
 TEST_F(ArrayTest, NumericArrayOfTwoDimensionsHasTheExactLayout) {
   ArrayShape shape(ElementKind::numeric, {{1, 3}, {-2, 4}});

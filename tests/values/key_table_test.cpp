@@ -41,24 +41,7 @@ std::vector<uint32_t> words(const StringValue* v) {
   return w;
 }
 
-uint32_t blocksInUse() { return blockHeapStats().blocksInUse; }
-
-class KeyTableTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    arenaInit();
-    setExitHook(abortOnExit);
-    blocksAtStart_ = blocksInUse();
-  }
-  void TearDown() override {
-    blockFailAfter(0);
-    setExitHook(nullptr);
-    EXPECT_EQ(blocksInUse(), blocksAtStart_) << "blocks leaked or freed twice";
-  }
-
- private:
-  uint32_t blocksAtStart_ = 0;
-};
+class KeyTableTest : public testing::BlockBalanceTest {};
 
 TEST_F(KeyTableTest, BucketsComeFromTheSignedHashAndSignedRemainder) {
   struct Case {

@@ -23,23 +23,7 @@ using testing::Var;
 
 uint32_t blocksInUse() { return blockHeapStats().blocksInUse; }
 
-// Every test must give back every block it took, no more and no fewer.
-class StringTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    arenaInit();
-    setExitHook(abortOnExit);
-    blocksAtStart_ = blocksInUse();
-  }
-  void TearDown() override {
-    blockFailAfter(0);
-    setExitHook(nullptr);
-    EXPECT_EQ(blocksInUse(), blocksAtStart_) << "blocks leaked or freed twice";
-  }
-
- private:
-  uint32_t blocksAtStart_ = 0;
-};
+class StringTest : public testing::BlockBalanceTest {};
 
 TEST_F(StringTest, NewStringLeavesRoomToGrow) {
   struct Case {
