@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "builtins/library.h"
+#include "graphics/output_window.h"
 #include "image/image.h"
 #include "platform/debug_log.h"
 #include "platform/program_path.h"
@@ -38,6 +39,7 @@ constexpr int kApplicationEndedEarly = 1;
 int32_t taskEvent(ToolkitObject*, const ToolkitEvent& event) {
   switch (event.type) {
     case ToolkitEventKind::create:
+      createDefaultWindow(kDefaultWindow);
       runProgram();
     case ToolkitEventKind::close:
       ToolkitExit();

@@ -1,5 +1,6 @@
 #include "builtins/library.h"
 
+#include "graphics/output_window.h"
 #include "graphics/postscript.h"
 #include "vm/interpreter.h"
 
@@ -14,11 +15,12 @@ void registerNumericBuiltins();
 void registerStringBuiltins();
 void registerScanBuiltins();
 void registerArrayShapeBuiltins();
+void registerOutputWindowBuiltins();
 // more subsystem declarations here
 
 namespace {
 // What the library still holds when the program ends.
-void endOfProgram(int32_t) { closePostScriptJournal(); }
+void endOfProgram(int32_t) { closePostScriptJournal(); endOutputWindows(); }
 }  // namespace
 
 void registerLibraryBuiltins() {
@@ -32,6 +34,7 @@ void registerLibraryBuiltins() {
   registerStringBuiltins();
   registerScanBuiltins();
   registerArrayShapeBuiltins();
+  registerOutputWindowBuiltins();
   // more subsystems register here
 }
 

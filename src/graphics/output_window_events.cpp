@@ -1,0 +1,167 @@
+// The output windows' side of the window events: what creation, resizing, repainting and
+// destruction must do so that a window can always be repainted from its backing pixmap.
+#include "graphics/colour_table.h"
+#include "graphics/output_window.h"
+#include "toolkit/application.h"
+#include "toolkit/draw.h"
+#include "toolkit/font.h"
+#include "toolkit/pixmap.h"
+#include "toolkit/toolkit_object.h"
+#include "toolkit/window_operations.h"
+#include "vm/dispatch.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr int32_t kWindowBackgroundAttribute = 0;
+constexpr int32_t kFrameHeightAttribute = 8;
+constexpr int32_t kFrameWidthAttribute = 9;
+constexpr int32_t kScreenHeightAttribute = 24;
+constexpr int32_t kScreenWidthAttribute = 25;
+
+ObjectEntryHandler graphicObjectHandler = nullptr;
+ObjectEntryHandler controlHandler = nullptr;
+bool exitOnDestroy = true;
+
+int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
+
+// The record an event belongs to: the window data names the slot.
+WindowRecord* recordOf(ToolkitObject* object) {
+  intptr_t index = xp_vobj_get_data(object);
+  if (index < 0 || index >= kWindowTableSize) return nullptr;
+  return &windowRecord(static_cast<int32_t>(index));
+}
+
+void windowCreated(WindowRecord& record, ToolkitObject* window) {
+  Colour background = static_cast<Colour>(attribute(kWindowBackgroundAttribute));
+  xp_dwin_clear(window, background);
+  // The window's surface already has the client size; the native window is not laid out before
+  // its first showing, so the toolkit's client rectangle cannot give it yet.
+  Surface& surface = drawableOf(window)->surface();
+  record.clientWidth = surface.width();
+  record.clientHeight = surface.height();
+  record.backingPixmap = nullptr;
+  if (!record.keepBackingPixmap) return;
+  bool screenSized = (record.flags & kWindowResizable) != 0;
+  int32_t width = screenSized ? attribute(kScreenWidthAttribute) : record.clientWidth;
+  int32_t height = screenSized ? attribute(kScreenHeightAttribute) : record.clientHeight;
+  record.backingPixmap = xp_pmap_create(width, height);
+  if (record.backingPixmap) xp_dwin_clear(record.backingPixmap, background);
+}
+
+// A size event that leaves the client size as it was (the window system's report of the size a
+// window was created with, on its first showing) is no resize.
+void windowResized(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  if (event.width == record.clientWidth && event.height == record.clientHeight) return;
+  record.clientWidth = event.width;
+  record.clientHeight = event.height;
+  Rect client{0, 0, event.width, event.height};
+  xp_dwin_set_clip(window, &client);
+  xp_dwin_clear(window, record.backgroundToolkitColour);
+  Rect outer = xp_vobj_get_outer_rect(window);
+  record.clientOnScreen.left = outer.left + attribute(kFrameWidthAttribute);
+  record.clientOnScreen.right = record.clientOnScreen.left + record.clientWidth;
+  record.clientOnScreen.bottom = outer.bottom - attribute(kFrameHeightAttribute);
+  record.clientOnScreen.top = record.clientOnScreen.bottom - record.clientHeight;
+  record.resized = 1;
+  xp_dwin_invalidate_rect(window, nullptr);
+}
+
+void repaintRequested(WindowRecord& record, ToolkitObject* window) {
+  if (record.repaintSkip > 0) {
+    --record.repaintSkip;
+    return;
+  }
+  if (record.repaintPending) {
+    record.repaintPending = 0;
+    xp_dwin_invalidate_rect(window, nullptr);
+    return;
+  }
+  if (!record.keepBackingPixmap || record.backingPixmap == nullptr) return;
+  Rect saved;
+  xp_dwin_get_clip(window, &saved);
+  postDrawRefresh(record, true);
+  xp_dwin_set_clip(window, &saved);
+}
+
+void windowDestroyed(WindowRecord& record, int32_t index) {
+  if (record.font && record.font->font) xp_font_destroy(record.font->font);
+  if (record.backingPixmap) xp_pmap_destroy(record.backingPixmap);
+  record = WindowRecord{};
+  if (index == kDefaultWindow && exitOnDestroy) ToolkitExit();
+}
+
+}  // namespace
+
+int32_t outputWindowEvent(ToolkitObject* object, const ToolkitEvent& event) {
+  WindowRecord* record = recordOf(object);
+  if (record == nullptr) return 0;
+  switch (event.type) {
+    case ToolkitEventKind::create: windowCreated(*record, object); break;
+    case ToolkitEventKind::size: windowResized(*record, object, event); break;
+    case ToolkitEventKind::update: repaintRequested(*record, object); break;
+    // Until the program collects events, closing a window destroys it.
+    case ToolkitEventKind::close: xp_vobj_destroy(object); break;
+    case ToolkitEventKind::destroy:
+      windowDestroyed(*record, static_cast<int32_t>(xp_vobj_get_data(object)));
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+void postDrawRefresh(WindowRecord& record, bool copy) {
+  if (copy && record.backingPixmap) {
+    Rect whole{0, 0, record.clientWidth, record.clientHeight};  // pixels (0, 0) to (width - 1, height - 1)
+    xp_dwin_draw_pmap(record.toolkitWindow, record.backingPixmap, &whole, &whole);
+  }
+  ObjectList& list = record.objects;
+  list.busy = true;
+  for (list.iteration = 0; list.iteration < list.entries.size(); ++list.iteration) {
+    const ObjectListEntry entry = list.entries[list.iteration];
+    if (entry.kind == kGraphicObjectEntry && graphicObjectHandler) graphicObjectHandler(record, entry);
+    if (entry.kind == kControlEntry && controlHandler && !record.printing) controlHandler(record, entry);
+  }
+  list.busy = false;
+}
+
+void setObjectEntryHandlers(ObjectEntryHandler drawGraphicObject, ObjectEntryHandler placeControl) {
+  graphicObjectHandler = drawGraphicObject;
+  controlHandler = placeControl;
+}
+
+bool exitOnDefaultWindowDestroy() { return exitOnDestroy; }
+void setExitOnDefaultWindowDestroy(bool exit) { exitOnDestroy = exit; }
+
+namespace {
+
+// The window objects' close method: window 0 is hidden, never freed; the others are destroyed.
+void closeWindow(int32_t index) {
+  WindowRecord& record = windowRecord(index);
+  if (index == kDefaultWindow) {
+    xp_vobj_set_visible(record.toolkitWindow, false);
+    record.shown = ShownState::kHidden;
+    return;
+  }
+  xp_vobj_destroy(record.toolkitWindow);
+}
+
+}  // namespace
+
+void closeAllWindows() {
+  bool saved = exitOnDestroy;
+  exitOnDestroy = false;
+  for (int32_t i = highestWindowIndex(); i >= 1; --i) {
+    if (windowRecord(i).slot == SlotState::kInUse) closeWindow(i);
+  }
+  WindowRecord& first = windowRecord(kDefaultWindow);
+  if (first.slot == SlotState::kInUse) {
+    closeWindow(kDefaultWindow);
+    xp_vobj_destroy(first.toolkitWindow);
+  }
+  ProcessMessages(true);
+  exitOnDestroy = saved;
+}
+
+}  // namespace korvel

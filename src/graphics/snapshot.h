@@ -1,0 +1,15 @@
+// Window snapshots for headless runs: when KORVEL_SNAPSHOT_DIR names a directory, the program's
+// end writes the surface of every output window that has been shown there as window-N.png.
+#pragma once
+
+#include <string>
+
+namespace korvel {
+
+inline constexpr const char* kSnapshotDirVariable = "KORVEL_SNAPSHOT_DIR";
+
+// Writes the snapshots into `directory`; returns how many were written. A window whose file
+// cannot be written is left out.
+int writeWindowSnapshots(const std::string& directory);
+
+}  // namespace korvel
