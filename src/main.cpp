@@ -7,6 +7,7 @@
 #include "builtins/library.h"
 #include "graphics/output_window.h"
 #include "image/image.h"
+#include "objects/event_delivery.h"
 #include "platform/debug_log.h"
 #include "platform/program_path.h"
 #include "toolkit/application.h"
@@ -36,7 +37,7 @@ constexpr int kApplicationEndedEarly = 1;
   }
 }
 
-int32_t taskEvent(ToolkitObject*, const ToolkitEvent& event) {
+int32_t taskEvent(ToolkitObject* object, const ToolkitEvent& event) {
   switch (event.type) {
     case ToolkitEventKind::create:
       createDefaultWindow(kDefaultWindow);
@@ -44,9 +45,7 @@ int32_t taskEvent(ToolkitObject*, const ToolkitEvent& event) {
     case ToolkitEventKind::close:
       ToolkitExit();
     case ToolkitEventKind::quit:
-      // Until the object layer lets the program answer, a shutdown that is no longer a question
-      // ends the program; a question is left unanswered, which the system takes as "not yet".
-      if (event.query == 0) ToolkitExit();
+      answerQuitRequest(object, event);
       return 0;
     default:
       return 0;

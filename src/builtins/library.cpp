@@ -2,6 +2,8 @@
 
 #include "graphics/output_window.h"
 #include "graphics/postscript.h"
+#include "graphics/text_input.h"
+#include "toolkit/application.h"
 #include "vm/interpreter.h"
 
 namespace korvel {
@@ -16,11 +18,18 @@ void registerStringBuiltins();
 void registerScanBuiltins();
 void registerArrayShapeBuiltins();
 void registerOutputWindowBuiltins();
+void registerEventBuiltins();
+void registerTextBuiltins();
 // more subsystem declarations here
 
 namespace {
-// What the library still holds when the program ends.
-void endOfProgram(int32_t) { closePostScriptJournal(); endOutputWindows(); }
+// What the library still holds when the program ends. After end codes 1 and 44 a person gets to
+// read what the program left before its windows close; headless nobody could answer the wait.
+void endOfProgram(int32_t code) {
+  closePostScriptJournal();
+  if ((code == 1 || code == 44) && !isHeadless()) endOfProgramKeyWait(0);
+  endOutputWindows();
+}
 }  // namespace
 
 void registerLibraryBuiltins() {
@@ -35,6 +44,8 @@ void registerLibraryBuiltins() {
   registerScanBuiltins();
   registerArrayShapeBuiltins();
   registerOutputWindowBuiltins();
+  registerEventBuiltins();
+  registerTextBuiltins();
   // more subsystems register here
 }
 

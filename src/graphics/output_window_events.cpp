@@ -1,7 +1,10 @@
-// The output windows' side of the window events: what creation, resizing, repainting and
-// destruction must do so that a window can always be repainted from its backing pixmap.
+// The window event handler of the output windows: what creation, resizing, repainting and
+// destruction must do so that a window can always be repainted from its backing pixmap, and the
+// events it queues for `get event` and keyboard input.
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
+#include "objects/event_delivery.h"
+#include "objects/event_queue.h"
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
@@ -9,6 +12,8 @@
 #include "toolkit/toolkit_object.h"
 #include "toolkit/window_operations.h"
 #include "vm/dispatch.h"
+#include "vm/interpreter.h"
+#include "vm/machine.h"
 
 namespace korvel {
 
@@ -65,10 +70,11 @@ void windowResized(WindowRecord& record, ToolkitObject* window, const ToolkitEve
   record.clientOnScreen.bottom = outer.bottom - attribute(kFrameHeightAttribute);
   record.clientOnScreen.top = record.clientOnScreen.bottom - record.clientHeight;
   record.resized = 1;
+  if (eventMode()) appendEvent(window, event);
   xp_dwin_invalidate_rect(window, nullptr);
 }
 
-void repaintRequested(WindowRecord& record, ToolkitObject* window) {
+void repaintRequested(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
   if (record.repaintSkip > 0) {
     --record.repaintSkip;
     return;
@@ -76,20 +82,103 @@ void repaintRequested(WindowRecord& record, ToolkitObject* window) {
   if (record.repaintPending) {
     record.repaintPending = 0;
     xp_dwin_invalidate_rect(window, nullptr);
-    return;
+  } else if (record.keepBackingPixmap && record.backingPixmap != nullptr) {
+    Rect saved;
+    xp_dwin_get_clip(window, &saved);
+    postDrawRefresh(record, true);
+    xp_dwin_set_clip(window, &saved);
   }
-  if (!record.keepBackingPixmap || record.backingPixmap == nullptr) return;
-  Rect saved;
-  xp_dwin_get_clip(window, &saved);
-  postDrawRefresh(record, true);
-  xp_dwin_set_clip(window, &saved);
+  if (eventMode()) appendEvent(window, event);
 }
 
 void windowDestroyed(WindowRecord& record, int32_t index) {
   if (record.font && record.font->font) xp_font_destroy(record.font->font);
   if (record.backingPixmap) xp_pmap_destroy(record.backingPixmap);
   record = WindowRecord{};
-  if (index == kDefaultWindow && exitOnDestroy) ToolkitExit();
+  // In event mode the program decides what the loss of its default window means.
+  if (index == kDefaultWindow && exitOnDestroy && !eventMode()) ToolkitExit();
+}
+
+int32_t slotOf(ToolkitObject* object) { return static_cast<int32_t>(xp_vobj_get_data(object)); }
+
+void focusChanged(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  if (!event.active && slotOf(window) != kDefaultWindow) record.repaintPending = 1;
+  if (eventMode()) appendEvent(window, event);
+}
+
+// Until the program collects events, closing a window destroys it; afterwards the program is
+// told and the window only hides, unless it must stay on the screen.
+void closeRequested(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  if (!eventMode()) {
+    xp_vobj_destroy(window);
+    return;
+  }
+  if ((record.flags & kWindowCloseKeepsShown) != 0) return;
+  xp_vobj_set_visible(window, false);
+  record.shown = ShownState::kHidden;
+  if (slotOf(window) == kDefaultWindow) setDefaultWindowHiddenPending(true);
+  appendEvent(window, event);
+}
+
+void storeMousePosition(WindowRecord& record, const ToolkitEvent& event) {
+  record.mouseVertical = event.vertical;
+  record.mouseHorizontal = event.horizontal;
+}
+
+// Mouse states of the left button: pressed, pressed with shift, released.
+constexpr int32_t kLeftPressed = 2;
+constexpr int32_t kLeftReleased = 3;
+constexpr int32_t kLeftPressedWithShift = 4;
+
+// The window system keeps the pointer with the pressed window until the release by itself.
+void mousePressed(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  storeMousePosition(record, event);
+  if (event.button == MouseButton::left) record.mouseState = event.shift ? kLeftPressedWithShift : kLeftPressed;
+  if (eventMode()) appendEvent(window, event);
+}
+
+void mouseReleased(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  storeMousePosition(record, event);
+  if (event.button == MouseButton::left) record.mouseState = kLeftReleased;
+  if (eventMode()) appendEvent(window, event);
+}
+
+void mouseMoved(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  if (event.vertical == record.mouseVertical && event.horizontal == record.mouseHorizontal) return;
+  storeMousePosition(record, event);
+  if (eventMode() && (record.flags & kWindowReportsMouseMoves) != 0) appendEvent(window, event);
+}
+
+// Keys are queued in either mode, so that keyboard input finds them; none while the window shows
+// the wait pointer.
+void characterTyped(const WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  if (record.mouseCursor == kWaitCursorShape) return;
+  appendEvent(window, event);
+}
+
+// The window system runs its own loop while a scroll bar is dragged; a slice of the program runs
+// here so that it can follow the bar, without polling from inside this handler.
+void scrollTrackingBurst() {
+  if (!InterpreterStarted) return;
+  pushPollingFlag(vm.windowsReady);
+  vm.windowsReady = 0;
+  RunSlice();
+  vm.windowsReady = popPollingFlag();
+}
+
+void windowScrolled(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  constexpr int32_t kFirstThumbAction = static_cast<int32_t>(ScrollAction::thumbReleased);
+  bool horizontal = event.type == ToolkitEventKind::horizontalScroll;
+  if (event.action < 1 || event.action > static_cast<int32_t>(ScrollAction::thumbDragged)) return;
+  // The toolkit reports the bar's position with every action.
+  record.scrollWords[horizontal ? kHorizontalBarWord : kVerticalBarWord] = event.position;
+  if (!eventMode()) return;
+  int32_t type = event.action < kFirstThumbAction ? synthetic::kScrollUp + 2 * (event.action - 1)
+                                                  : synthetic::kVerticalThumb;
+  ToolkitEvent queued = event;
+  queued.type = syntheticType(type + (horizontal ? 1 : 0));
+  appendEventNode(window, queued, horizontal ? kHorizontalBarDetail : kVerticalBarDetail, 0);
+  scrollTrackingBurst();
 }
 
 }  // namespace
@@ -100,12 +189,20 @@ int32_t outputWindowEvent(ToolkitObject* object, const ToolkitEvent& event) {
   switch (event.type) {
     case ToolkitEventKind::create: windowCreated(*record, object); break;
     case ToolkitEventKind::size: windowResized(*record, object, event); break;
-    case ToolkitEventKind::update: repaintRequested(*record, object); break;
-    // Until the program collects events, closing a window destroys it.
-    case ToolkitEventKind::close: xp_vobj_destroy(object); break;
-    case ToolkitEventKind::destroy:
-      windowDestroyed(*record, static_cast<int32_t>(xp_vobj_get_data(object)));
-      break;
+    case ToolkitEventKind::update: repaintRequested(*record, object, event); break;
+    case ToolkitEventKind::focus: focusChanged(*record, object, event); break;
+    case ToolkitEventKind::close: closeRequested(*record, object, event); break;
+    case ToolkitEventKind::destroy: windowDestroyed(*record, slotOf(object)); break;
+    case ToolkitEventKind::mouseDown:
+    case ToolkitEventKind::doubleClick: mousePressed(*record, object, event); break;
+    case ToolkitEventKind::mouseUp: mouseReleased(*record, object, event); break;
+    case ToolkitEventKind::mouseMove: mouseMoved(*record, object, event); break;
+    case ToolkitEventKind::character: characterTyped(*record, object, event); break;
+    case ToolkitEventKind::verticalScroll:
+    case ToolkitEventKind::horizontalScroll: windowScrolled(*record, object, event); break;
+    case ToolkitEventKind::menuCommand: appendEvent(object, event); break;
+    case ToolkitEventKind::timer: timerFired(event.timerId); break;
+    case ToolkitEventKind::quit: answerQuitRequest(object, event); break;
     default: break;
   }
   return 0;

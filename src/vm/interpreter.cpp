@@ -2,6 +2,7 @@
 
 #include "builtins/numeric_random.h"
 #include "image/image.h"
+#include "objects/event_queue.h"
 #include "platform/process_exit.h"
 #include "vm/dispatch.h"
 #include "vm/exceptions.h"
@@ -37,6 +38,7 @@ void registerCoreBuiltins() {
 
 void enterMainProgram() {
   resetRegisters();
+  clearEventQueue();
   resetForCache();
   seedRandom();
   vm.calleeIndex = loader.startRoutine;

@@ -1,0 +1,109 @@
+// The text-cell, caret, mouse and keyboard built-ins of the current window.
+#include "graphics/output_window.h"
+#include "graphics/text_caret.h"
+#include "graphics/text_cells.h"
+#include "graphics/text_input.h"
+#include "objects/event_queue.h"
+#include "values/string_value.h"
+#include "vm/builtin_table.h"
+#include "vm/dispatch.h"
+#include "vm/operands.h"
+
+namespace korvel {
+
+namespace {
+
+// 43 and 44: row, column, text.
+void writeTextBuiltin() {
+  const int32_t row = IntegerOperand();
+  const int32_t column = IntegerOperand();
+  writeTextAtCell(row, column, stringView(slotString(StringOperand())));
+}
+
+// 45: r1, c1, r2, c2.
+void clearTextBlockBuiltin() {
+  const int32_t r1 = IntegerOperand();
+  const int32_t c1 = IntegerOperand();
+  const int32_t r2 = IntegerOperand();
+  const int32_t c2 = IntegerOperand();
+  clearTextBlock(r1, c1, r2, c2);
+}
+
+// 46: r1, c1, r2, c2, lines up (negative: down).
+void scrollTextBlockBuiltin() {
+  const int32_t r1 = IntegerOperand();
+  const int32_t c1 = IntegerOperand();
+  const int32_t r2 = IntegerOperand();
+  const int32_t c2 = IntegerOperand();
+  const int32_t lines = IntegerOperand();
+  scrollTextBlock(r1, c1, r2, c2, lines);
+}
+
+// 47: row, column; the caret follows while it is shown.
+void setTextCursorBuiltin() {
+  WindowRecord& record = currentWindowRecord();
+  record.cursorRow = IntegerOperand();
+  record.cursorColumn = IntegerOperand();
+  if (record.caretVisible == 1) showCaretAtCursor(record);
+}
+
+// 48: 1 shows the caret at the cursor cell, anything else destroys it.
+void caretBuiltin() {
+  WindowRecord& record = currentWindowRecord();
+  record.caretVisible = IntegerOperand();
+  if (record.caretVisible == 1) {
+    showCaretAtCursor(record);
+  } else {
+    destroyCaret();
+  }
+}
+
+// 118: two unused operands, then horizontal, vertical, state.
+void readMouseBuiltin() {
+  showDefaultWindowStep();
+  ProcessMessages(true);
+  WindowRecord& record = currentWindowRecord();
+  SkipIntegerOperands(2);
+  NumericValue* horizontal = NumericOperand();
+  NumericValue* vertical = NumericOperand();
+  SetInteger(NumericOperand(), record.mouseState);
+  record.mouseState = mouseStateAfterRead(record.mouseState);
+  SetInteger(horizontal, record.mouseHorizontal);
+  SetInteger(vertical, record.mouseVertical);
+}
+
+// 120: an unused integer, then the key code.
+void getKeyBuiltin() {
+  SkipIntegerOperands(1);
+  NumericValue* result = NumericOperand();
+  SetInteger(result, waitForKey());
+}
+
+// 121: an unused integer, then 1 when a key is queued.
+void keyWaitingBuiltin() {
+  SkipIntegerOperands(1);
+  StoreIntegerResult(pendingKeyCount() > 0 ? 1 : 0);
+}
+
+void startInputTimeoutBuiltin() { startInputTimeout(IntegerOperand()); }
+void cancelInputTimeoutBuiltin() { cancelInputTimeout(); }
+
+constexpr BuiltinEntry kTextBuiltins[] = {
+    {43, "write text at a cell", writeTextBuiltin},
+    {44, "write text at a cell", writeTextBuiltin},
+    {45, "clear text block", clearTextBlockBuiltin},
+    {46, "scroll text block", scrollTextBlockBuiltin},
+    {47, "set text cursor", setTextCursorBuiltin},
+    {48, "caret on or off", caretBuiltin},
+    {118, "read mouse", readMouseBuiltin},
+    {120, "get key", getKeyBuiltin},
+    {121, "key waiting", keyWaitingBuiltin},
+    {335, "start input time-out", startInputTimeoutBuiltin},
+    {336, "cancel input time-out", cancelInputTimeoutBuiltin},
+};
+
+}  // namespace
+
+void registerTextBuiltins() { registerBuiltins(kTextBuiltins); }
+
+}  // namespace korvel

@@ -1,0 +1,123 @@
+#include "graphics/text_input.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "builtins/clock_native_wait.h"
+#include "graphics/output_window.h"
+#include "objects/event_delivery.h"
+#include "objects/event_queue.h"
+#include "toolkit/application.h"
+#include "toolkit/draw.h"
+#include "toolkit/keys.h"
+#include "toolkit/timers.h"
+#include "vm/dispatch.h"
+#include "vm/errors.h"
+
+namespace korvel {
+
+namespace {
+
+// One round of a wait: everything pending is handled, then the thread sleeps until the next
+// event or a short while, so that a waiting program does not spin a core.
+void waitRound() {
+  ProcessMessages(true);
+  xp_app_wait_for_events(kWaitRoundMilliseconds);
+}
+
+// The function keys F1 to F12 have toolkit codes of 219 plus their virtual-key codes.
+constexpr int32_t functionKey(int32_t n) { return 219 + 0x6F + n; }
+
+constexpr std::array<PcKeyCode, 24> kPcKeyCodes{{
+    {9, 9, 15},
+    {27, 27, 27},
+    {kKeyPageUp, 73, 73},
+    {kKeyPageDown, 81, 81},
+    {kKeyEnd, 79, 79},
+    {kKeyHome, 71, 71},
+    {kKeyLeft, 75, 75},
+    {kKeyUp, 72, 72},
+    {kKeyRight, 77, 77},
+    {kKeyDown, 80, 80},
+    {kKeyInsert, 82, 82},
+    {kKeyDelete, 83, 83},
+    {functionKey(1), 59, 84},
+    {functionKey(2), 60, 85},
+    {functionKey(3), 61, 86},
+    {functionKey(4), 62, 87},
+    {functionKey(5), 63, 88},
+    {functionKey(6), 64, 89},
+    {functionKey(7), 65, 90},
+    {functionKey(8), 66, 91},
+    {functionKey(9), 67, 92},
+    {functionKey(10), 68, 93},
+    {functionKey(11), 133, 135},
+    {functionKey(12), 134, 136},
+}};
+
+}  // namespace
+
+int32_t waitForKey() {
+  showDefaultWindowStep();
+  NativeWaitScope mark;
+  while (pendingKeyCount() == 0) {
+    waitRound();
+    if (inputTimedOut()) {
+      inputTimedOut() = false;
+      RaiseError(kInputTimeoutError);
+    }
+  }
+  // Key codes are 16-bit and sign-extended.
+  return static_cast<int16_t>(takeKey());
+}
+
+void startInputTimeout(int32_t seconds) {
+  if (seconds < 0) RaiseError(kNegativeTimeoutError);
+  const int64_t milliseconds = std::min<int64_t>(int64_t{seconds} * 1000, INT32_MAX);
+  timerSlot(TimerSlot::inputTimeout) =
+      xp_timer_create(currentWindowRecord().toolkitWindow, static_cast<int32_t>(milliseconds));
+}
+
+// The timer is only forgotten: when it fires later it matches no slot and does nothing.
+void cancelInputTimeout() { timerSlot(TimerSlot::inputTimeout) = -1; }
+
+void responsiveWait(int32_t milliseconds) {
+  if (milliseconds <= 0) return;
+  int32_t& timer = timerSlot(TimerSlot::inputWait);
+  timer = xp_timer_create(currentWindowRecord().toolkitWindow, milliseconds);
+  if (timer == -1) return;
+  NativeWaitScope mark;
+  while (timer != -1) waitRound();
+}
+
+void drawPressAnyKey(WindowRecord& record) {
+  static constexpr char kPrompt[] = "Press any key.";
+  const int32_t baseline = record.clientHeight - 10;
+  drawOnWindowAndPixmap(record, [&](ToolkitObject* target) { xp_dwin_draw_text(target, 1, baseline, kPrompt, -1); });
+}
+
+void endOfProgramKeyWait(int32_t flag) {
+  showDefaultWindowStep();
+  if (flag != 0) return;
+  WindowRecord& record = currentWindowRecord();
+  if (record.toolkitWindow == nullptr) return;
+  drawPressAnyKey(record);
+  NativeWaitScope mark;
+  while (pendingKeyCount() == 0) waitRound();
+}
+
+int32_t mouseStateAfterRead(int32_t state) {
+  if (state == 2 || state == 4) return 1;
+  if (state == 3) return 0;
+  return state;
+}
+
+int32_t pcKeyCode(int32_t toolkitKey, bool shift) {
+  for (const PcKeyCode& key : kPcKeyCodes) {
+    if (key.toolkitKey == toolkitKey) return shift ? key.shifted : key.plain;
+  }
+  return -1;
+}
+
+}  // namespace korvel

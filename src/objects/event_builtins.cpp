@@ -1,0 +1,92 @@
+// Built-in 442, `get event`: toggles event mode, or hands the program the event at the head of
+// the queue, waiting for one up to the given number of seconds.
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include "graphics/window_table.h"
+#include "objects/event_delivery.h"
+#include "objects/event_queue.h"
+#include "toolkit/application.h"
+#include "toolkit/timers.h"
+#include "vm/builtin_table.h"
+#include "vm/operands.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr int32_t kToggleEventMode = -1;
+// The toolkit is asked to wake at least this often, so that a lost timer cannot hang the wait.
+constexpr int32_t kWaitStepMilliseconds = 50;
+
+struct EventOutputs {
+  StringSlot* name;
+  NumericValue* window;
+  NumericValue* x;
+  NumericValue* y;
+};
+
+void store(const EventOutputs& out, const DeliveredEvent& event) {
+  StringFromText(out.name, event.name.c_str());
+  SetInteger(out.window, event.window);
+  SetInteger(out.x, event.x);
+  SetInteger(out.y, event.y);
+}
+
+int32_t waitMilliseconds(int32_t seconds) {
+  constexpr int32_t kLongest = std::numeric_limits<int32_t>::max() / 1000;
+  return std::min(seconds, kLongest) * 1000;
+}
+
+// Lets the toolkit deliver events until the wait timer fires or a node arrives. The node is
+// delivered by the next call, so the outputs are the empty event either way.
+void waitForEvent(int32_t seconds) {
+  int32_t milliseconds = waitMilliseconds(seconds);
+  int32_t& slot = timerSlot(TimerSlot::getEventWait);
+  ToolkitObject* window = currentWindowRecord().toolkitWindow;
+  slot = window ? xp_timer_create(window, milliseconds) : -1;
+  bool timed = slot != -1;
+  // Without a timer the clock alone ends the wait.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (eventQueueEmpty() && std::chrono::steady_clock::now() < deadline) {
+    if (timed && slot == -1) break;
+    xp_app_wait_for_events(kWaitStepMilliseconds);
+  }
+  if (slot != -1) {
+    xp_timer_kill(slot);
+    slot = -1;
+  }
+}
+
+void getEventBuiltin() {
+  int32_t wait = IntegerOperand();
+  EventOutputs out{StringOperand(), NumericOperand(), NumericOperand(), NumericOperand()};
+  if (wait == kToggleEventMode) {
+    setEventMode(!eventMode());
+    return;
+  }
+  if (!eventMode()) return;
+  bool burst = vm.inSlice != 0;
+  if (eventQueueEmpty() && wait >= 1 && !burst) {
+    store(out, DeliveredEvent{});
+    waitForEvent(wait);
+    return;
+  }
+  bool filtered = burst && wait >= 1;
+  if (filtered && timerSlot(TimerSlot::getEventWait) != -1) {
+    xp_timer_kill(timerSlot(TimerSlot::getEventWait));
+    timerSlot(TimerSlot::getEventWait) = -1;
+  }
+  store(out, takeNextEvent(filtered));
+}
+
+constexpr BuiltinEntry kEventBuiltins[] = {
+    {442, "get event", getEventBuiltin},
+};
+
+}  // namespace
+
+void registerEventBuiltins() { registerBuiltins(kEventBuiltins); }
+
+}  // namespace korvel
