@@ -1,12 +1,16 @@
 // Built-in 437, the system request: an option word, a text and a value, compared word by word
 // (case matters) with the requests the run-time knows. Words it does not know are accepted and
-// do nothing.
+// do nothing; so is "DISMISS SPLASH" while there is no splash window.
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "graphics/output_window.h"
 #include "image/image.h"
 #include "platform/debug_log.h"
+#include "platform/message_box.h"
+#include "toolkit/application.h"
+#include "toolkit/window_operations.h"
 #include "vm/builtin_table.h"
 #include "vm/operands.h"
 
@@ -30,12 +34,41 @@ void checkNull(const StringValue* text) {
            static_cast<int>(empty->length));
 }
 
+// The number of the program's window that the system reports as active, else the current one.
+int32_t activeWindowNumber() {
+  ToolkitObject* active = xp_app_get_active_window();
+  for (int32_t i = 0; active && i < kWindowTableSize; i++) {
+    if (windowRecord(i).toolkitWindow == active) return i;
+  }
+  return currentWindowIndex();
+}
+
+void setTaskTitle(const std::string& title) {
+  if (!title.empty() && taskWindow()) xp_vobj_set_title(taskWindow(), title);
+}
+
+void setCurrentWindowTitle(const std::string& title) {
+  WindowRecord& record = currentWindowRecord();
+  record.title = title;
+  if (record.toolkitWindow) xp_vobj_set_title(record.toolkitWindow, title);
+}
+
+void checkDefaultWindow() {
+  if (currentWindowIndex() == kDefaultWindow) showDefaultWindowStep();
+}
+
 void systemRequest() {
   std::string_view option = stringView(slotString(StringOperand()));
   const StringValue* text = slotString(StringOperand());
   NumericValue* value = NumericOperand();
+  if (option == "stt") setTaskTitle(requestText(text));
+  if (option == "sdt") setCurrentWindowTitle(requestText(text));
+  if (option == "aaw") SetInteger(value, currentWindowIndex());
+  if (option == "afw") SetInteger(value, activeWindowNumber());
+  if (option == "dialog") showMessageBox(MessageBoxKind::information, requestText(text));
   if (option == "DEBUG" || option == "debug") DebugLog("%s", requestText(text).c_str());
   if (option == "SEGMENT COUNT") SetInteger(value, static_cast<int32_t>(loader.routineCount));
+  if (option == "DEFAULT WINDOW CHECK") checkDefaultWindow();
   if (option == "CHECK NULL") checkNull(text);
 }
 

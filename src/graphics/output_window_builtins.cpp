@@ -1,6 +1,12 @@
-// The window-metrics built-ins of the current window.
+// The metrics built-ins of output windows.
+#include <cstdio>
+
 #include "graphics/output_window.h"
+#include "platform/process_exit.h"
+#include "toolkit/draw.h"
+#include "values/memory_block.h"
 #include "vm/builtin_table.h"
+#include "vm/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -28,7 +34,44 @@ void resizedSinceLastAskedBuiltin() {
   StoreIntegerResult(resized);
 }
 
+// The text as a zero-terminated copy; a copy that cannot be had ends the process as the system's
+// text server did.
+struct TextCopy {
+  explicit TextCopy(const StringValue* text) {
+    try {
+      bytes = static_cast<char*>(BlockAllocZeroed(text->length + 1, 1));
+    } catch (const RuntimeError&) {
+      std::fprintf(stderr, "Server failed to allocate request for %d blocks of memory.\n",
+                   static_cast<int>(text->length + 1));
+      exitProcess(-1);
+    }
+    std::memcpy(bytes, text->bytes(), text->length);
+  }
+  ~TextCopy() { BlockFree(bytes); }
+  TextCopy(const TextCopy&) = delete;
+  TextCopy& operator=(const TextCopy&) = delete;
+  char* bytes = nullptr;
+};
+
+// 473: a measure of a window's font (what 1 to 5), or the width of text in it.
+void textMeasureBuiltin() {
+  int32_t window = IntegerOperand();
+  int32_t what = IntegerOperand();
+  const StringValue* text = slotString(StringOperand());
+  NumericValue* result = NumericOperand();
+  WindowRecord& record = window < 0 ? currentWindowRecord() : validWindow(window);
+  TextCopy copy(text);
+  const FontRecord empty;
+  const FontRecord& font = record.font ? *record.font : empty;
+  int32_t measures[] = {font.characterWidth, font.lineHeight, font.size, font.ascent, font.descent};
+  int32_t value = what >= 1 && what <= 5 ? measures[what - 1]
+                  : record.toolkitWindow  ? xp_dwin_get_text_width(record.toolkitWindow, copy.bytes, -1)
+                                          : 0;
+  SetInteger(result, value);
+}
+
 constexpr BuiltinEntry kOutputWindowBuiltins[] = {
+    {473, "text measure", textMeasureBuiltin},
     {117, "window metrics", windowMetricsBuiltin},
     {399, "resized since last asked", resizedSinceLastAskedBuiltin},
 };
