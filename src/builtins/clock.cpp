@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "builtins/clock_native_wait.h"
+#include "vm/native_wait.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
 #include "vm/errors.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "builtins/clock_native_wait.h"
+#include "vm/native_wait.h"
 #include "builtins/files_ops.h"
 #include "builtins/files_registry.h"
 #include "builtins/run_program_command.h"

@@ -60,7 +60,6 @@ struct ToolkitObject {
   uint32_t style = 0;  // the creation flags
   intptr_t data = 0;   // the caller's word
   DrawTools tools;
-  int32_t penX = 0, penY = 0;
   int32_t cursor = kArrowCursor;
   ToolkitObject* savedFocus = nullptr;
   int32_t pixelWidth = 0, pixelHeight = 0;  // pixmaps and print jobs
