@@ -2,21 +2,16 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <cstdio>
 
-#include "vm/native_wait.h"
+#include "graphics/text_input.h"
 #include "vm/builtin_table.h"
-#include "vm/dispatch.h"
 #include "vm/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
 
 namespace {
-
-// How long the pause blocks between two message steps at most: 10 ms.
-constexpr int64_t kPauseStepNanoseconds = 10000000;
 
 timespec now(clockid_t clock) {
   timespec t;
@@ -28,28 +23,6 @@ tm localTime(time_t seconds) {
   tm local{};
   localtime_r(&seconds, &local);
   return local;
-}
-
-// In nanoseconds: a deadline in whole milliseconds would end a wait up to one early.
-int64_t monotonicNanoseconds() {
-  timespec t = now(CLOCK_MONOTONIC);
-  return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
-}
-
-void sleepNanoseconds(int64_t nanoseconds) {
-  timespec t{static_cast<time_t>(nanoseconds / 1000000000), static_cast<long>(nanoseconds % 1000000000)};
-  nanosleep(&t, nullptr);
-}
-
-// Waits `milliseconds` while the window system keeps processing messages.
-void responsiveWait(int32_t milliseconds) {
-  if (milliseconds <= 0) return;
-  NativeWaitScope waiting;
-  int64_t end = monotonicNanoseconds() + int64_t{milliseconds} * 1000000;
-  for (int64_t left = end - monotonicNanoseconds(); left > 0; left = end - monotonicNanoseconds()) {
-    ProcessMessages();
-    sleepNanoseconds(std::min(left, kPauseStepNanoseconds));
-  }
 }
 
 void timeOfDay() {

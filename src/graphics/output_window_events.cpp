@@ -3,6 +3,7 @@
 // events it queues for `get event` and keyboard input.
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
+#include "graphics/text_caret.h"
 #include "objects/event_delivery.h"
 #include "objects/event_queue.h"
 #include "toolkit/application.h"
@@ -92,6 +93,7 @@ void repaintRequested(WindowRecord& record, ToolkitObject* window, const Toolkit
 }
 
 void windowDestroyed(WindowRecord& record, int32_t index) {
+  forgetCaretOf(record.toolkitWindow);
   if (record.font && record.font->font) xp_font_destroy(record.font->font);
   if (record.backingPixmap) xp_pmap_destroy(record.backingPixmap);
   record = WindowRecord{};

@@ -95,6 +95,12 @@ void destroyCaret() {
   caret() = CaretState{};
 }
 
+void forgetCaretOf(const ToolkitObject* window) {
+  if (caret().window != window) return;
+  stopBlinking();
+  caret() = CaretState{};
+}
+
 void hideCaretForDrawing(const ToolkitObject* window) {
   if (caret().drawn && caret().window == window) invertBar();
 }

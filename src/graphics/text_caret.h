@@ -28,6 +28,8 @@ const CaretState& caretState();
 // x = cw·(column − 1), y = lh·(row − 1), as tall as a line.
 void showCaretAtCursor(WindowRecord& record);
 void destroyCaret();
+// A window that goes takes its caret with it; nothing is drawn on the dying window.
+void forgetCaretOf(const ToolkitObject* window);
 
 // Takes the bar off before text is drawn or moved under it; the next blink puts it back.
 void hideCaretForDrawing(const ToolkitObject* window);

@@ -56,6 +56,14 @@ constexpr std::array<PcKeyCode, 24> kPcKeyCodes{{
     {functionKey(12), 134, 136},
 }};
 
+// The key-translation hook of the PC codes; the shift and control states stay as they were.
+bool translateToPcKey(int32_t* key, int32_t* shift, int32_t*) {
+  const int32_t code = pcKeyCode(*key, *shift != 0);
+  if (code < 0) return false;
+  *key = code;
+  return true;
+}
+
 }  // namespace
 
 int32_t waitForKey() {
@@ -119,5 +127,11 @@ int32_t pcKeyCode(int32_t toolkitKey, bool shift) {
   }
   return -1;
 }
+
+void setPcKeyTranslation(bool on) {
+  xp_app_set_attribute(16, on ? reinterpret_cast<intptr_t>(&translateToPcKey) : 0);
+}
+
+bool pcKeyTranslation() { return xp_app_query_attribute(16, nullptr) != 0; }
 
 }  // namespace korvel

@@ -44,4 +44,9 @@ struct PcKeyCode {
 // The translated code of `toolkitKey`, or -1 when the translation leaves it to the toolkit.
 int32_t pcKeyCode(int32_t toolkitKey, bool shift);
 
+// The PC key-code translation is the toolkit's key-translation hook: while it is on, the keys of
+// the table arrive with their PC codes and the other keys as the toolkit gives them.
+void setPcKeyTranslation(bool on);
+bool pcKeyTranslation();
+
 }  // namespace korvel

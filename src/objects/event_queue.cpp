@@ -63,6 +63,7 @@ struct EventQueue {
   std::unique_ptr<EventNode> head;
   EventNode* tail = nullptr;
   int32_t pendingKeys = 0;
+  int32_t length = 0;
 };
 
 EventQueue queue;
@@ -134,6 +135,7 @@ void link(std::unique_ptr<EventNode> node) {
     queue.head = std::move(node);
   }
   queue.tail = added;
+  queue.length += 1;
 }
 
 // Unlinks the node; returns it so that the caller decides when it goes.
@@ -150,6 +152,7 @@ std::unique_ptr<EventNode> unlink(EventNode* node) {
     queue.head = std::move(owned->next);
   }
   owned->previous = nullptr;
+  queue.length -= 1;
   if (isKeyKind(owned->kind)) queue.pendingKeys -= 1;
   return owned;
 }
@@ -240,6 +243,10 @@ void setEventMode(bool on) { eventModeOn = on; }
 void appendEventNode(ToolkitObject* window, const ToolkitEvent& event, int32_t detail, int32_t exitKey) {
   int32_t k = kindOf(event);
   if (k == kind::kNotQueued) return;
+  // A program that collects no events and reads no keys would let typing or a flood of synthetic
+  // input grow the queue for ever; past the bound, new events are dropped, as a keyboard buffer
+  // that is full drops keys.
+  if (!eventModeOn && queue.length >= kQueueBoundOutsideEventMode) return;
   auto node = std::make_unique<EventNode>();
   node->toolkitWindow = window;
   node->windowId = windowIndexOf(window);
@@ -271,6 +278,7 @@ void clearEventQueue() {
   while (queue.head) queue.head = std::move(queue.head->next);
   queue.tail = nullptr;
   queue.pendingKeys = 0;
+  queue.length = 0;
 }
 
 DeliveredEvent takeNextEvent(bool burstFiltered) {

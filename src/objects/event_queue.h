@@ -10,6 +10,9 @@ namespace korvel {
 struct ToolkitObject;
 struct ToolkitEvent;
 
+// Outside event mode at most this many nodes are queued; later events are dropped.
+inline constexpr int32_t kQueueBoundOutsideEventMode = 65536;
+
 // Builds a node for the event the window received, as the window event handler does.
 void appendEvent(ToolkitObject* window, const ToolkitEvent& event);
 

@@ -71,7 +71,9 @@ int32_t deliverEvent(ToolkitObject* object, const ToolkitEvent& event);
 // How many deliveries are running (handlers that are on the stack).
 int eventDeliveryDepth();
 
-// The key-translation hook: may replace the key code, shift and control of a character event.
-using KeyTranslationHook = void (*)(int32_t* key, int32_t* shift, int32_t* control);
+// The key-translation hook sees every key press first, with the code of keyDownCode. When it
+// returns true it has replaced the key code, shift and control, and the press becomes a character
+// event with them; when it returns false the toolkit handles the key as it would without a hook.
+using KeyTranslationHook = bool (*)(int32_t* key, int32_t* shift, int32_t* control);
 
 }  // namespace korvel

@@ -18,10 +18,15 @@ inline constexpr int32_t kKeyHome = 307;
 inline constexpr int32_t kKeyEnd = 308;
 inline constexpr int32_t kKeyInsert = 312;
 inline constexpr int32_t kKeyDelete = 127;
+inline constexpr int32_t kKeyF1 = 331;
+inline constexpr int32_t kKeyF10 = 340;
 
 // The code of a key press: `nativeKey` is the host's key number, `text` the character it typed
 // (UTF-8), `control` whether the control key was held. Nothing for keys that type nothing,
 // F1 (the help key) and F10 (the menu key) included.
 std::optional<int32_t> toolkitKeyCode(int nativeKey, std::string_view text, bool control);
+
+// The code a key-translation hook is shown: the same, with F1 and F10 as 331 and 340.
+std::optional<int32_t> keyDownCode(int nativeKey, std::string_view text, bool control);
 
 }  // namespace korvel

@@ -26,7 +26,8 @@ bool takesTimers(ObjectKind type) {
 class TimerHost : public QObject {
  public:
   int32_t add(ToolkitObject* object, int milliseconds) {
-    int nativeId = startTimer(milliseconds);
+    // Precise: a coarse timer may fire a twentieth early, and a pause must last its whole time.
+    int nativeId = startTimer(milliseconds, Qt::PreciseTimer);
     if (nativeId == 0) return -1;
     int32_t id = nextId_++;
     if (nextId_ <= 0) nextId_ = 1;

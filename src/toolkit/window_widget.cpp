@@ -124,23 +124,31 @@ void ClientArea::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ClientArea::keyPressEvent(QKeyEvent* event) {
-  // The system's help key.
-  if (event->key() == Qt::Key_F1) {
-    ToolkitEvent e;
-    e.type = ToolkitEventKind::help;
-    deliverEvent(owner_, e);
-    return;
-  }
-  int32_t shift = shiftState(event->modifiers());
-  int32_t control = controlState(event->modifiers());
-  std::optional<int32_t> key = toolkitKeyCode(event->key(), event->text().toStdString(), control != 0);
-  if (!key) return;
   ToolkitEvent e;
   e.type = ToolkitEventKind::character;
+  e.shift = shiftState(event->modifiers());
+  e.control = controlState(event->modifiers());
+  const std::string text = event->text().toStdString();
+  if (KeyTranslationHook hook = keyTranslationHook()) {
+    std::optional<int32_t> code = keyDownCode(event->key(), text, e.control != 0);
+    if (code) {
+      e.key = *code;
+      if (hook(&e.key, &e.shift, &e.control)) {
+        deliverEvent(owner_, e);
+        return;
+      }
+    }
+  }
+  // The system's help key.
+  if (event->key() == Qt::Key_F1) {
+    ToolkitEvent help;
+    help.type = ToolkitEventKind::help;
+    deliverEvent(owner_, help);
+    return;
+  }
+  std::optional<int32_t> key = toolkitKeyCode(event->key(), text, e.control != 0);
+  if (!key) return;
   e.key = *key;
-  if (KeyTranslationHook hook = keyTranslationHook()) hook(&e.key, &shift, &control);
-  e.shift = shift;
-  e.control = control;
   deliverEvent(owner_, e);
 }
 

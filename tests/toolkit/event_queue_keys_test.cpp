@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "event_queue_testing.h"
+#include "graphics/text_input.h"
 
 namespace korvel {
 namespace {
@@ -31,6 +32,22 @@ TEST_P(KeysInEitherMode, AreTakenInTheOrderTyped) {
 INSTANTIATE_TEST_SUITE_P(EventMode, KeysInEitherMode, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "on" : "off"; });
 
+TEST(KeyQueue, IsBoundedOutsideEventModeOnly) {
+  EventWindow window(false);
+  ToolkitEvent key = test::eventOf(ToolkitEventKind::character);
+  key.key = 'k';
+  for (int32_t i = 0; i < kQueueBoundOutsideEventMode + 5; ++i) appendEvent(window.object(), key);
+  EXPECT_EQ(pendingKeyCount(), kQueueBoundOutsideEventMode) << "the keys past the bound are dropped";
+  takeKey();
+  appendEvent(window.object(), key);
+  EXPECT_EQ(pendingKeyCount(), kQueueBoundOutsideEventMode) << "room made by a read is used again";
+  setEventMode(true);
+  appendEvent(window.object(), key);
+  EXPECT_EQ(pendingKeyCount(), kQueueBoundOutsideEventMode + 1);
+  clearEventQueue();
+  EXPECT_EQ(pendingKeyCount(), 0);
+}
+
 TEST(KeyRetrieval, SkipsTheEventsBeforeTheFirstKeyAndLeavesThemQueued) {
   EventWindow window;
   test::sendMouse(window.client(), QEvent::MouseButtonPress, Qt::LeftButton, QPointF(5, 6));
@@ -39,6 +56,40 @@ TEST(KeyRetrieval, SkipsTheEventsBeforeTheFirstKeyAndLeavesThemQueued) {
   DeliveredEvent click = takeNextEvent(false);
   EXPECT_EQ(click.name, "SINGLE");
   EXPECT_TRUE(eventQueueEmpty());
+}
+
+struct PcKeyCase {
+  int key;
+  Qt::KeyboardModifiers modifiers;
+  const char* text;
+  int32_t code, shift, control;
+};
+
+TEST(PcKeyTranslation, ReportsThePcCodesWithShiftAndControlWhileOn) {
+  const PcKeyCase cases[] = {
+      {Qt::Key_Up, Qt::NoModifier, "", 72, 0, 0},
+      {Qt::Key_Tab, Qt::NoModifier, "\t", 9, 0, 0},
+      {Qt::Key_Backtab, Qt::ShiftModifier, "", 15, 1, 0},
+      {Qt::Key_F1, Qt::NoModifier, "", 59, 0, 0},
+      {Qt::Key_F10, Qt::ShiftModifier, "", 93, 1, 0},
+      {Qt::Key_F12, Qt::ControlModifier, "", 134, 0, 1},
+      {Qt::Key_Delete, Qt::NoModifier, "\x7f", 83, 0, 0},
+      {Qt::Key_A, Qt::ShiftModifier, "A", 'A', 1, 0},
+  };
+  EventWindow window;
+  setPcKeyTranslation(true);
+  EXPECT_TRUE(pcKeyTranslation());
+  for (const PcKeyCase& c : cases) pressKey(window.client(), c.key, c.modifiers, QString::fromUtf8(c.text));
+  setPcKeyTranslation(false);
+  EXPECT_FALSE(pcKeyTranslation());
+  pressKey(window.client(), Qt::Key_Up);
+  for (const PcKeyCase& c : cases) {
+    DeliveredEvent key = takeNextEvent(false);
+    EXPECT_EQ(key.name, "KEYPRESS");
+    EXPECT_EQ(key.x, c.code) << c.key;
+    EXPECT_EQ(key.y, c.shift + 2 * c.control) << c.key;
+  }
+  EXPECT_EQ(takeKey(), 301) << "off again: the toolkit's own code";
 }
 
 struct KeyNameCase {

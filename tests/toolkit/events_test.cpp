@@ -88,10 +88,12 @@ TEST(KeyHelp, F1AsksForHelp) {
   EXPECT_EQ(eventsOf(ToolkitEventKind::help).size(), 1u);
 }
 
-void swapShiftIntoKey(int32_t* key, int32_t* shift, int32_t* control) {
+bool swapShiftIntoKey(int32_t* key, int32_t* shift, int32_t* control) {
+  if (*key == 'x') return false;
   *key += 1000;
   *shift = 1;
   *control = 1;
+  return true;
 }
 
 TEST(KeyTranslationHook, ReplacesKeyShiftAndControl) {
@@ -99,12 +101,27 @@ TEST(KeyTranslationHook, ReplacesKeyShiftAndControl) {
   xp_app_set_attribute(16, reinterpret_cast<intptr_t>(&swapShiftIntoKey));
   EXPECT_EQ(xp_app_query_attribute(16, nullptr), reinterpret_cast<intptr_t>(&swapShiftIntoKey));
   pressKey(window.client(), Qt::Key_Up);
+  pressKey(window.client(), Qt::Key_F1);
   xp_app_set_attribute(16, 0);
   std::vector<ToolkitEvent> typed = eventsOf(ToolkitEventKind::character);
-  ASSERT_EQ(typed.size(), 1u);
+  ASSERT_EQ(typed.size(), 2u);
   EXPECT_EQ(typed[0].key, 1301);
   EXPECT_EQ(typed[0].shift, 1);
   EXPECT_EQ(typed[0].control, 1);
+  EXPECT_EQ(typed[1].key, 1331) << "the hook sees F1, which otherwise types nothing";
+  EXPECT_TRUE(eventsOf(ToolkitEventKind::help).empty());
+}
+
+TEST(KeyTranslationHook, LeavesTheKeysItRefusesToTheToolkit) {
+  RecordingWindow window;
+  xp_app_set_attribute(16, reinterpret_cast<intptr_t>(&swapShiftIntoKey));
+  pressKey(window.client(), Qt::Key_X, Qt::NoModifier, "x");
+  xp_app_set_attribute(16, 0);
+  std::vector<ToolkitEvent> typed = eventsOf(ToolkitEventKind::character);
+  ASSERT_EQ(typed.size(), 1u);
+  EXPECT_EQ(typed[0].key, 'x');
+  EXPECT_EQ(typed[0].shift, 0);
+  EXPECT_EQ(typed[0].control, 0);
 }
 
 void sendMouse(QWidget* target, QEvent::Type type, Qt::MouseButton button, QPointF at,

@@ -15,6 +15,8 @@
 #include "objects/event_delivery.h"
 #include "toolkit/draw.h"
 #include "toolkit/keys.h"
+#include "default_window_testing.h"
+#include "event_queue_testing.h"
 #include "toolkit_testing.h"
 #include "vm/machine.h"
 
@@ -23,18 +25,7 @@ namespace {
 
 constexpr Colour kRed = 0xFF0000;
 
-// The default window exists once per process; another test file may have made it already.
-WindowRecord& textWindow() {
-  if (windowRecord(kDefaultWindow).isFree()) {
-    setExitOnDefaultWindowDestroy(false);
-    createDefaultWindow(kDefaultWindow);
-    test::drainMessages();
-  }
-  setCurrentWindowIndex(kDefaultWindow);
-  showDefaultWindowStep();
-  test::drainMessages();
-  return windowRecord(kDefaultWindow);
-}
+WindowRecord& textWindow() { return test::shownTextWindow(); }
 
 void paint(WindowRecord& record, Rect rect, Colour colour) {
   drawOnWindowAndPixmap(record, [&](ToolkitObject* target) {
@@ -192,6 +183,21 @@ TEST(TextCaret, StandsAtTheTopOfTheCursorCellAsTallAsALine) {
   record.cursorRow = record.cursorColumn = 1;
 }
 
+TEST(TextCaret, GoesWithItsWindow) {
+  ToolkitObject* gone = nullptr;
+  {
+    test::EventWindow window(false);
+    gone = window.object();
+    showCaretAtCursor(window.record());
+    ASSERT_TRUE(caretState().exists);
+    ASSERT_EQ(caretState().window, gone);
+  }
+  EXPECT_FALSE(caretState().exists);
+  EXPECT_EQ(caretState().window, nullptr);
+  blinkCaret();
+  EXPECT_FALSE(caretState().drawn) << "no blink after the window went";
+}
+
 TEST(TextCaret, BlinksAsAnInvertedBarOnTheWindowOnly) {
   WindowRecord& record = textWindow();
   const CellMetrics m = cellMetricsOf(record);
@@ -280,8 +286,7 @@ TEST(TextInput, AResponsiveWaitLastsUntilItsTimerFires) {
   const auto start = std::chrono::steady_clock::now();
   responsiveWait(40);
   const auto waited = std::chrono::steady_clock::now() - start;
-  // The toolkit's timers may fire up to a twentieth early.
-  EXPECT_GE(waited, std::chrono::milliseconds(38));
+  EXPECT_GE(waited, std::chrono::milliseconds(40));
   EXPECT_EQ(timerSlot(TimerSlot::inputWait), -1);
   EXPECT_EQ(vm.nativeWaitActive, 0) << "the wait mark is restored";
 }

@@ -1,0 +1,125 @@
+// B-code that runs inside window events: the slice a scroll event runs while the window system
+// tracks a scroll bar, and a program waiting in `get event` while an event arrives.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "assembler.h"
+#include "builtins/library.h"
+#include "default_window_testing.h"
+#include "event_queue_testing.h"
+#include "image/image.h"
+#include "vm/builtin_table.h"
+#include "vm/dispatch.h"
+#include "vm/interpreter.h"
+#include "vm/machine.h"
+#include "vm/operands.h"
+
+namespace korvel {
+namespace {
+
+using test::EventWindow;
+using test::eventOf;
+
+struct Seen {
+  std::string name;
+  int32_t x;
+};
+std::vector<Seen> seen;
+
+// Built-in 510 notes what the program was given; 511 ends the nested run the test is in.
+void noteEvent() {
+  const StringValue* name = slotString(StringOperand());
+  std::string text = name ? std::string(reinterpret_cast<const char*>(name->bytes()), name->length) : std::string();
+  seen.push_back({text, IntegerOperand()});
+}
+void finishNestedRun() { vm.nestedRunDone = 1; }
+
+constexpr BuiltinEntry kTestBuiltins[] = {
+    {510, "note event", noteEvent},
+    {511, "finish nested run", finishNestedRun},
+};
+
+// Loads the program as start-up would and enters it, without running it; the interpreter counts
+// as started until the fixture ends, so that window events may run it.
+class EventProgram : public testing::Test {
+ protected:
+  void load(const std::string& code) {
+    static bool registered = false;
+    if (!registered) {
+      registerCoreBuiltins();
+      registerLibraryBuiltins();
+      registerBuiltins(kTestBuiltins);
+      registered = true;
+    }
+    const std::string text = ".block main\n.entry start\n    .num w, x, y\n    .str name\n    .finish unit\n" + code;
+    kbc::AsmResult assembled = kbc::assembleText(text, "events.kbs");
+    ASSERT_TRUE(assembled.ok()) << assembled.errors.front();
+    uint8_t* block = allocateImageBlock(static_cast<uint32_t>(assembled.image.size()));
+    std::copy(assembled.image.begin(), assembled.image.end(), block);
+    adoptImage(block, static_cast<uint32_t>(assembled.image.size()));
+    prepareImage();
+    test::shownTextWindow();
+    enterMainProgram();
+    seen.clear();
+  }
+  void TearDown() override {
+    InterpreterStarted = false;
+    vm.windowsReady = 0;
+  }
+};
+
+TEST_F(EventProgram, AScrollEventRunsASliceThatSeesOnlyTheScroll) {
+  EventWindow window;
+  load("top:\n    Builtin 442, #1, name, w, x, y\n    Builtin 510, name, x\n    Jump top\n");
+  vm.windowsReady = 1;
+  vm.instructionCount = 100;
+  ToolkitEvent scroll = eventOf(ToolkitEventKind::verticalScroll);
+  scroll.action = static_cast<int32_t>(ScrollAction::lineDown);
+  scroll.position = 57;
+  deliverEvent(window.object(), scroll);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen[0].name, "DOWN");
+  EXPECT_EQ(seen[0].x, 57);
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i].name, "") << "no waiting inside the slice";
+  EXPECT_EQ(vm.instructionCount, 3200u) << "the slice ends at the next multiple of 3200";
+  EXPECT_EQ(vm.windowsReady, 1) << "polling is back as it was";
+  EXPECT_EQ(vm.inSlice, 0);
+}
+
+TEST_F(EventProgram, ASliceLeavesOtherEventsQueuedForLater) {
+  EventWindow window;
+  load("top:\n    Builtin 442, #1, name, w, x, y\n    Builtin 510, name, x\n    Jump top\n");
+  test::pressKey(window.client(), Qt::Key_K, Qt::NoModifier, "k");
+  ToolkitEvent scroll = eventOf(ToolkitEventKind::verticalScroll);
+  scroll.action = static_cast<int32_t>(ScrollAction::pageUp);
+  deliverEvent(window.object(), scroll);
+  ASSERT_FALSE(seen.empty());
+  for (const Seen& s : seen) EXPECT_EQ(s.name, "");
+  EXPECT_EQ(takeNextEvent(false).name, "KEYPRESS");
+  EXPECT_EQ(takeNextEvent(false).name, "PAGEUP");
+}
+
+TEST_F(EventProgram, AnEventArrivingDuringAWaitIsReturnedByTheNextCall) {
+  EventWindow window;
+  load("    Builtin 442, #2, name, w, x, y\n    Builtin 510, name, x\n"
+       "    Builtin 442, #0, name, w, x, y\n    Builtin 510, name, x\n"
+       "    Builtin 511\n    Jump start\n");
+  QTimer::singleShot(50, [&] { test::pressKey(window.client(), Qt::Key_Q, Qt::NoModifier, "q"); });
+  vm.nestedRunDone = 0;
+  const auto start = std::chrono::steady_clock::now();
+  RunNested();
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].name, "") << "the wait itself returns nothing";
+  EXPECT_EQ(seen[1].name, "KEYPRESS");
+  EXPECT_EQ(seen[1].x, 'q');
+  EXPECT_LT(waited, std::chrono::milliseconds(1500)) << "the key ended the wait of two seconds";
+  EXPECT_EQ(timerSlot(TimerSlot::getEventWait), -1) << "the wait's timer is gone";
+}
+
+}  // namespace
+}  // namespace korvel
