@@ -4,6 +4,7 @@
 // the PC key codes.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <chrono>
 #include <climits>
 #include <string>
@@ -249,6 +250,22 @@ TEST(TextInput, PressAnyKeyStandsTenPixelsAboveTheBottomAtTheLeft) {
     EXPECT_GT(ink, 0);
     EXPECT_EQ(area(line) - countOf(target, line, kWhite), ink) << "all of it on the prompt's line";
   }
+  paint(record, whole, kWhite);
+}
+
+TEST(TextInput, TheEndOfProgramWaitLastsUntilAKeyAndLeavesItQueued) {
+  WindowRecord& record = textWindow();
+  const Rect whole{0, 0, record.clientWidth, record.clientHeight};
+  paint(record, whole, kWhite);
+  clearEventQueue();
+  endOfProgramKeyWait(1);
+  EXPECT_EQ(countOf(record.toolkitWindow, whole, kWhite), area(whole)) << "a non-zero flag draws nothing";
+  QTimer::singleShot(30, [&] { test::pressKey(record.toolkitWindow->window->client(), Qt::Key_Y, Qt::NoModifier, "y"); });
+  endOfProgramKeyWait(0);
+  EXPECT_LT(countOf(record.toolkitWindow, whole, kWhite), area(whole)) << "the prompt was drawn";
+  ASSERT_EQ(pendingKeyCount(), 1);
+  EXPECT_EQ(takeKey(), 'y');
+  EXPECT_EQ(vm.nativeWaitActive, 0);
   paint(record, whole, kWhite);
 }
 
