@@ -329,8 +329,6 @@ void* BlockDuplicate(const void* bytes, uint32_t length) {
   return block;
 }
 
-uint32_t BlockSize(const void* block) { return requestOf(chunkOf(block)); }
-
 void* BlockEnsure(void** holder, uint32_t current, uint32_t wanted) {
   if (current >= wanted) return *holder;
   *holder = BlockResize(*holder, wanted);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace korvel {
 
@@ -17,7 +18,13 @@ void BlockFree(void* block);
 void* BlockResize(void* block, uint32_t size);
 void* BlockAllocZeroed(uint32_t count, uint32_t itemSize);
 void* BlockDuplicate(const void* bytes, uint32_t length);
-uint32_t BlockSize(const void* block);
+// The size as requested, from the block's header; inline because in-place string writes ask for
+// it every time.
+inline uint32_t BlockSize(const void* block) {
+  uint32_t size;
+  std::memcpy(&size, static_cast<const uint8_t*>(block) - kBlockHeaderSize, sizeof size);
+  return size;
+}
 // Grows *holder to at least `wanted` bytes when `current` is smaller, storing the new address.
 void* BlockEnsure(void** holder, uint32_t current, uint32_t wanted);
 

@@ -77,11 +77,11 @@ double roundTwiceViaExtended(double hi, double lo) {
 }
 
 double addExtended(double x, double y) {
-  // When the double sum is exact (its rounding error, found by Knuth's two-sum, is zero) both
-  // roundings are exact too and the plain sum is the answer. That is the common case of
-  // integral values and costs far less than a trip through the x87 registers.
+  // Most sums are far from the midpoints where the double rounding matters (see
+  // sumSurvivesExtendedRounding), and the plain sum costs far less than a trip through the x87
+  // registers.
   double sum = x + y;
-  if (std::isfinite(sum) && sumIsExact(x, y, sum)) return sum;
+  if (sumSurvivesExtendedRounding(x, y, sum)) return sum;
   return addRoundedTwice(x, y);
 }
 
@@ -207,7 +207,6 @@ void setReal(NumericValue* cell, double d) {
 }
 
 void NumAdd(const NumericValue* a, const NumericValue* b, NumericValue* out) {
-  if (numAddExact(a, b, out)) return;
   if (isIntegerForm(*a) && isIntegerForm(*b)) {
     uint32_t sum = a->low + b->low;
     bool differentSigns = ((a->low ^ b->low) >> 31) != 0;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace korvel {
@@ -48,37 +49,101 @@ void SetRealBits(NumericValue* cell, uint32_t low, uint32_t high);
 // SetRealBits with the bits of d.
 void setReal(NumericValue* cell, double d);
 
-// Arithmetic: an integer result when both operands are integers and the integer path
-// of the operation applies, else a real stored through SetRealBits. Errors: 1002 for an infinite
-// (or NaN) real result; NumDiv raises 3001 for the integer divisor 0.
-// True when sum, the double nearest x + y, is the exact sum: its rounding error, found by
-// Knuth's two-sum, is zero.
-inline bool sumIsExact(double x, double y, double sum) {
-  double yPart = sum - x;
-  return (x - (sum - yPart)) + (y - yPart) == 0;
-}
-
-// The cases of NumAdd that need neither rounding nor an error, inline for the instruction loop:
-// two integers whose sum fits, or a double sum that is exact and normal (then rounding it through
-// extended precision changes nothing). Returns false, leaving out alone, for every other case.
-inline bool numAddExact(const NumericValue* a, const NumericValue* b, NumericValue* out) {
-  if (isIntegerForm(*a) && isIntegerForm(*b)) {
-    int32_t sum;
-    if (__builtin_add_overflow(static_cast<int32_t>(a->low), static_cast<int32_t>(b->low), &sum)) return false;
-    SetInteger(out, sum);
-    return true;
-  }
-  double x = toDouble(*a);
-  double y = toDouble(*b);
-  double sum = x + y;
-  uint64_t bits = std::bit_cast<uint64_t>(sum);
+// Stores the real d when it is normal and finite, which is all SetRealBits would do with it;
+// false, leaving out alone, for zero, subnormals, infinities and NaNs, which need SetRealBits.
+inline bool storeNormalReal(NumericValue* out, double d) {
+  uint64_t bits = std::bit_cast<uint64_t>(d);
   uint32_t exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
-  if (!sumIsExact(x, y, sum) || exponent == 0 || exponent == 0x7FF) return false;
+  if (exponent == 0 || exponent == 0x7FF) return false;
   out->low = static_cast<uint32_t>(bits);
   out->high = static_cast<uint32_t>(bits >> 32);
   return true;
 }
 
+// True when sum, the double nearest x + y, is also what rounding x + y through extended precision
+// gives. The two roundings can move off sum only when the exact error lo of sum (Knuth's two-sum)
+// comes within 1/4096 of half the gap to sum's neighbour toward it (see roundTwiceViaExtended in
+// number.cpp). An exact sum always stands. Otherwise, when sum is normal, not a power of two and
+// its ulp is a normal double, the gap on either side is one ulp and the test is that of
+// roundTwiceViaExtended; every other case (and an infinite or NaN sum) answers false, which sends
+// the caller the long way. This keeps nearly every sum of reals off the slow extended path.
+inline bool sumSurvivesExtendedRounding(double x, double y, double sum) {
+  double yPart = sum - x;
+  double lo = (x - (sum - yPart)) + (y - yPart);
+  if (lo == 0) return true;
+  uint64_t bits = std::bit_cast<uint64_t>(sum);
+  uint32_t exponent = static_cast<uint32_t>(bits >> 52) & 0x7FF;
+  if ((bits << 12) == 0 || exponent <= 52 || exponent == 0x7FF) return false;
+  double ulp = std::bit_cast<double>(uint64_t{exponent - 52} << 52);
+  // Both products are exact: lo is at most half an ulp, far below the overflow range.
+  return std::fabs(lo) * 4096.0 < ulp * 2047.0;
+}
+
+// The real sum as NumAdd stores it, for the cases that need neither the extended path nor an
+// error: false, leaving out alone, for every other case.
+inline bool storeRealSum(double x, double y, NumericValue* out) {
+  double sum = x + y;
+  if (!sumSurvivesExtendedRounding(x, y, sum)) return false;
+  return storeNormalReal(out, sum);
+}
+
+// The common cases of the four operations, inline for the instruction loop: each stores exactly
+// what the full operation would store, or returns false, leaving out alone, when only the full
+// operation can tell (a result that needs SetRealBits, the extended path, or an error).
+inline bool numAddFast(const NumericValue* a, const NumericValue* b, NumericValue* out) {
+  if (isIntegerForm(*a) && isIntegerForm(*b)) {
+    int32_t sum;
+    if (!__builtin_add_overflow(static_cast<int32_t>(a->low), static_cast<int32_t>(b->low), &sum)) {
+      SetInteger(out, sum);
+      return true;
+    }
+  }
+  return storeRealSum(toDouble(*a), toDouble(*b), out);
+}
+
+inline bool numSubFast(const NumericValue* a, const NumericValue* b, NumericValue* out) {
+  if (isIntegerForm(*a) && isIntegerForm(*b)) {
+    int32_t difference;
+    if (!__builtin_sub_overflow(static_cast<int32_t>(a->low), static_cast<int32_t>(b->low), &difference)) {
+      SetInteger(out, difference);
+      return true;
+    }
+  }
+  return storeRealSum(toDouble(*a), -toDouble(*b), out);
+}
+
+inline bool numMulFast(const NumericValue* a, const NumericValue* b, NumericValue* out) {
+  if (isIntegerForm(*a) && isIntegerForm(*b)) {
+    int64_t x = static_cast<int32_t>(a->low);
+    int64_t y = static_cast<int32_t>(b->low);
+    // |x| + |y| <= 92681 bounds |x·y| by 46340·46341 < 2^31.
+    if ((x < 0 ? -x : x) + (y < 0 ? -y : y) <= 92681) {
+      SetInteger(out, static_cast<int32_t>(x * y));
+      return true;
+    }
+  }
+  return storeNormalReal(out, toDouble(*a) * toDouble(*b));
+}
+
+inline bool numDivFast(const NumericValue* a, const NumericValue* b, NumericValue* out) {
+  if (isIntegerForm(*b)) {
+    if (b->low == 0) return false;  // 3001
+    if (isIntegerForm(*a)) {
+      int64_t x = static_cast<int32_t>(a->low);
+      int64_t y = static_cast<int32_t>(b->low);
+      // In 64 bits -2147483648 / -1 is defined; its quotient is not a 32-bit integer.
+      if (x % y == 0 && x / y <= INT32_MAX) {
+        SetInteger(out, static_cast<int32_t>(x / y));
+        return true;
+      }
+    }
+  }
+  return storeNormalReal(out, toDouble(*a) / toDouble(*b));
+}
+
+// Arithmetic: an integer result when both operands are integers and the integer path
+// of the operation applies, else a real stored through SetRealBits. Errors: 1002 for an infinite
+// (or NaN) real result; NumDiv raises 3001 for the integer divisor 0.
 void NumAdd(const NumericValue* a, const NumericValue* b, NumericValue* out);
 void NumSub(const NumericValue* a, const NumericValue* b, NumericValue* out);
 void NumMul(const NumericValue* a, const NumericValue* b, NumericValue* out);

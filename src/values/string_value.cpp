@@ -10,22 +10,8 @@ namespace korvel {
 
 namespace {
 
-VmAddr permanentStart = 0;
-uint32_t permanentLength = 0;
-
-bool isPermanent(const StringValue* v) {
-  VmAddr addr = vmAddr(v);
-  return addr == kEmptyStringAddr || addr - permanentStart < permanentLength;
-}
-
 void checkMaxLength(const StringSlot* slot, uint64_t n) {
   if (int64_t{slot->maxLength} < static_cast<int64_t>(n)) RaiseError(err::kStringTooLong);
-}
-
-// Only a value that nobody else holds may be written, and only a value of our own making is
-// known to sit at the start of a block whose header tells its room.
-bool canWriteInPlace(const StringValue* v, uint32_t n) {
-  return v->refCount == 1 && !isPermanent(v) && BlockSize(v) >= uint64_t{n} + 8;
 }
 
 // The step shared by StringWritable, StringFresh and StringFromBytes. When a new value replaces
@@ -58,10 +44,11 @@ uint32_t copyToBuffer(char* dst, const StringValue* v, uint32_t size) {
 
 }  // namespace
 
-void setPermanentStringArea(VmAddr start, uint32_t length) {
-  permanentStart = start;
-  permanentLength = length;
+namespace detail {
+PermanentStringArea permanentStrings;
 }
+
+void setPermanentStringArea(VmAddr start, uint32_t length) { detail::permanentStrings = {start, length}; }
 
 StringValue* NewString(uint32_t n) {
   uint64_t size = uint64_t{n} + 16 + (uint64_t{n} + 16) / 4;
@@ -75,7 +62,7 @@ StringValue* NewString(uint32_t n) {
 void StringRelease(StringValue* v) {
   if (!v) return;
   v->refCount -= 1;
-  if (v->refCount == 0 && !isPermanent(v)) BlockFree(v);
+  if (v->refCount == 0 && !isPermanentString(v)) BlockFree(v);
 }
 
 void StringAssign(StringSlot* slot, StringValue* v) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "values/arena.h"
+#include "values/memory_block.h"
 
 namespace korvel {
 
@@ -54,6 +55,26 @@ inline std::string_view stringView(const StringValue* v) {
 // count of 2 keeps them alive while releases are balanced; this keeps them alive when they are
 // not. A later call replaces the area (a chain loads a new image); length 0 clears it.
 void setPermanentStringArea(VmAddr start, uint32_t length);
+
+namespace detail {
+struct PermanentStringArea {
+  VmAddr start = 0;
+  uint32_t length = 0;
+};
+extern PermanentStringArea permanentStrings;
+}  // namespace detail
+
+inline bool isPermanentString(const StringValue* v) {
+  VmAddr addr = vmAddr(v);
+  return addr == kEmptyStringAddr || addr - detail::permanentStrings.start < detail::permanentStrings.length;
+}
+
+// Only a value that nobody else holds may be written, and only a value of our own making is
+// known to sit at the start of a block whose header tells its room. Inline because appending in
+// place is the common step of every loop that builds a string.
+inline bool canWriteInPlace(const StringValue* v, uint32_t n) {
+  return v->refCount == 1 && !isPermanentString(v) && BlockSize(v) >= uint64_t{n} + 8;
+}
 
 // A fresh value with count 1 and length n, bytes undefined, in a block of
 // n + 16 + (n + 16) / 4 bytes so that it can grow in place. Raises 5000 when no block can be had.

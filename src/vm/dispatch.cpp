@@ -7,6 +7,7 @@
 #include "vm/errors.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
+#include "vm/loop_registers.h"
 #include "vm/machine.h"
 #include "vm/operands.h"
 
@@ -32,13 +33,23 @@ enum class LoopKind { main, nested };
 
 // The loop body: fetch an opcode, run its handler, count. With computed goto every handler ends
 // in its own indirect jump, which the processor predicts far better than one shared dispatch
-// point; the switch form is the portable build of the same loop.
+// point; the switch form is the portable build of the same loop. Ip and the count live in the
+// loop's registers (loop_registers.h) and go back to the machine record before a poll and before
+// the nested loop returns.
 template <LoopKind kind>
 void runLoop() {
-#define KORVEL_COUNT()                                               \
-  if (__builtin_expect(++vm.instructionCount == vm.nextPollAt, 0)) poll(); \
-  if constexpr (kind == LoopKind::nested) {                          \
-    if (vm.nestedRunDone) return;                                    \
+  LoopRegisters r = LoopRegisters::fromRecord();
+#define KORVEL_COUNT()                                \
+  if (__builtin_expect(++r.count == vm.nextPollAt, 0)) {   \
+    r.store();                                        \
+    poll();                                           \
+    r.load();                                         \
+  }                                                   \
+  if constexpr (kind == LoopKind::nested) {           \
+    if (vm.nestedRunDone) {                           \
+      r.store();                                      \
+      return;                                         \
+    }                                                 \
   }
 #if KORVEL_COMPUTED_GOTO
   static void* targets[256];
@@ -53,31 +64,38 @@ void runLoop() {
   if constexpr (kind == LoopKind::nested) {
     if (vm.nestedRunDone) return;
   }
-  goto* targets[*vm.ip++];
+  goto* targets[*r.ip++];
 #define KORVEL_CASE(code, name, shape) \
   op_##name:                           \
-  ops::op##name();                     \
+  ops::op##name(r);                    \
   KORVEL_COUNT();                      \
-  goto* targets[*vm.ip++];
+  goto* targets[*r.ip++];
   KORVEL_OPCODES(KORVEL_CASE)
 #undef KORVEL_CASE
 op_Illegal:
-  ops::opIllegal();
+  ops::opIllegal(r);
 #else
   for (;;) {
     if constexpr (kind == LoopKind::nested) {
-      if (vm.nestedRunDone) return;
+      if (vm.nestedRunDone) {
+        r.store();
+        return;
+      }
     }
-    switch (*vm.ip++) {
+    switch (*r.ip++) {
 #define KORVEL_CASE(code, name, shape) \
   case code:                           \
-    ops::op##name();                   \
+    ops::op##name(r);                  \
     break;
       KORVEL_OPCODES(KORVEL_CASE)
 #undef KORVEL_CASE
-      default: ops::opIllegal();
+      default: ops::opIllegal(r);
     }
-    if (++vm.instructionCount == vm.nextPollAt) poll();
+    if (++r.count == vm.nextPollAt) {
+      r.store();
+      poll();
+      r.load();
+    }
   }
 #endif
 #undef KORVEL_COUNT

@@ -1,5 +1,7 @@
 // The instruction handlers. Each reads its own operands at Ip, left to right. They are defined
-// here, inline, so that the dispatch loop can fold them into its body.
+// here, inline, so that the dispatch loop can fold them into its body, and they work on the loop's
+// registers (loop_registers.h): the common instructions in them alone, the rest, and every rare
+// case, after handing the registers back to the machine record.
 #pragma once
 
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "vm/exceptions.h"
 #include "vm/frames.h"
 #include "vm/interpreter.h"
+#include "vm/loop_registers.h"
 #include "vm/machine.h"
 #include "vm/opcodes.h"
 #include "vm/operands.h"
@@ -20,22 +23,49 @@
 
 namespace korvel::ops {
 
+// Runs a handler written for the machine record: calls, returns, built-ins and everything else
+// that leaves the loop or rarely runs. Whatever it changes (Ip, Fp, the count, the next poll) is
+// read back after it.
+template <void (*Op)()>
+KORVEL_HANDLER void onRecord(LoopRegisters& r) {
+  r.store();
+  Op();
+  r.load();
+}
+
+// Raised errors leave the loop; the exception mechanism finds the resume position in the record.
+[[noreturn]] inline void raiseError(LoopRegisters& r, ErrorCode code) {
+  r.store();
+  RaiseError(code);
+}
 
 // --- control flow
 
-KORVEL_HANDLER void opJumpIfSet() {
-  int32_t s = ReadSignedShort();
-  if (vm.conditionFlag) jumpTo(vm.ip + s);
+// A jump target must be code of the current routine; jumpTo stops with the fatal error for any
+// other.
+KORVEL_HANDLER void jump(LoopRegisters& r, const uint8_t* target) {
+  if (!isCodeOfCurrentRoutine(target)) {
+    r.store();
+    jumpTo(target);
+    r.load();
+    return;
+  }
+  r.ip = target;
 }
 
-KORVEL_HANDLER void opJumpIfClear() {
-  int32_t s = ReadSignedShort();
-  if (!vm.conditionFlag) jumpTo(vm.ip + s);
+KORVEL_HANDLER void opJumpIfSet(LoopRegisters& r) {
+  int32_t s = ReadSignedShort(r);
+  if (vm.conditionFlag) jump(r, r.ip + s);
 }
 
-KORVEL_HANDLER void opJump() {
-  int32_t s = ReadSignedShort();
-  jumpTo(vm.ip + s);
+KORVEL_HANDLER void opJumpIfClear(LoopRegisters& r) {
+  int32_t s = ReadSignedShort(r);
+  if (!vm.conditionFlag) jump(r, r.ip + s);
+}
+
+KORVEL_HANDLER void opJump(LoopRegisters& r) {
+  int32_t s = ReadSignedShort(r);
+  jump(r, r.ip + s);
 }
 
 // A selector that is not a whole number in 0..2147483647 selects nothing.
@@ -48,7 +78,7 @@ inline int64_t gotoSelector(const NumericValue& v) {
   return -1;
 }
 
-KORVEL_HANDLER void opOnGoto() {
+inline void onGoto() {
   int64_t index = gotoSelector(*NumericOperand()) - ReadUnsignedShort();
   uint32_t count = ReadUnsignedShort();
   if (count == 0) return;
@@ -87,15 +117,17 @@ inline bool loopFinished(const NumericValue* var, const NumericValue* limit, boo
   return negative ? NumLess(var, limit) : NumLess(limit, var);
 }
 
-KORVEL_HANDLER void opForStart() {
-  NumericValue* var = NumericOperand();
-  NumericValue start = *NumericOperand();
-  const NumericValue* limit = NumericOperand();
-  const NumericValue* step = NumericOperand();
-  int32_t s = ReadSignedShort();
+KORVEL_HANDLER void opOnGoto(LoopRegisters& r) { onRecord<onGoto>(r); }
+
+KORVEL_HANDLER void opForStart(LoopRegisters& r) {
+  NumericValue* var = NumericOperand(r);
+  NumericValue start = *NumericOperand(r);
+  const NumericValue* limit = NumericOperand(r);
+  const NumericValue* step = NumericOperand(r);
+  int32_t s = ReadSignedShort(r);
   forCache = ForCache{};
   *var = start;
-  if (loopFinished(var, limit, IsNegative(step))) jumpTo(vm.ip + s);
+  if (loopFinished(var, limit, IsNegative(step))) jump(r, r.ip + s);
 }
 
 inline void fillForCache(const uint8_t* nextAt) {
@@ -121,9 +153,13 @@ inline void fillForCache(const uint8_t* nextAt) {
   forCache = c;
 }
 
-KORVEL_HANDLER void opForNext() {
-  const uint8_t* nextAt = vm.ip - 1;
-  if (forCache.nextAt != nextAt || forCache.fp != vm.fp) fillForCache(nextAt);
+KORVEL_HANDLER void opForNext(LoopRegisters& r) {
+  const uint8_t* nextAt = r.ip - 1;
+  if (forCache.nextAt != nextAt || forCache.fp != r.fp()) {
+    r.store();
+    fillForCache(nextAt);
+    r.load();
+  }
   const ForCache& c = forCache;
   NumericValue* var = c.variable;
   bool finished;
@@ -133,16 +169,20 @@ KORVEL_HANDLER void opForNext() {
     auto limit = static_cast<int32_t>(c.limit.low);
     finished = c.negative ? v < limit : limit < v;
   } else {
-    NumAdd(var, &c.step, var);
+    if (!numAddFast(var, &c.step, var)) {
+      r.store();
+      NumAdd(var, &c.step, var);
+    }
     finished = loopFinished(var, &c.limit, c.negative);
   }
-  vm.ip = finished ? c.exit : c.body;
+  r.ip = finished ? c.exit : c.body;
 }
 
-KORVEL_HANDLER void opGosub() { gosub(ReadSignedShort()); }
-KORVEL_HANDLER void opGosubReturn() { gosubReturn(); }
+inline void gosubAtIp() { gosub(ReadSignedShort()); }
+KORVEL_HANDLER void opGosub(LoopRegisters& r) { onRecord<gosubAtIp>(r); }
+KORVEL_HANDLER void opGosubReturn(LoopRegisters& r) { onRecord<gosubReturn>(r); }
 
-KORVEL_HANDLER void opCall() {
+inline void call() {
   uint32_t index = ReadUnsignedShort();
   const RoutineRecord& r = *vm.currentRoutine;
   uint64_t entryEnd = uint64_t{r.callTable} + 4 * (uint64_t{index} + 1);
@@ -160,18 +200,23 @@ KORVEL_HANDLER void opCall() {
   EnterRoutine();
 }
 
-KORVEL_HANDLER void opReturn() {
+KORVEL_HANDLER void opCall(LoopRegisters& r) { onRecord<call>(r); }
+
+inline void returnFromRoutine() {
   PopFrame();
   if (vm.fp == 0) EndProgram(0);  // the outermost frame returned: nothing is left to run
   environmentCheck();
 }
+KORVEL_HANDLER void opReturn(LoopRegisters& r) { onRecord<returnFromRoutine>(r); }
 
-KORVEL_HANDLER void opBuiltin() { callBuiltin(*vm.ip++); }
-KORVEL_HANDLER void opBuiltinHigh() { callBuiltin(*vm.ip++ + 256u); }
+inline void builtin() { callBuiltin(*vm.ip++); }
+inline void builtinHigh() { callBuiltin(*vm.ip++ + 256u); }
+KORVEL_HANDLER void opBuiltin(LoopRegisters& r) { onRecord<builtin>(r); }
+KORVEL_HANDLER void opBuiltinHigh(LoopRegisters& r) { onRecord<builtinHigh>(r); }
 
 // END in the main program ends the run; inside a routine entered through built-in 94 it returns to
 // the frame that called the built-in.
-KORVEL_HANDLER void opEnd() {
+inline void end() {
   if (vm.fp >= vm.stopFrame) EndProgram(IntegerOperand());
   while (vm.fp < vm.stopFrame) {
     PopFrame();
@@ -179,147 +224,162 @@ KORVEL_HANDLER void opEnd() {
   }
   environmentCheck();
 }
+KORVEL_HANDLER void opEnd(LoopRegisters& r) { onRecord<end>(r); }
 
-KORVEL_HANDLER void opNop() {}
+KORVEL_HANDLER void opNop(LoopRegisters&) {}
 
-KORVEL_HANDLER void opCauseException() {
+inline void causeException() {
   int32_t code = IntegerOperand();
   StringValue* message = slotString(StringOperand());
   RaiseErrorWithMessage(code, stringView(message));
 }
+KORVEL_HANDLER void opCauseException(LoopRegisters& r) { onRecord<causeException>(r); }
 
-KORVEL_HANDLER void opEnterHandlerBlock() { enterHandlerBlock(ReadSignedShort()); }
-KORVEL_HANDLER void opLeaveHandlerBlock() { leaveHandlerBlock(); }
+inline void enterHandlerBlockAtIp() { enterHandlerBlock(ReadSignedShort()); }
+KORVEL_HANDLER void opEnterHandlerBlock(LoopRegisters& r) { onRecord<enterHandlerBlockAtIp>(r); }
+KORVEL_HANDLER void opLeaveHandlerBlock(LoopRegisters& r) { onRecord<leaveHandlerBlock>(r); }
 
 // --- numbers
 
-KORVEL_HANDLER void opNumMove() {
-  const NumericValue* src = NumericOperand();
-  *NumericOperand() = *src;
+KORVEL_HANDLER void opNumMove(LoopRegisters& r) {
+  const NumericValue* src = NumericOperand(r);
+  *NumericOperand(r) = *src;
 }
 
 // The linear position of the element the indexes at Ip name; 2001 for an index outside its bounds.
-inline uint32_t elementPosition(const ArrayValue* a, bool single) {
+KORVEL_HANDLER uint32_t elementPosition(LoopRegisters& r, const ArrayValue* a, bool single) {
   if (single) {
-    int64_t d = int64_t{IntegerOperand()} - a->dim()[0].lower;
-    if (d < 0 || d >= a->count || d >= a->storageCount) RaiseError(err::kSubscriptOutOfBounds);
+    int64_t d = int64_t{IntegerOperand(r)} - a->dim()[0].lower;
+    if (d < 0 || d >= a->count || d >= a->storageCount) raiseError(r, err::kSubscriptOutOfBounds);
     return static_cast<uint32_t>(d);
   }
   uint64_t position = 0;
   for (uint32_t i = 0; i < a->dims; i++) {
-    int64_t d = int64_t{IntegerOperand()} - a->dim()[i].lower;
-    if (d < 0 || d >= a->dim()[i].extent) RaiseError(err::kSubscriptOutOfBounds);
+    int64_t d = int64_t{IntegerOperand(r)} - a->dim()[i].lower;
+    if (d < 0 || d >= a->dim()[i].extent) raiseError(r, err::kSubscriptOutOfBounds);
     position = position * static_cast<uint32_t>(a->dim()[i].extent) + static_cast<uint64_t>(d);
   }
-  if (position >= a->storageCount) RaiseError(err::kSubscriptOutOfBounds);
+  if (position >= a->storageCount) raiseError(r, err::kSubscriptOutOfBounds);
   return static_cast<uint32_t>(position);
 }
 
 // The element's address goes into the frame at the target's offset, whatever the target's mode:
 // later instructions reach the element through that slot indirectly.
-inline void storeElementAddress(ArrayValue* a, uint32_t position, const uint8_t* targetTable) {
-  uint16_t offset = operandOffsetOnly(targetTable);
-  word32(vm.fp - offset) = vmAddr(a->elements() + 8 * position);
+KORVEL_HANDLER void storeElementAddress(LoopRegisters& r, ArrayValue* a, uint32_t position, const uint8_t* targetTable) {
+  uint16_t offset = operandOffsetOnly(r, targetTable);
+  VmAddr element = vmAddr(a->elements() + 8 * position);
+  std::memcpy(r.at(r.fp() - offset), &element, sizeof element);
 }
 
-inline void numericElement(bool single) {
-  ArrayValue* a = cellArray(NumericArrayOperand());
-  uint32_t position = elementPosition(a, single);
-  storeElementAddress(a, position, vm.operandTable1);
+KORVEL_HANDLER void numericElement(LoopRegisters& r, bool single) {
+  ArrayValue* a = cellArray(r, NumericArrayOperand(r));
+  uint32_t position = elementPosition(r, a, single);
+  storeElementAddress(r, a, position, vm.operandTable1);
 }
 
-inline void stringElement(bool single) {
-  ArrayValue* a = cellArray(StringArrayOperand());
-  uint32_t position = elementPosition(a, single);
-  storeElementAddress(a, position, vm.operandTable2);
+KORVEL_HANDLER void stringElement(LoopRegisters& r, bool single) {
+  ArrayValue* a = cellArray(r, StringArrayOperand(r));
+  uint32_t position = elementPosition(r, a, single);
+  storeElementAddress(r, a, position, vm.operandTable2);
 }
 
-KORVEL_HANDLER void opNumElement() { numericElement(true); }
-KORVEL_HANDLER void opNumElementN() { numericElement(false); }
-KORVEL_HANDLER void opStrElement() { stringElement(true); }
-KORVEL_HANDLER void opStrElementN() { stringElement(false); }
+KORVEL_HANDLER void opNumElement(LoopRegisters& r) { numericElement(r, true); }
+KORVEL_HANDLER void opNumElementN(LoopRegisters& r) { numericElement(r, false); }
+KORVEL_HANDLER void opStrElement(LoopRegisters& r) { stringElement(r, true); }
+KORVEL_HANDLER void opStrElementN(LoopRegisters& r) { stringElement(r, false); }
 
-KORVEL_HANDLER void opNumEqualTest() {
-  const NumericValue* a = NumericOperand();
-  vm.conditionFlag = NumEqual(a, NumericOperand());
+KORVEL_HANDLER void opNumEqualTest(LoopRegisters& r) {
+  const NumericValue* a = NumericOperand(r);
+  vm.conditionFlag = NumEqual(a, NumericOperand(r));
 }
 
-KORVEL_HANDLER void opNumGreaterTest() {
-  const NumericValue* a = NumericOperand();
-  vm.conditionFlag = NumLess(NumericOperand(), a);
+KORVEL_HANDLER void opNumGreaterTest(LoopRegisters& r) {
+  const NumericValue* a = NumericOperand(r);
+  vm.conditionFlag = NumLess(NumericOperand(r), a);
 }
 
-KORVEL_HANDLER void opNumGreaterEqualTest() {
-  const NumericValue* a = NumericOperand();
-  vm.conditionFlag = !NumLess(a, NumericOperand());
+KORVEL_HANDLER void opNumGreaterEqualTest(LoopRegisters& r) {
+  const NumericValue* a = NumericOperand(r);
+  vm.conditionFlag = !NumLess(a, NumericOperand(r));
 }
 
-template <void (*Op)(const NumericValue*, const NumericValue*, NumericValue*)>
-void arithmetic() {
-  const NumericValue* a = NumericOperand();
-  const NumericValue* b = NumericOperand();
-  Op(a, b, NumericOperand());
+using Arithmetic = void (*)(const NumericValue*, const NumericValue*, NumericValue*);
+using FastArithmetic = bool (*)(const NumericValue*, const NumericValue*, NumericValue*);
+
+// The common cases inline; the operation itself for the rest, which may raise.
+template <FastArithmetic Fast, Arithmetic Full>
+KORVEL_HANDLER void arithmetic(LoopRegisters& r) {
+  const NumericValue* a = NumericOperand(r);
+  const NumericValue* b = NumericOperand(r);
+  NumericValue* out = NumericOperand(r);
+  if (Fast(a, b, out)) return;
+  r.store();
+  Full(a, b, out);
 }
 
 // --- strings
 
-KORVEL_HANDLER void opStrAssignOp() {
-  StringValue* src = slotString(StringOperand());
-  StringAssign(StringOperand(), src);
+KORVEL_HANDLER void opStrAssignOp(LoopRegisters& r) {
+  StringValue* src = slotString(r, StringOperand(r));
+  StringSlot* dst = StringOperand(r);
+  r.store();
+  StringAssign(dst, src);
 }
 
-KORVEL_HANDLER void opStrEqualTest() {
-  const StringValue* a = slotString(StringOperand());
-  const StringValue* b = slotString(StringOperand());
+KORVEL_HANDLER void opStrEqualTest(LoopRegisters& r) {
+  const StringValue* a = slotString(r, StringOperand(r));
+  const StringValue* b = slotString(r, StringOperand(r));
   vm.conditionFlag = a->length == b->length && std::memcmp(a->bytes(), b->bytes(), a->length) == 0;
 }
 
-KORVEL_HANDLER void opStrGreaterTest() {
-  const StringValue* a = slotString(StringOperand());
-  vm.conditionFlag = compareStrings(a, slotString(StringOperand())) > 0;
+KORVEL_HANDLER void opStrGreaterTest(LoopRegisters& r) {
+  const StringValue* a = slotString(r, StringOperand(r));
+  vm.conditionFlag = compareStrings(a, slotString(r, StringOperand(r))) > 0;
 }
 
-KORVEL_HANDLER void opStrGreaterEqualTest() {
-  const StringValue* a = slotString(StringOperand());
-  vm.conditionFlag = compareStrings(a, slotString(StringOperand())) >= 0;
+KORVEL_HANDLER void opStrGreaterEqualTest(LoopRegisters& r) {
+  const StringValue* a = slotString(r, StringOperand(r));
+  vm.conditionFlag = compareStrings(a, slotString(r, StringOperand(r))) >= 0;
 }
 
-KORVEL_HANDLER void opStrConcat() {
-  StringValue* a = slotString(StringOperand());
-  StringValue* b = slotString(StringOperand());
-  concatenate(StringOperand(), a, b);
+KORVEL_HANDLER void opStrConcat(LoopRegisters& r) {
+  StringValue* a = slotString(r, StringOperand(r));
+  StringValue* b = slotString(r, StringOperand(r));
+  StringSlot* dst = StringOperand(r);
+  if (appendInPlace(dst, slotString(r, dst), a, b)) return;
+  r.store();
+  concatenate(dst, a, b);
 }
 
-KORVEL_HANDLER void opStrSubstring() {
-  StringValue* src = slotString(StringOperand());
-  int32_t from = IntegerOperand();
-  int32_t to = IntegerOperand();
-  substring(StringOperand(), src, from, to);
+KORVEL_HANDLER void opStrSubstring(LoopRegisters& r) {
+  StringValue* src = slotString(r, StringOperand(r));
+  int32_t from = IntegerOperand(r);
+  int32_t to = IntegerOperand(r);
+  StringSlot* dst = StringOperand(r);
+  r.store();
+  substring(dst, src, from, to);
 }
 
-KORVEL_HANDLER void opStrReplaceRange() {
-  StringValue* src = slotString(StringOperand());
-  StringSlot* dst = StringOperand();
-  int32_t from = IntegerOperand();
-  int32_t to = IntegerOperand();
+KORVEL_HANDLER void opStrReplaceRange(LoopRegisters& r) {
+  StringValue* src = slotString(r, StringOperand(r));
+  StringSlot* dst = StringOperand(r);
+  int32_t from = IntegerOperand(r);
+  int32_t to = IntegerOperand(r);
+  r.store();
   replaceRange(dst, src, from, to);
 }
 
-// Exact sums, integer or real, are the common case of every counting and summing loop.
-KORVEL_HANDLER void opNumAddOp() {
-  const NumericValue* a = NumericOperand();
-  const NumericValue* b = NumericOperand();
-  NumericValue* out = NumericOperand();
-  if (!numAddExact(a, b, out)) NumAdd(a, b, out);
-}
-KORVEL_HANDLER void opNumSubOp() { arithmetic<NumSub>(); }
-KORVEL_HANDLER void opNumMulOp() { arithmetic<NumMul>(); }
-KORVEL_HANDLER void opNumDivOp() { arithmetic<NumDiv>(); }
-KORVEL_HANDLER void opNop2() {}
+KORVEL_HANDLER void opNumAddOp(LoopRegisters& r) { arithmetic<numAddFast, NumAdd>(r); }
+KORVEL_HANDLER void opNumSubOp(LoopRegisters& r) { arithmetic<numSubFast, NumSub>(r); }
+KORVEL_HANDLER void opNumMulOp(LoopRegisters& r) { arithmetic<numMulFast, NumMul>(r); }
+KORVEL_HANDLER void opNumDivOp(LoopRegisters& r) { arithmetic<numDivFast, NumDiv>(r); }
+KORVEL_HANDLER void opNop2(LoopRegisters&) {}
 
 // Bytes below 0x80 and the odd and unassigned bytes above: a corrupt image, never a jump into the
 // unknown.
-KORVEL_HANDLER void opIllegal() { FatalError("illegal op"); }
-
+KORVEL_HANDLER void opIllegal(LoopRegisters& r) {
+  r.store();
+  FatalError("illegal op");
+}
 
 }  // namespace korvel::ops

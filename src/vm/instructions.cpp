@@ -12,10 +12,19 @@ ForCache forCache;
 
 namespace {
 
+// A handler as the table holds it: on the machine record, its registers read before and written
+// back after.
+template <void (*Op)(LoopRegisters&)>
+void onMachineRecord() {
+  LoopRegisters r = LoopRegisters::fromRecord();
+  Op(r);
+  r.store();
+}
+
 constexpr std::array<InstructionHandler, 256> buildInstructionTable() {
   std::array<InstructionHandler, 256> table{};
-  for (auto& h : table) h = ops::opIllegal;
-#define KORVEL_OPCODE_HANDLER(code, name, shape) table[code] = ops::op##name;
+  for (auto& h : table) h = onMachineRecord<ops::opIllegal>;
+#define KORVEL_OPCODE_HANDLER(code, name, shape) table[code] = onMachineRecord<ops::op##name>;
   KORVEL_OPCODES(KORVEL_OPCODE_HANDLER)
 #undef KORVEL_OPCODE_HANDLER
   return table;

@@ -91,47 +91,14 @@ uint8_t* operandCellSlow(const uint8_t* table, const uint8_t* d) {
   return applyDescriptor(d);
 }
 
-uint32_t readUnsignedShortAt(const uint8_t*& p) {
-  uint32_t b0 = *p++;
-  if (b0 < 0x80) return b0;
-  uint32_t v = ((b0 & 0x3F) << 8) | *p++;
-  if (b0 < 0xC0) return v;
-  return (v << 8) | *p++;
-}
-
-int32_t readSignedShortAt(const uint8_t*& p) {
-  int32_t b0 = *p++;
-  if (b0 < 0x80) return b0 - 64;
-  int32_t v = (((b0 & 0x3F) - 32) * 256) + *p++;
-  if (b0 < 0xC0) return v;
-  return v * 256 + *p++;
-}
-
 uint32_t readWord32At(const uint8_t*& p) {
   uint32_t v = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
   p += 4;
   return v;
 }
 
-StringValue* slotString(const StringSlot* slot) {
-  VmAddr a = slot->value;
-  if (a == 0) return EmptyString();
-  if (!arenaContains(a, sizeof(StringValue)) || !arenaContains(a, uint64_t{sizeof(StringValue)} + stringAt(a)->length)) {
-    FatalError("Internal error: a string slot holds no string value");
-  }
-  return stringAt(a);
-}
+void badStringSlot() { FatalError("Internal error: a string slot holds no string value"); }
 
-ArrayValue* cellArray(const VmAddr* cell) {
-  VmAddr a = *cell;
-  bool ok = a != 0 && arenaContains(a, sizeof(ArrayValue));
-  if (ok) {
-    const ArrayValue* v = vmPtr<ArrayValue>(a);
-    ok = v->dims >= 1 && v->dims <= kMaxArrayDims &&
-         arenaContains(a, arrayBlockSize(v->dims, v->storageCount));
-  }
-  if (!ok) FatalError("Internal error: an array operand holds no array");
-  return vmPtr<ArrayValue>(a);
-}
+void badArrayCell() { FatalError("Internal error: an array operand holds no array"); }
 
 }  // namespace korvel

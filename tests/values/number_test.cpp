@@ -608,5 +608,77 @@ TEST(NumExtendedModel, KnownDoubleRoundings) {
   EXPECT_EQ(kMax + std::ldexp(0.99951171875, 970), kMax);
 }
 
+// The instruction loop stores a plain double sum whenever sumSurvivesExtendedRounding says so; on
+// sums drawn next to the midpoints where the two roundings matter, it must never say so wrongly.
+TEST(NumSumShortcut, NeverDisagreesWithTwoRoundings) {
+  std::mt19937_64 random(20240917);
+  int accepted = 0;
+  int inexactAccepted = 0;
+  auto check = [&](double x, double y) {
+    double sum = x + y;
+    if (!sumSurvivesExtendedRounding(x, y, sum)) return;
+    accepted += 1;
+    double yPart = sum - x;
+    inexactAccepted += (x - (sum - yPart)) + (y - yPart) != 0;
+    ASSERT_EQ(std::bit_cast<uint64_t>(sum), std::bit_cast<uint64_t>(detail::addExtendedModel(x, y)))
+        << std::hexfloat << x << " + " << y;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    double x = std::ldexp(static_cast<double>(random() >> 11) + 0x1p53, static_cast<int>(random() % 120) - 113);
+    int exponent = std::ilogb(x);
+    // Offsets around half an ulp of x, from far inside the midpoint window to far outside it.
+    double units = static_cast<double>(random() >> (20 + random() % 44));
+    double y = std::ldexp(1.0, exponent - 53) + std::ldexp((random() & 1) ? units : -units, exponent - 105);
+    check(x, (random() & 1) ? y : -y);
+    check(x, std::ldexp(static_cast<double>(random() >> 11), exponent - 60));
+    check(static_cast<double>(static_cast<int32_t>(random())), x);
+  }
+  check(kMax, std::ldexp(0.99951171875, 970));
+  check(-kMax, -std::ldexp(1.0, 969));
+  check(DBL_MIN, -std::ldexp(1.0, -1074));
+  check(1.0, kJustOverHalfUlp);
+  EXPECT_GT(inexactAccepted, 1000) << "the draw no longer reaches inexact sums the shortcut takes";
+  EXPECT_GT(accepted, inexactAccepted) << "exact sums must be taken too";
+}
+
+// The inline cases of the four operations store exactly what the operations store, or leave the
+// result alone and answer false; they never raise.
+TEST(NumFastArithmetic, AgreesWithTheOperations) {
+  using Fast = bool (*)(const NumericValue*, const NumericValue*, NumericValue*);
+  struct Operation {
+    const char* name;
+    Fast fast;
+    BinaryOp full;
+  } operations[] = {
+      {"add", numAddFast, NumAdd},
+      {"sub", numSubFast, NumSub},
+      {"mul", numMulFast, NumMul},
+      {"div", numDivFast, NumDiv},
+  };
+  const NumericValue operands[] = {
+      I(0), I(1), I(-1), I(3), I(7), I(46340), I(46341), I(-92681), I(2147483647), I(-2147483647 - 1),
+      R(0.5), R(-2.5), R(1.0 / 3), R(1e300), R(-1e300), R(kMax), R(-kMax), R(DBL_MIN), R(-DBL_MIN),
+      R(3 * DBL_MIN), R(kTwoTo44), R(1.0 + 0x1p-52), R(kJustOverHalfUlp), R(0x1p-1000), R(kPlusInf),
+      bitsCell(0x0000000000000001),  // a crafted subnormal
+  };
+  for (const Operation& op : operations) {
+    for (const NumericValue& a : operands) {
+      for (const NumericValue& b : operands) {
+        NumericValue fast = kUntouched;
+        bool taken = op.fast(&a, &b, &fast);
+        NumericValue full = kUntouched;
+        ErrorCode raised = raisedBy([&] { op.full(&a, &b, &full); });
+        std::string what = std::string(op.name) + " " + show(a) + ", " + show(b);
+        if (!taken) {
+          EXPECT_TRUE(sameCell(fast, kUntouched)) << what;
+          continue;
+        }
+        EXPECT_EQ(raised, 0) << what << ": the fast case took one that raises";
+        EXPECT_TRUE(sameCell(fast, full)) << what;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel
