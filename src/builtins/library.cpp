@@ -20,6 +20,8 @@ void registerArrayShapeBuiltins();
 void registerOutputWindowBuiltins();
 void registerEventBuiltins();
 void registerTextBuiltins();
+void registerColourBuiltins();
+void registerDrawingBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -46,6 +48,8 @@ void registerLibraryBuiltins() {
   registerOutputWindowBuiltins();
   registerEventBuiltins();
   registerTextBuiltins();
+  registerColourBuiltins();
+  registerDrawingBuiltins();
   // more subsystems register here
 }
 
