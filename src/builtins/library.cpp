@@ -1,5 +1,6 @@
 #include "builtins/library.h"
 
+#include "builtins/sound.h"
 #include "graphics/output_window.h"
 #include "graphics/postscript.h"
 #include "graphics/text_input.h"
@@ -22,12 +23,14 @@ void registerEventBuiltins();
 void registerTextBuiltins();
 void registerColourBuiltins();
 void registerDrawingBuiltins();
+void registerSoundBuiltins();
 // more subsystem declarations here
 
 namespace {
 // What the library still holds when the program ends. After end codes 1 and 44 a person gets to
 // read what the program left before its windows close; headless nobody could answer the wait.
 void endOfProgram(int32_t code) {
+  stopSound();
   closePostScriptJournal();
   if ((code == 1 || code == 44) && !isHeadless()) endOfProgramKeyWait(0);
   endOutputWindows();
@@ -50,6 +53,7 @@ void registerLibraryBuiltins() {
   registerTextBuiltins();
   registerColourBuiltins();
   registerDrawingBuiltins();
+  registerSoundBuiltins();
   // more subsystems register here
 }
 
