@@ -20,6 +20,7 @@ void registerArrayShapeBuiltins();
 void registerOutputWindowBuiltins();
 void registerEventBuiltins();
 void registerTextBuiltins();
+void registerImageBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -46,6 +47,7 @@ void registerLibraryBuiltins() {
   registerOutputWindowBuiltins();
   registerEventBuiltins();
   registerTextBuiltins();
+  registerImageBuiltins();
   // more subsystems register here
 }
 
