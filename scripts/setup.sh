@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build clang lld g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2 libpulse-dev
+  qt6-base-dev libgl-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2
+  libpng-dev libjpeg62-turbo-dev zlib1g-dev libpulse-dev
   xvfb xauth
 )
 

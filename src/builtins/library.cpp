@@ -24,6 +24,7 @@ void registerTextBuiltins();
 void registerColourBuiltins();
 void registerDrawingBuiltins();
 void registerSoundBuiltins();
+void registerImageBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -54,6 +55,7 @@ void registerLibraryBuiltins() {
   registerColourBuiltins();
   registerDrawingBuiltins();
   registerSoundBuiltins();
+  registerImageBuiltins();
   // more subsystems register here
 }
 

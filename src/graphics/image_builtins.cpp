@@ -1,0 +1,44 @@
+// Built-ins 497 and 498: reading and writing image files through image strings.
+#include <string>
+
+#include "graphics/image_files.h"
+#include "values/string_value.h"
+#include "vm/builtin_table.h"
+#include "vm/operands.h"
+
+namespace korvel {
+
+namespace {
+std::span<const uint8_t> bytesOf(const StringValue* value) { return {value->bytes(), value->length}; }
+
+// 497: format, result string, file name. The record goes into the string as read: its first 8
+// bytes are zero and its length is the one its format gives.
+void readImageFileBuiltin() {
+  const std::string format(stringView(slotString(StringOperand())));
+  StringSlot* result = StringOperand();
+  const std::string name(stringView(slotString(StringOperand())));
+  const std::optional<ImageRecord> record = readImage(format, name, false);
+  if (!record) {
+    StringFromBytes(result, nullptr, 0);
+    return;
+  }
+  StringFromBytes(result, record->bytes().data(), static_cast<uint32_t>(record->bytes().size()));
+}
+
+// 498: format, image string, file name.
+void writeImageFileBuiltin() {
+  const std::string format(stringView(slotString(StringOperand())));
+  const StringValue* image = slotString(StringOperand());
+  const std::string name(stringView(slotString(StringOperand())));
+  writeImage(format, bytesOf(image), name);
+}
+
+constexpr BuiltinEntry kImageBuiltins[] = {
+    {497, "read image file", readImageFileBuiltin},
+    {498, "write image file", writeImageFileBuiltin},
+};
+}  // namespace
+
+void registerImageBuiltins() { registerBuiltins(kImageBuiltins); }
+
+}  // namespace korvel

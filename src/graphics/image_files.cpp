@@ -1,0 +1,160 @@
+#include "graphics/image_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "graphics/image_bmp.h"
+#include "graphics/image_jpeg.h"
+#include "graphics/image_palette.h"
+#include "graphics/image_png.h"
+#include "platform/file_names.h"
+#include "toolkit/application.h"
+#include "toolkit/message_box.h"
+#include "vm/dispatch.h"
+#include "vm/errors.h"
+#include "vm/interpreter.h"
+
+namespace korvel {
+
+namespace {
+bool quietMode = false;
+
+constexpr int32_t kColourClassAttribute = 10;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string programFileName(std::string_view text) { return resolveNameCase(text.substr(0, text.find('\0'))); }
+
+// Only a regular file counts as one that can be opened for reading: a directory opens, but
+// reading it fails.
+FilePtr openForReading(const std::string& name) {
+  FilePtr file(std::fopen(name.c_str(), "rbe"));
+  struct stat status;
+  if (file && (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))) file.reset();
+  return file;
+}
+
+std::vector<uint8_t> allocatedBytes(size_t size) {
+  try {
+    return std::vector<uint8_t>(size);
+  } catch (const std::bad_alloc&) {
+    RaiseError(err::kOutOfMemory);
+  }
+}
+
+// The whole file; 7104 when its size cannot be found or it cannot be read to its end, 5000 when it
+// is larger than any record can be.
+std::vector<uint8_t> wholeFile(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) RaiseError(err::kWrongFileType);
+  const long size = std::ftell(file);
+  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) RaiseError(err::kWrongFileType);
+  if (static_cast<uint64_t>(size) > kMostImageBytes) RaiseError(err::kOutOfMemory);
+  std::vector<uint8_t> bytes = allocatedBytes(static_cast<size_t>(size));
+  if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) RaiseError(err::kWrongFileType);
+  return bytes;
+}
+
+void processMessagesStep() { ProcessMessages(false); }
+
+// libjpeg's failure is shown, and the program ends, only once libjpeg is out of the way.
+ImageRecord readJpeg(std::span<const uint8_t> file) {
+  const intptr_t colourClass = xp_app_query_attribute(kColourClassAttribute, nullptr);
+  JpegDecoding decoded = decodeJpeg(file, colourClass, processMessagesStep);
+  if (decoded.record) return std::move(*decoded.record);
+  xp_app_message_box(decoded.failure, 0);
+  EndProgram(0);
+}
+
+ImageRecord decodeAs(ImageFormatKind kind, std::span<const uint8_t> file) {
+  switch (kind) {
+    case ImageFormatKind::bmp: return readBmp(file);
+    case ImageFormatKind::png: return readPng(file);
+    case ImageFormatKind::jpeg: return readJpeg(file);
+    case ImageFormatKind::none:
+    case ImageFormatKind::unknown: break;
+  }
+  RaiseError(err::kWrongFileType);
+}
+
+bool deviceIndependent(std::span<const uint8_t> bytes) {
+  return bytes.size() >= 8 && std::all_of(bytes.begin(), bytes.begin() + 8, [](uint8_t b) { return b == 0; });
+}
+
+// The layout of a record handed in by a program or another subsystem.
+PixelLayout checkedLayout(std::span<const uint8_t> bytes) {
+  if (!deviceIndependent(bytes)) RaiseError(err::kWrongFileType);
+  const std::optional<PixelLayout> layout = pixelLayoutOf(bytes);
+  if (!layout) RaiseError(err::kWrongFileType);
+  return *layout;
+}
+
+void writeAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) RaiseError(err::kDiskTrouble);
+}
+}  // namespace
+
+ImageFormatKind imageFormatNamed(std::string_view name) {
+  if (name.empty()) return ImageFormatKind::none;
+  if (equalIgnoringAsciiCase(name, "MS BMP")) return ImageFormatKind::bmp;
+  if (equalIgnoringAsciiCase(name, "PNG")) return ImageFormatKind::png;
+  if (equalIgnoringAsciiCase(name, "JPEG")) return ImageFormatKind::jpeg;
+  return ImageFormatKind::unknown;
+}
+
+ImageFormatKind detectImageFormat(std::span<const uint8_t> head) {
+  if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') return ImageFormatKind::bmp;
+  if (head.size() >= 10 && std::memcmp(head.data() + 6, "JFIF", 4) == 0) return ImageFormatKind::jpeg;
+  if (hasPngSignature(head)) return ImageFormatKind::png;
+  return ImageFormatKind::unknown;
+}
+
+void setImageQuietMode(bool quiet) { quietMode = quiet; }
+bool imageQuietMode() { return quietMode; }
+
+std::optional<ImageRecord> readImage(std::string_view format, std::string_view fileName, bool makePalette) {
+  ImageFormatKind kind = imageFormatNamed(format);
+  if (kind == ImageFormatKind::unknown) RaiseError(err::kWrongFileType);
+  FilePtr file = openForReading(programFileName(fileName));
+  if (!file) {
+    if (quietMode) return std::nullopt;
+    RaiseError(err::kNoSuchFile);
+  }
+  const std::vector<uint8_t> bytes = wholeFile(file.get());
+  file.reset();
+  if (kind == ImageFormatKind::none) kind = detectImageFormat(bytes);
+  ImageRecord record = decodeAs(kind, bytes);
+  if (makePalette && kind != ImageFormatKind::png) record.setPalette(makeImagePalette(record, *pixelLayoutOf(record.bytes())));
+  return record;
+}
+
+ImageRecord imageFromString(std::span<const uint8_t> text) {
+  const PixelLayout layout = checkedLayout(text);
+  std::vector<uint8_t> bytes = allocatedBytes(text.size());
+  std::copy(text.begin(), text.end(), bytes.begin());
+  ImageRecord record(std::move(bytes));
+  record.setPalette(makeImagePalette(record, layout));
+  return record;
+}
+
+void writeImage(std::string_view format, std::span<const uint8_t> record, std::string_view fileName) {
+  FilePtr file(std::fopen(programFileName(fileName).c_str(), "wbe"));
+  if (!file) RaiseError(err::kDiskTrouble);
+  const ImageFormatKind kind = imageFormatNamed(format);
+  if (kind != ImageFormatKind::bmp && kind != ImageFormatKind::png) RaiseError(err::kWrongFileType);
+  const PixelLayout layout = checkedLayout(record);
+  if (kind == ImageFormatKind::bmp) writeAll(file.get(), bmpFileBytes(record));
+  if (kind == ImageFormatKind::png) writePng(record, layout, file.get());
+  if (std::fclose(file.release()) != 0) RaiseError(err::kDiskTrouble);
+}
+
+}  // namespace korvel
