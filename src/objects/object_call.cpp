@@ -1,0 +1,146 @@
+// Built-ins 487 and 508, `object call` and `object call on arrays`: the operands become an
+// ObjectCall, the method runs, and what it answered goes back into the program's variables.
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "builtins/array_shape.h"
+#include "builtins/string_list.h"
+#include "objects/object_methods.h"
+#include "values/array_value.h"
+#include "vm/builtin_table.h"
+#include "vm/operands.h"
+
+namespace korvel {
+
+namespace {
+
+std::string textOf(const StringValue* v) { return std::string(stringView(v)); }
+
+std::string folded(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+// Pieces between delimiters; none for the empty text.
+std::vector<std::string> split(std::string_view text) {
+  std::vector<std::string> pieces;
+  if (text.empty()) return pieces;
+  for (size_t from = 0;;) {
+    const size_t at = text.find(static_cast<char>(ListDelimiter), from);
+    pieces.emplace_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return pieces;
+    from = at + 1;
+  }
+}
+
+std::string joined(const std::vector<std::string>& pieces) {
+  std::string text;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) text += static_cast<char>(ListDelimiter);
+    text += pieces[i];
+  }
+  return text;
+}
+
+// Texts that must travel whole: a "line" or "text" attribute (or any leading part of either
+// name) and the two text edit methods that take a whole text.
+bool travelsWhole(const std::string& names, int32_t method) {
+  if (method == 22 || method == 24) return true;
+  return !names.empty() && (std::string_view("line").starts_with(names) || std::string_view("text").starts_with(names));
+}
+
+std::vector<NumericValue> numbersOf(const VmAddr* cell) {
+  const ArrayValue* a = cellArray(cell);
+  return std::vector<NumericValue>(a->numbers(), a->numbers() + a->storageCount);
+}
+
+std::vector<std::string> textsOf(const VmAddr* cell) {
+  const ArrayValue* a = cellArray(cell);
+  std::vector<std::string> texts;
+  texts.reserve(a->storageCount);
+  for (uint32_t i = 0; i < a->storageCount; ++i) texts.push_back(textOf(slotString(&a->strings()[i])));
+  return texts;
+}
+
+// The list becomes the array's elements: one dimension keeping its lower bound.
+ArrayValue* resized(VmAddr* cell, size_t n) {
+  if (cellArray(cell)->dims != 1) RaiseError(err::kIllegalArrayBounds);
+  ArrayValue* a = setArrayCount(cell, static_cast<uint32_t>(n));
+  a->dim()[0].extent = static_cast<int32_t>(n);
+  return a;
+}
+
+void storeNumbers(VmAddr* cell, const std::vector<NumericValue>& numbers) {
+  ArrayValue* a = resized(cell, numbers.size());
+  std::copy(numbers.begin(), numbers.end(), a->numbers());
+}
+
+void storeTexts(VmAddr* cell, const std::vector<std::string>& texts) {
+  ArrayValue* a = resized(cell, texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    StringFromBytes(&a->strings()[i], texts[i].data(), static_cast<uint32_t>(texts[i].size()));
+  }
+}
+
+void storeText(StringSlot* slot, const std::string& text) {
+  StringFromBytes(slot, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+// The id argument holds the target and receives CREATE's new id.
+ObjectCall callFor(int32_t method, NumericValue* id) {
+  ObjectCall call;
+  call.method = method;
+  if (method != kMethodCreate) call.id = integerValue(*id);
+  call.storeNewId = [id](int32_t newId) { SetInteger(id, newId); };
+  return call;
+}
+
+void objectCall() {
+  const int32_t method = IntegerOperand();
+  NumericValue* id = NumericOperand();
+  const std::string names = folded(textOf(slotString(StringOperand())));
+  StringSlot* texts = StringOperand();
+  VmAddr* numbers = NumericArrayOperand();
+  ObjectCall call = callFor(method, id);
+  const std::string values = textOf(slotString(texts));
+  if (travelsWhole(names, method)) {
+    call.names = {names};
+    call.texts = TextList({values});
+  } else {
+    call.names = split(names);
+    call.texts = TextList(split(values));
+  }
+  call.numbers = NumberList(numbersOf(numbers));
+  dispatchObjectCall(call);
+  if (call.numbers.answered()) storeNumbers(numbers, call.numbers.values());
+  if (call.texts.answered()) storeText(texts, joined(call.texts.values()));
+}
+
+void objectCallOnArrays() {
+  const int32_t method = IntegerOperand();
+  NumericValue* id = NumericOperand();
+  const std::vector<std::string> names = textsOf(StringArrayOperand());
+  VmAddr* texts = StringArrayOperand();
+  VmAddr* numbers = NumericArrayOperand();
+  ObjectCall call = callFor(method, id);
+  call.names = names;
+  call.texts = TextList(textsOf(texts));
+  call.numbers = NumberList(numbersOf(numbers));
+  dispatchObjectCall(call);
+  if (call.numbers.answered()) storeNumbers(numbers, call.numbers.values());
+  if (call.texts.answered()) storeTexts(texts, call.texts.values());
+}
+
+constexpr BuiltinEntry kObjectBuiltins[] = {
+    {487, "object call", objectCall},
+    {508, "object call on arrays", objectCallOnArrays},
+};
+
+}  // namespace
+
+void registerObjectBuiltins() { registerBuiltins(kObjectBuiltins); }
+
+}  // namespace korvel

@@ -1,0 +1,26 @@
+// The errors of the object system; their texts come from the program's message table.
+#pragma once
+
+#include "vm/errors.h"
+
+namespace korvel::err {
+
+inline constexpr ErrorCode kObjectIdOutOfRange = -11236;        // "Object ID out of range."
+inline constexpr ErrorCode kUnknownObjectId = -11220;           // "Unknown or invalid object ID."
+inline constexpr ErrorCode kFreedObjectId = -11221;             // "Cannot reference a freed object ID."
+inline constexpr ErrorCode kUnknownObjectType = -11240;         // "... object type specification in CREATE."
+inline constexpr ErrorCode kUnknownWindowMethod = -11237;       // "Unknown window method."
+inline constexpr ErrorCode kUnknownObjectMethod = -11238;       // "Unknown object method."
+inline constexpr ErrorCode kUnknownGroupMethod = -11224;        // "Unknown or invalid group method."
+inline constexpr ErrorCode kNotEnoughValues = -11273;           // "Not enough values for attribute list in SET/GET."
+inline constexpr ErrorCode kUnknownAttribute = -11225;          // "Unknown or invalid attribute in SET/GET."
+inline constexpr ErrorCode kAttributeNotUsed = -11223;          // "Attribute not used for specified object."
+inline constexpr ErrorCode kUnknownWindowType = -11259;         // "Unknown or invalid window object type."
+inline constexpr ErrorCode kUnknownGraphicType = -11258;        // "Unknown or invalid graphic object type."
+inline constexpr ErrorCode kObjectEmptyRectangle = -11271;      // "RECTANGLE minimum = maximum."
+inline constexpr ErrorCode kUnknownPenPattern = -11266;         // "Unknown or invalid pen pattern."
+inline constexpr ErrorCode kUnknownBrushPattern = -11265;       // "Unknown or invalid brush pattern."
+inline constexpr ErrorCode kFontSizeNotPositive = -11228;       // "Font size must be greater than zero."
+inline constexpr ErrorCode kUnknownFontStyle = -11227;          // "Unknown or invalid font style."
+
+}  // namespace korvel::err

@@ -1,0 +1,31 @@
+#include "objects/value_lists.h"
+
+#include "objects/object_errors.h"
+
+namespace korvel {
+
+template <typename Value>
+void ValueList<Value>::need(size_t n) const {
+  if (values_.size() < read_ || values_.size() - read_ < n) RaiseError(err::kNotEnoughValues);
+}
+
+template class ValueList<NumericValue>;
+template class ValueList<std::string>;
+
+int32_t takeInteger(NumberList& list) {
+  list.need(1);
+  return integerValue(list.take());
+}
+
+int32_t takeKeptInteger(NumberList& list) {
+  list.need(1);
+  return integerValue(list.takeKept());
+}
+
+void produceInteger(NumberList& list, int32_t v) {
+  NumericValue n;
+  SetInteger(&n, v);
+  list.produce(n);
+}
+
+}  // namespace korvel
