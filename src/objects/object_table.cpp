@@ -6,13 +6,14 @@ namespace korvel {
 
 namespace {
 
-// Indexed by id - 101; ids never move, so a slot's place is its id for as long as the run lasts.
-std::vector<ObjectSlot>& slots() {
-  static std::vector<ObjectSlot> table;
+// Indexed by id - 101. Each slot keeps its place while the table grows, so a method may hold
+// one slot while it allocates another (COPY does).
+std::vector<std::unique_ptr<ObjectSlot>>& slots() {
+  static std::vector<std::unique_ptr<ObjectSlot>> table;
   return table;
 }
 
-ObjectSlot& slotOf(int32_t id) { return slots()[static_cast<size_t>(id - kFirstObjectId)]; }
+ObjectSlot& slotOf(int32_t id) { return *slots()[static_cast<size_t>(id - kFirstObjectId)]; }
 
 int32_t freeObjectId() {
   IdCounters& counters = idCounters();
@@ -21,7 +22,7 @@ int32_t freeObjectId() {
   }
   if (counters.objects == kLastObjectId) RaiseError(err::kOutOfMemory);
   counters.objects += 1;
-  slots().resize(static_cast<size_t>(counters.objects - kFirstObjectId + 1));
+  slots().push_back(std::make_unique<ObjectSlot>());
   return counters.objects;
 }
 
