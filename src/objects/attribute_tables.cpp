@@ -59,7 +59,10 @@ std::string_view attributeTable(AttributeFamily family) {
 }
 
 int32_t lookupAttribute(AttributeFamily family, std::string_view name) {
-  const std::string_view table = attributeTable(family);
+  return lookupInTable(attributeTable(family), name);
+}
+
+int32_t lookupInTable(std::string_view table, std::string_view name) {
   const std::string key = std::string(name) + "|";
   const size_t at = table.find(key);
   if (at == std::string_view::npos) RaiseError(err::kUnknownAttribute);

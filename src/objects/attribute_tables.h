@@ -14,5 +14,7 @@ std::string_view attributeTable(AttributeFamily family);
 
 // The number that follows the name in the family's table; -11225 when the name is not there.
 int32_t lookupAttribute(AttributeFamily family, std::string_view name);
+// The same search in any table of that form.
+int32_t lookupInTable(std::string_view table, std::string_view name);
 
 }  // namespace korvel

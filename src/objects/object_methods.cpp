@@ -5,15 +5,11 @@
 #include "graphics/image_files.h"
 #include "objects/object_attributes.h"
 #include "objects/object_errors.h"
+#include "objects/window_methods.h"
 
 namespace korvel {
 
 namespace {
-
-void refuseWindowMethod(ObjectCall& call) {
-  validWindow(call.id);
-  RaiseError(err::kUnknownWindowMethod);
-}
 
 // No menu item or group exists until their layers hand out ids.
 void refuseMenuMethod(ObjectCall&) { RaiseError(err::kUnknownObjectId); }
@@ -21,7 +17,6 @@ void refuseGroupMethod(ObjectCall&) { RaiseError(err::kUnknownObjectId); }
 void refuseDisplayMethod(ObjectCall&) { RaiseError(err::kUnknownObjectMethod); }
 void refuseCreate(ObjectCall&, ObjectSlotKind) { RaiseError(err::kUnknownObjectType); }
 
-FamilyMethods windowMethods = refuseWindowMethod;
 FamilyMethods menuMethods = refuseMenuMethod;
 FamilyMethods groupMethods = refuseGroupMethod;
 FamilyMethods displayMethods = refuseDisplayMethod;
@@ -124,7 +119,7 @@ void dispatchObjectCall(ObjectCall& call) {
   if (call.method == kMethodCreate) {
     create(call);
   } else if (call.id < 100) {
-    windowMethods(call);
+    windowFamilyMethods(call);
   } else if (call.id < kFirstMenuItemId) {
     objectMethod(call);
   } else if (call.id < 15000) {
@@ -136,7 +131,6 @@ void dispatchObjectCall(ObjectCall& call) {
   }
 }
 
-void setWindowMethods(FamilyMethods methods) { windowMethods = methods; }
 void setMenuMethods(FamilyMethods methods) { menuMethods = methods; }
 void setGroupMethods(FamilyMethods methods) { groupMethods = methods; }
 void setObjectDisplayMethods(FamilyMethods methods) { displayMethods = methods; }

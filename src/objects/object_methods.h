@@ -1,7 +1,7 @@
 // The methods of `object call`: dispatch by id range to the family that owns the id, and the
-// life cycle (CREATE, COPY, FREE) of graphic objects and controls. The window, menu and group
-// families and the kinds they create are installed by their own layers; until one is, its ids
-// are refused as the methods of an unknown family would be.
+// life cycle (CREATE, COPY, FREE) of graphic objects and controls. The menu and group families,
+// the display of objects and the kinds of object other layers create are installed by those
+// layers; until one is, its ids are refused as an unknown family's would be.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,6 @@ inline constexpr int32_t kMethodSelect = 7;
 void dispatchObjectCall(ObjectCall& call);
 
 using FamilyMethods = void (*)(ObjectCall& call);
-void setWindowMethods(FamilyMethods methods);
 void setMenuMethods(FamilyMethods methods);
 void setGroupMethods(FamilyMethods methods);
 // The SHOW, HIDE and SELECT of graphic objects and controls and the text edit methods, which
