@@ -26,6 +26,7 @@ void registerDrawingBuiltins();
 void registerSoundBuiltins();
 void registerImageBuiltins();
 void registerObjectBuiltins();
+void registerSerialBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -58,6 +59,7 @@ void registerLibraryBuiltins() {
   registerSoundBuiltins();
   registerImageBuiltins();
   registerObjectBuiltins();
+  registerSerialBuiltins();
   // more subsystems register here
 }
 

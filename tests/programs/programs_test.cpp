@@ -7,6 +7,12 @@
 //   ; expect debug: TEXT             a line of the "debug" log (the file is created before the run)
 //   ; expect asm error: LINE: TEXT   kbc asm must fail with FILE:LINE: TEXT (nothing is run)
 //   ; args: WORDS                    arguments for the program; "a b" is one word
+//   ; env: NAME=VALUE                an environment variable for the program
+//   ; serial COMn input: BYTES       COMn is a pseudo-terminal (KORVEL_COMn names it) on whose
+//                                    line BYTES wait when the program starts
+//   ; expect serial COMn: BYTES      what the program sent on COMn, exactly (COMn is a
+//                                    pseudo-terminal as above)
+// BYTES may hold the escapes \r \n \t \0 \\ and \xHH.
 // Standard error must hold exactly the expected lines, in order, and nothing else.
 #include <gtest/gtest.h>
 
@@ -16,16 +22,63 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "child_process.h"
+#include "platform/pseudo_terminal.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using namespace korvel::test;
+
+struct SerialLine {
+  std::string input;
+  std::optional<std::string> sent;
+};
+
+std::string unescaped(const std::string& text) {
+  std::string bytes;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      bytes += text[i];
+      continue;
+    }
+    switch (char c = text[++i]) {
+      case 'r': bytes += '\r'; break;
+      case 'n': bytes += '\n'; break;
+      case 't': bytes += '\t'; break;
+      case '0': bytes += '\0'; break;
+      case 'x':
+        if (i + 2 < text.size()) {
+          bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+          break;
+        }
+        [[fallthrough]];
+      default: bytes += c;
+    }
+  }
+  return bytes;
+}
+
+// "COMn input: BYTES" or "COMn: BYTES" after the directive's words: the port and the bytes.
+bool serialDirective(const std::string& rest, const char* middle, int& port, std::string& bytes) {
+  if (rest.compare(0, 3, "COM") != 0) return false;
+  size_t end = 3;
+  while (end < rest.size() && std::isdigit(static_cast<unsigned char>(rest[end]))) ++end;
+  if (end == 3 || rest.compare(end, std::strlen(middle), middle) != 0) return false;
+  port = std::stoi(rest.substr(3, end - 3));
+  std::string text = rest.substr(end + std::strlen(middle));
+  // The space after the colon may be missing when nothing follows it.
+  bytes = unescaped(text.empty() ? text : text.substr(1));
+  return true;
+}
 
 struct Expectations {
   int exit = 0;
@@ -34,6 +87,8 @@ struct Expectations {
   bool wantsDebug = false;
   std::vector<std::string> asmErrors;
   std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::map<int, SerialLine> serialLines;
 };
 
 std::vector<std::string> splitWords(const std::string& text) {
@@ -82,6 +137,17 @@ Expectations readExpectations(const fs::path& file) {
       e.asmErrors.push_back(rest);
     } else if (after("; args: ", rest)) {
       e.args = splitWords(rest);
+    } else if (after("; env: ", rest)) {
+      size_t equals = rest.find('=');
+      e.env.emplace_back(rest.substr(0, equals), equals == std::string::npos ? "" : rest.substr(equals + 1));
+    } else if (after("; serial ", rest)) {
+      int port = 0;
+      std::string bytes;
+      if (serialDirective(rest, " input:", port, bytes)) e.serialLines[port].input = bytes;
+    } else if (after("; expect serial ", rest)) {
+      int port = 0;
+      std::string bytes;
+      if (serialDirective(rest, ":", port, bytes)) e.serialLines[port].sent = bytes;
     }
   }
   return e;
@@ -138,12 +204,25 @@ TEST_P(ProgramTest, Runs) {
   if (e.wantsDebug) std::ofstream(dir.path() / "debug").flush();
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), e.args.begin(), e.args.end());
-  ChildResult ran = runChild(argv, dir.path(), "run", 20);
+  std::vector<std::pair<std::string, std::string>> env = e.env;
+  std::map<int, std::unique_ptr<korvel::testing::PseudoTerminal>> lines;
+  for (const auto& [port, line] : e.serialLines) {
+    auto& terminal = lines[port] = std::make_unique<korvel::testing::PseudoTerminal>();
+    ASSERT_TRUE(terminal->ok()) << "no pseudo-terminal for COM" << port;
+    ASSERT_TRUE(terminal->send(line.input)) << "COM" << port << " did not take its input";
+    env.emplace_back("KORVEL_COM" + std::to_string(port), terminal->deviceName());
+  }
+  ChildResult ran = runChild(argv, dir.path(), "run", 20, env);
   ASSERT_FALSE(ran.timedOut) << "the program did not end within 20 seconds";
   EXPECT_EQ(ran.status, e.exit);
   checkStderr(readLines(dir.path() / "run.stderr"), e);
   if (e.wantsDebug) {
     EXPECT_EQ(readLines(dir.path() / "debug"), e.debugLines);
+  }
+  for (const auto& [port, line] : e.serialLines) {
+    if (line.sent) {
+      EXPECT_EQ(lines[port]->received(line.sent->size()), *line.sent) << "sent on COM" << port;
+    }
   }
 }
 
