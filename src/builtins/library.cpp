@@ -25,6 +25,7 @@ void registerColourBuiltins();
 void registerDrawingBuiltins();
 void registerSoundBuiltins();
 void registerImageBuiltins();
+void registerBoxBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -56,6 +57,7 @@ void registerLibraryBuiltins() {
   registerDrawingBuiltins();
   registerSoundBuiltins();
   registerImageBuiltins();
+  registerBoxBuiltins();
   // more subsystems register here
 }
 
