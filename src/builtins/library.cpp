@@ -27,6 +27,7 @@ void registerSoundBuiltins();
 void registerImageBuiltins();
 void registerObjectBuiltins();
 void registerSerialBuiltins();
+void registerBoxBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -60,6 +61,7 @@ void registerLibraryBuiltins() {
   registerImageBuiltins();
   registerObjectBuiltins();
   registerSerialBuiltins();
+  registerBoxBuiltins();
   // more subsystems register here
 }
 

@@ -1,5 +1,6 @@
-// Drawing pixels that the caller computes, stretched into a rectangle of a drawable: what a
-// device-independent bitmap drawn onto a device context needs.
+// Drawing pixels that the caller computes onto a drawable, and reading a drawable's pixels back:
+// what device-independent bitmaps drawn onto a device context and block transfers between a
+// device and a memory bitmap need.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,25 @@ struct ToolkitObject;
 // The colour 0x00RRGGBB of source pixel (x, y), rows counted from the top.
 using SourcePixel = uint32_t (*)(const void* source, int32_t x, int32_t y);
 
-// Where the image goes: may lie partly or wholly outside the surface.
+// A width × height image read through `read`, which is only asked for pixels inside it.
+struct SourceImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  SourcePixel read = nullptr;
+  const void* pixels = nullptr;
+};
+
+// The part of a source image a transfer reads. It may reach beyond the image: pixels there read
+// as black, which is what a fresh memory bitmap holds.
+struct SourceArea {
+  int64_t left = 0;
+  int64_t top = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Where the image goes: may lie partly or wholly outside the surface. Width and height beyond
+// 2^32, more than 32-bit corners can span, draw nothing.
 struct StretchTarget {
   int64_t left = 0;
   int64_t top = 0;
@@ -26,5 +45,21 @@ struct StretchTarget {
 // toolkit's error reported, when the object is not drawable.
 bool xp_dwin_draw_stretched(ToolkitObject* object, int32_t sourceWidth, int32_t sourceHeight, SourcePixel read,
                             const void* source, const StretchTarget& target);
+
+// A block transfer: `area` of the image, stretched onto `target` as xp_dwin_draw_stretched maps
+// pixels, every destination pixel inside the clip combined with its source pixel by the raster
+// operation (toolkit/raster_operation.h). An empty area or target draws nothing. False, with the
+// toolkit's error reported, when the object is not drawable or the operation needs a pattern.
+bool xp_dwin_draw_blit(ToolkitObject* object, const SourceImage& image, const SourceArea& area,
+                       const StretchTarget& target, uint32_t rasterOperation);
+
+// Receives pixel (x, y) of a rectangle being read, counted from its top left corner.
+using PixelSink = void (*)(void* sink, int32_t x, int32_t y, uint32_t colour);
+
+// Hands `sink` every pixel of the width × height rectangle at (left, top) that lies on the
+// surface, clip or not, as a device copies from its bitmap; the rest of the rectangle is not
+// visited. False, with the toolkit's error reported, when the object is not drawable.
+bool xp_dwin_read_pixels(ToolkitObject* object, int64_t left, int64_t top, int32_t width, int32_t height,
+                         PixelSink sink, void* receiver);
 
 }  // namespace korvel

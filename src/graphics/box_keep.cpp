@@ -1,0 +1,189 @@
+#include "graphics/box_keep.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <span>
+#include <unordered_map>
+
+#include "graphics/colour_table.h"
+#include "graphics/colours.h"
+#include "graphics/image_record.h"
+#include "graphics/output_window.h"
+#include "graphics/pixel_read.h"
+#include "toolkit/application.h"
+#include "toolkit/draw_pixels.h"
+#include "toolkit/palette.h"
+#include "vm/errors.h"
+
+namespace korvel {
+
+namespace {
+constexpr int32_t kColourClassAttribute = 10;
+
+int32_t squaredDistance(Colour a, Colour b) {
+  const Rgb x = componentsOf(a);
+  const Rgb y = componentsOf(b);
+  const int32_t dr = x.red - y.red, dg = x.green - y.green, db = x.blue - y.blue;
+  return dr * dr + dg * dg + db * db;
+}
+
+// Writes pixels into a record's rows as the device writes a bitmap's bits: indexed depths through
+// the nearest colour of the table, 16 bits as 5-5-5, 24 and 32 bits blue, green, red (and a zero
+// byte). Rows are counted from the top and stored bottom-up.
+class BoxEncoder {
+ public:
+  BoxEncoder(std::span<uint8_t> pixels, const PixelLayout& layout, std::span<const Colour> table)
+      : pixels_(pixels), layout_(layout), table_(table) {}
+
+  void put(int32_t x, int32_t y, Colour colour) {
+    uint8_t* row = pixels_.data() + static_cast<uint64_t>(layout_.height - 1 - y) * layout_.stride;
+    const auto ux = static_cast<size_t>(x);
+    switch (layout_.bitsPerPixel) {
+      case 1: row[ux / 8] |= static_cast<uint8_t>(nearestIndex(colour) << (7 - ux % 8)); return;
+      case 4: row[ux / 2] |= static_cast<uint8_t>(nearestIndex(colour) << (ux % 2 == 0 ? 4 : 0)); return;
+      case 8: row[ux] = nearestIndex(colour); return;
+      case 16: return putFiveFiveFive(row + 2 * ux, colour);
+      case 24: return putBlueGreenRed(row + 3 * ux, colour);
+      case 32: return putBlueGreenRed(row + 4 * ux, colour);
+      default: return;
+    }
+  }
+
+ private:
+  static void putBlueGreenRed(uint8_t* at, Colour colour) {
+    at[0] = static_cast<uint8_t>(colour);
+    at[1] = static_cast<uint8_t>(colour >> 8);
+    at[2] = static_cast<uint8_t>(colour >> 16);
+  }
+
+  static void putFiveFiveFive(uint8_t* at, Colour colour) {
+    const uint32_t v = ((colour >> 19) & 0x1F) << 10 | ((colour >> 11) & 0x1F) << 5 | ((colour >> 3) & 0x1F);
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+  }
+
+  // The first table entry closest to the colour; a window holds few colours, so each is looked up
+  // once.
+  uint8_t nearestIndex(Colour colour) {
+    if (const auto found = nearest_.find(colour); found != nearest_.end()) return found->second;
+    size_t best = 0;
+    for (size_t i = 1; i < table_.size(); i++) {
+      if (squaredDistance(table_[i], colour) < squaredDistance(table_[best], colour)) best = i;
+    }
+    const auto index = static_cast<uint8_t>(best);
+    nearest_.emplace(colour, index);
+    return index;
+  }
+
+  std::span<uint8_t> pixels_;
+  PixelLayout layout_;
+  std::span<const Colour> table_;
+  std::unordered_map<Colour, uint8_t> nearest_;
+};
+
+void putPixel(void* encoder, int32_t x, int32_t y, uint32_t colour) {
+  static_cast<BoxEncoder*>(encoder)->put(x, y, colour);
+}
+
+// The rectangle's record in a format: its pixel layout (rows bottom-up) and the sizes of its parts.
+struct BoxShape {
+  PixelLayout layout;
+  uint32_t tableSize = 0;
+  uint32_t pixelSize = 0;
+  size_t total() const { return kImageHeaderSize + size_t{tableSize} + pixelSize; }
+};
+
+// None for a rectangle of no width or height; 5000 for one whose record would be too large.
+std::optional<BoxShape> boxShapeOf(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const BoxFormat& format) {
+  const int64_t width = int64_t{x2} + 1 - x1;
+  const int64_t height = int64_t{y2} + 1 - y1;
+  if (width < 1 || height < 1) return std::nullopt;
+  const uint64_t stride = paddedRowBytes(static_cast<uint64_t>(width), format.bitsPerPixel);
+  const uint64_t pixelSize = stride * static_cast<uint64_t>(height);
+  const uint64_t tableSize = uint64_t{4} * format.colours;
+  if (width > INT32_MAX || height > INT32_MAX || kImageHeaderSize + tableSize + pixelSize > kMostImageBytes) {
+    RaiseError(err::kOutOfMemory);
+  }
+  BoxShape shape;
+  shape.layout.width = static_cast<int32_t>(width);
+  shape.layout.height = static_cast<int32_t>(height);
+  shape.layout.bitsPerPixel = format.bitsPerPixel;
+  shape.layout.stride = stride;
+  shape.layout.tableColours = format.colours;
+  shape.layout.pixelOffset = kImageHeaderSize + tableSize;
+  shape.tableSize = static_cast<uint32_t>(tableSize);
+  shape.pixelSize = static_cast<uint32_t>(pixelSize);
+  return shape;
+}
+
+// Rows bottom-up, no compression, and the colour count as colours used.
+ImageHeader boxHeader(const BoxShape& shape) {
+  ImageHeader h{};
+  h.width = shape.layout.width;
+  h.height = shape.layout.height;
+  h.colourTableSize = shape.tableSize;
+  h.pixelDataSize = shape.pixelSize;
+  h.info.size = kInfoHeaderSize;
+  h.info.width = shape.layout.width;
+  h.info.height = shape.layout.height;
+  h.info.planes = 1;
+  h.info.bitsPerPixel = shape.layout.bitsPerPixel;
+  h.info.coloursUsed = shape.layout.tableColours;
+  return h;
+}
+
+void writeTable(std::span<uint8_t> bytes, std::span<const Colour> colours) {
+  for (size_t i = 0; i < colours.size(); i++) {
+    uint8_t* entry = bytes.data() + kImageHeaderSize + 4 * i;
+    entry[0] = static_cast<uint8_t>(colours[i]);
+    entry[1] = static_cast<uint8_t>(colours[i] >> 8);
+    entry[2] = static_cast<uint8_t>(colours[i] >> 16);
+  }
+}
+}  // namespace
+
+BoxFormat boxFormatFor(intptr_t colourClass, int32_t deviceBitsPerPixel) {
+  switch (colourClass) {
+    case 0: return BoxFormat{1, 2};
+    case 1:
+    case 2: return BoxFormat{4, 16};
+    case 5: return BoxFormat{static_cast<uint16_t>(deviceBitsPerPixel), 0};
+    default: return BoxFormat{8, 256};
+  }
+}
+
+BoxFormat displayBoxFormat() {
+  return boxFormatFor(xp_app_query_attribute(kColourClassAttribute, nullptr), kSurfaceDepth);
+}
+
+std::vector<Colour> boxTableColours(const BoxFormat& format) {
+  std::vector<Colour> table(format.colours, kBlack);
+  const PalettePtr system(xp_palet_create(static_cast<int32_t>(PaletteKind::system)));
+  const size_t wanted = std::min<size_t>(table.size(), static_cast<size_t>(std::max(highestColourNumber(), 0)) + 1);
+  if (wanted > 0) xp_palet_get_colors(system.get(), table.data(), static_cast<int32_t>(wanted));
+  return table;
+}
+
+std::vector<uint8_t> keepBox(ToolkitObject* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                             const BoxFormat& format) {
+  const std::optional<BoxShape> shape = boxShapeOf(x1, y1, x2, y2, format);
+  if (!shape) return {};
+  std::vector<uint8_t> bytes = newRecordBytes(shape->total(), boxHeader(*shape));
+  const std::vector<Colour> table = boxTableColours(format);
+  writeTable(bytes, table);
+  BoxEncoder encoder(std::span<uint8_t>(bytes).subspan(shape->layout.pixelOffset), shape->layout, table);
+  xp_dwin_read_pixels(source, x1, y1, shape->layout.width, shape->layout.height, putPixel, &encoder);
+  return bytes;
+}
+
+void keepBoxOfCurrentWindow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, StringSlot* result) {
+  WindowRecord& record = currentWindowRecord();
+  ToolkitObject* source = drawingSurfaceOf(record);
+  showDefaultWindowStep();
+  if (source == nullptr) return;
+  const std::vector<uint8_t> bytes = keepBox(source, x1, y1, x2, y2, displayBoxFormat());
+  StringFromBytes(result, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
+}  // namespace korvel
