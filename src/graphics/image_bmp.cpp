@@ -22,12 +22,14 @@ void putWord32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { std::memcpy
 
 [[noreturn]] void refuse() { RaiseError(err::kWrongFileType); }
 
-bool fileDepth(uint16_t bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24; }
+// 32 bits as well as the classic depths: a box kept from a true-colour window has 32 bits per
+// pixel, and the file it is written to must read back.
+bool fileDepth(uint16_t bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24 || bits == 32; }
 
-// The colour count of an information header: 24-bit images have no table; indexed ones the
-// colours used, or all their depth can index when that is 0, never more.
+// The colour count of an information header: 24- and 32-bit images have no table; indexed ones
+// the colours used, or all their depth can index when that is 0, never more.
 uint32_t colourCount(const BitmapInfoHeader& info) {
-  if (info.bitsPerPixel == 24) return 0;
+  if (info.bitsPerPixel == 24 || info.bitsPerPixel == 32) return 0;
   const uint32_t most = uint32_t{1} << info.bitsPerPixel;
   if (info.coloursUsed > most) refuse();
   return info.coloursUsed != 0 ? info.coloursUsed : most;

@@ -32,6 +32,7 @@ std::vector<RoundTrip> roundTrips() {
       {"8-bit", makeRecord(2, 8, {0x102030, 0x405060, 0x708090}, {{0, 1}, {2, 1}, {1, 0}})},
       {"24-bit", makeRecord(2, 24, {}, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}})},
       {"24-bit top-down", makeRecord(1, 24, {}, {{1, 2, 3}, {4, 5, 6}}, true)},
+      {"32-bit, as a box kept from a true-colour window", makeRecord(2, 32, {}, {{1, 2, 3, 0, 4, 5, 6, 0}})},
   };
 }
 
@@ -98,7 +99,7 @@ std::vector<Hostile> hostileFiles() {
       {"version 5 header", [](Bytes& f) { putWord(f, 14, 124); }},
       {"2 planes", [](Bytes& f) { putHalf(f, 26, 2); }},
       {"16 bits per pixel", [](Bytes& f) { putHalf(f, 28, 16); }},
-      {"32 bits per pixel", [](Bytes& f) { putHalf(f, 28, 32); }},
+      {"32 bits per pixel behind a colour table", [](Bytes& f) { putHalf(f, 28, 32); }},
       {"0 bits per pixel", [](Bytes& f) { putHalf(f, 28, 0); }},
       {"run-length compressed", [](Bytes& f) { putWord(f, 30, 1); }},
       {"more colours than 8 bits index", [](Bytes& f) { putWord(f, 46, 257); }},
