@@ -6,6 +6,7 @@
 
 #include "builtins/library.h"
 #include "graphics/output_window.h"
+#include "graphics/splash_window.h"
 #include "image/image.h"
 #include "objects/event_delivery.h"
 #include "platform/debug_log.h"
@@ -40,6 +41,7 @@ constexpr int kApplicationEndedEarly = 1;
 int32_t taskEvent(ToolkitObject* object, const ToolkitEvent& event) {
   switch (event.type) {
     case ToolkitEventKind::create:
+      showSplash();
       createDefaultWindow(kDefaultWindow);
       runProgram();
     case ToolkitEventKind::close:

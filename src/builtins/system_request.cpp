@@ -1,11 +1,12 @@
 // Built-in 437, the system request: an option word, a text and a value, compared word by word
 // (case matters) with the requests the run-time knows. Words it does not know are accepted and
-// do nothing; so is "DISMISS SPLASH" while there is no splash window.
+// do nothing.
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "graphics/output_window.h"
+#include "graphics/splash_window.h"
 #include "image/image.h"
 #include "platform/debug_log.h"
 #include "platform/message_box.h"
@@ -70,6 +71,7 @@ void systemRequest() {
   if (option == "SEGMENT COUNT") SetInteger(value, static_cast<int32_t>(loader.routineCount));
   if (option == "DEFAULT WINDOW CHECK") checkDefaultWindow();
   if (option == "CHECK NULL") checkNull(text);
+  if (option == "DISMISS SPLASH") dismissSplash();
 }
 
 constexpr BuiltinEntry kSystemRequestBuiltins[] = {
