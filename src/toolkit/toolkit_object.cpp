@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "toolkit/textedit_state.h"
 #include "toolkit/timers.h"
 #include "toolkit/window_widget.h"
 
@@ -68,7 +69,7 @@ bool isWindowKind(ObjectKind type) {
 bool isDrawableKind(ObjectKind type) {
   return type == ObjectKind::documentWindow || type == ObjectKind::plainWindow ||
          type == ObjectKind::dialogFrameWindow || type == ObjectKind::printJob || type == ObjectKind::screen ||
-         type == ObjectKind::pixmap;
+         type == ObjectKind::pixmap || type == ObjectKind::textEdit;
 }
 
 bool isControlKind(ObjectKind type) {

@@ -43,6 +43,7 @@ enum class ObjectKind : int32_t {
 struct ToolkitObject;
 struct ToolkitFont;  // toolkit/font*.h
 class WindowWidget;  // toolkit/window_widget.h, for the toolkit's implementation files
+struct TextEditState;  // toolkit/textedit_state.h
 
 // Returns 0; what a handler returns is kept for the native side that asked (the quit query).
 using ToolkitEventHandler = int32_t (*)(ToolkitObject* object, const ToolkitEvent& event);
@@ -66,7 +67,7 @@ struct ToolkitObject {
   std::vector<ToolkitObject*> children;     // controls and child windows; nullptr once destroyed
   int32_t controlId = 0;                    // -1 once the control is destroyed
   ToolkitObject* parent = nullptr;
-  void* textEditState = nullptr;  // type 23 only
+  std::unique_ptr<TextEditState> textEditState;  // type 23 only
 
   ~ToolkitObject();
 };
@@ -82,7 +83,8 @@ void freeToolkitObject(ToolkitObject* object);
 bool isLiveObject(const ToolkitObject* object);
 
 bool isWindowKind(ObjectKind type);    // 1, 2, 3, 5: they take menus and cursors
-bool isDrawableKind(ObjectKind type);  // 1, 2, 3, 4, 7, 8
+// 1, 2, 3, 4, 7, 8, and 23: a text edit draws itself with the drawing operations on its own window.
+bool isDrawableKind(ObjectKind type);
 bool isControlKind(ObjectKind type);   // 12 to 24
 
 // The object's drawing surface and tools; nullptr for objects that are not drawable or are not live.
