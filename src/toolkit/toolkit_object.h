@@ -43,6 +43,8 @@ enum class ObjectKind : int32_t {
 struct ToolkitObject;
 struct ToolkitFont;  // toolkit/font*.h
 class WindowWidget;  // toolkit/window_widget.h, for the toolkit's implementation files
+struct ControlHost;  // toolkit/control_host.h: the native control of a control object
+struct MenuTable;    // toolkit/menu_table.h: a window's native menu and its items by tag
 
 // Returns 0; what a handler returns is kept for the native side that asked (the quit query).
 using ToolkitEventHandler = int32_t (*)(ToolkitObject* object, const ToolkitEvent& event);
@@ -67,6 +69,8 @@ struct ToolkitObject {
   int32_t controlId = 0;                    // -1 once the control is destroyed
   ToolkitObject* parent = nullptr;
   void* textEditState = nullptr;  // type 23 only
+  std::unique_ptr<ControlHost> control;  // controls (types 12 to 24)
+  std::unique_ptr<MenuTable> menu;       // windows with a menu built from a tree
 
   ~ToolkitObject();
 };
