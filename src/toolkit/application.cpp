@@ -12,6 +12,7 @@
 #include "platform/process_exit.h"
 #include "toolkit/application_quit.h"
 #include "toolkit/message_box.h"
+#include "toolkit/printing.h"
 #include "toolkit/window.h"
 #include "vm/dispatch.h"
 #include "vm/machine.h"
@@ -200,7 +201,11 @@ intptr_t xp_app_query_attribute(int32_t number, ToolkitObject* object) {
     case 17: return menuBarHeight();
     case 19: return reinterpret_cast<intptr_t>(drawableOf(object));
     case 20: return isLiveObject(object) ? reinterpret_cast<intptr_t>(object->window) : 0;
-    // 21, 22: no printer is known to the toolkit's core, so the printable page is empty.
+    case 21: case 22: {
+      int32_t width = 0, height = 0;
+      defaultPrintablePage(&width, &height);
+      return number == 21 ? height : width;
+    }
     case 23: case 30: return 1;
     case 24: return screenSize().height();
     case 25: return screenSize().width();

@@ -25,6 +25,8 @@ const MenuColumn kMainMenu[] = {
     {"&Edit", {{"&Copy", kMenuTagCopy}, {"&Paste", kMenuTagPaste}}},
 };
 
+}  // namespace
+
 void deliverMenuCommand(ToolkitObject* window, int32_t tag) {
   if (!isLiveObject(window)) return;
   Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
@@ -35,8 +37,6 @@ void deliverMenuCommand(ToolkitObject* window, int32_t tag) {
   e.control = controlState(held);
   deliverEvent(window, e);
 }
-
-}  // namespace
 
 QMenuBar* resourceMenuBar(int32_t resource, ToolkitObject* window) {
   if (resource != kMainMenuResource) return nullptr;

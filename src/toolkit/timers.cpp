@@ -19,7 +19,7 @@ struct Timer {
 bool takesTimers(ObjectKind type) {
   return type == ObjectKind::documentWindow || type == ObjectKind::plainWindow ||
          type == ObjectKind::dialogFrameWindow || type == ObjectKind::taskWindow || type == ObjectKind::pixmap ||
-         type == ObjectKind::screen;
+         type == ObjectKind::screen || type == ObjectKind::modalDialog || type == ObjectKind::modelessDialog;
 }
 
 // One receiver for every toolkit timer: pixmaps and the screen have no widget of their own.

@@ -1,4 +1,4 @@
-// Repeating timers of windows, pixmaps and the screen: each tick delivers event 16 with the
+// Repeating timers of windows, dialogs, pixmaps and the screen: each tick delivers event 16 with the
 // timer's identifier to the object's handler.
 #pragma once
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "toolkit/control_host.h"
+#include "toolkit/menu_table.h"
 #include "toolkit/textedit_state.h"
 #include "toolkit/timers.h"
 #include "toolkit/window_widget.h"

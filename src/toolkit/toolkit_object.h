@@ -44,6 +44,8 @@ struct ToolkitObject;
 struct ToolkitFont;  // toolkit/font*.h
 class WindowWidget;  // toolkit/window_widget.h, for the toolkit's implementation files
 struct TextEditState;  // toolkit/textedit_state.h
+struct ControlHost;    // toolkit/control_host.h: the native control of a control object
+struct MenuTable;      // toolkit/menu_table.h: a window's native menu and its items by tag
 
 // Returns 0; what a handler returns is kept for the native side that asked (the quit query).
 using ToolkitEventHandler = int32_t (*)(ToolkitObject* object, const ToolkitEvent& event);
@@ -68,6 +70,8 @@ struct ToolkitObject {
   int32_t controlId = 0;                    // -1 once the control is destroyed
   ToolkitObject* parent = nullptr;
   std::unique_ptr<TextEditState> textEditState;  // type 23 only
+  std::unique_ptr<ControlHost> control;          // controls (types 12 to 24)
+  std::unique_ptr<MenuTable> menu;               // windows with a menu built from a tree
 
   ~ToolkitObject();
 };

@@ -4,6 +4,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/application_menu.h"
+#include "toolkit/menus.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/window_widget.h"
 
@@ -51,6 +52,7 @@ void attachSurface(ToolkitObject& object, int width, int height) {
 }
 
 void addDecorations(WindowWidget* widget, const WindowDef& def, bool menuFlag) {
+  if (def.menu && def.menu->items) xp_menu_set_tree(widget->owner(), def.menu->items);
   if (menuFlag && !def.menu) {
     if (QMenuBar* bar = resourceMenuBar(menuResource, widget->owner())) widget->setMenuBar(bar);
   }

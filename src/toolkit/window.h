@@ -30,6 +30,7 @@ struct WindowDef {
   uint32_t flags = 0;
   int32_t controlId = 0;
   const MenuTree* menu = nullptr;
+  const ToolkitFont* font = nullptr;  // dialogs: the font of the dialog and its items; none: the default
 };
 
 // Creates the window, delivers its create event and shows it unless kCreatedInvisible is set.

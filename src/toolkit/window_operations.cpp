@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "toolkit/application.h"
+#include "toolkit/control_host.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/window.h"
 #include "toolkit/window_widget.h"
@@ -47,6 +48,14 @@ WindowWidget* nativeWindow(ToolkitObject* object, const char* operation, const c
   return object->window;
 }
 
+// The native widget of a window or a control, or nullptr after reporting `operation`'s error.
+QWidget* nativeWidget(ToolkitObject* object, const char* operation, const char* family = "vobj") {
+  if (isLiveObject(object) && object->window) return object->window;
+  if (QWidget* control = controlWidget(object)) return control;
+  reportToolkitError(operation, family, ToolkitErrorCode::illegalWindow);
+  return nullptr;
+}
+
 bool checkObject(ToolkitObject* object, const char* operation) {
   if (isLiveObject(object)) return true;
   reportToolkitError(operation, "vobj", ToolkitErrorCode::illegalWindow);
@@ -83,6 +92,7 @@ void xp_vobj_destroy(ToolkitObject* object) {
 
 Rect xp_vobj_get_client_rect(ToolkitObject* object) {
   if (!checkObject(object, "xp_vobj_get_client_rect")) return Rect{};
+  if (QWidget* control = controlWidget(object)) return Rect{0, 0, control->width(), control->height()};
   if (!object->window) return Rect{0, 0, object->pixelWidth, object->pixelHeight};
   QSize size = object->window->client()->size();
   return Rect{0, 0, size.width(), size.height()};
@@ -90,6 +100,7 @@ Rect xp_vobj_get_client_rect(ToolkitObject* object) {
 
 Rect xp_vobj_get_outer_rect(ToolkitObject* object) {
   if (!checkObject(object, "xp_vobj_get_outer_rect")) return Rect{};
+  if (QWidget* control = controlWidget(object)) return toRect(control->geometry());
   if (!object->window) return Rect{0, 0, object->pixelWidth, object->pixelHeight};
   WindowWidget* w = object->window;
   return toRect(w->isWindow() ? w->frameGeometry() : w->geometry());
@@ -97,29 +108,39 @@ Rect xp_vobj_get_outer_rect(ToolkitObject* object) {
 
 std::string xp_vobj_get_title(ToolkitObject* object, size_t capacity) {
   if (!checkObject(object, "xp_vobj_get_title")) return {};
-  return object->title.substr(0, capacity);
+  std::optional<std::string> live = liveControlText(object);
+  return live.value_or(object->title).substr(0, capacity);
 }
 
 void xp_vobj_set_title(ToolkitObject* object, const std::string& title) {
-  WindowWidget* w = nativeWindow(object, "xp_vobj_set_title");
+  QWidget* w = nativeWidget(object, "xp_vobj_set_title");
   if (!w) return;
   object->title = title;
-  w->setWindowTitle(QString::fromStdString(title));
+  if (object->window) {
+    w->setWindowTitle(QString::fromStdString(title));
+  } else {
+    setControlText(object, title);
+  }
 }
 
 void xp_vobj_set_visible(ToolkitObject* object, bool visible) {
-  if (WindowWidget* w = nativeWindow(object, "xp_vobj_set_visible")) w->setVisible(visible);
+  if (QWidget* w = nativeWidget(object, "xp_vobj_set_visible")) w->setVisible(visible);
 }
 
 void xp_vobj_set_enabled(ToolkitObject* object, bool enabled) {
-  if (WindowWidget* w = nativeWindow(object, "xp_vobj_set_enabled")) w->setEnabled(enabled);
+  if (QWidget* w = nativeWidget(object, "xp_vobj_set_enabled")) w->setEnabled(enabled);
 }
 
 void xp_vobj_raise(ToolkitObject* object) {
-  if (WindowWidget* w = nativeWindow(object, "xp_vobj_raise")) w->raise();
+  if (QWidget* w = nativeWidget(object, "xp_vobj_raise")) w->raise();
 }
 
+// A control has no frame: its rectangle is its client area.
 void xp_vobj_move(ToolkitObject* object, const Rect& client) {
+  if (QWidget* control = controlWidget(object)) {
+    control->setGeometry(client.left, client.top, std::max(client.width(), 0), std::max(client.height(), 0));
+    return;
+  }
   WindowWidget* w = nativeWindow(object, "xp_vobj_move");
   if (!w) return;
   QSize outer = w->outerSizeFor(QSize(std::max(client.width(), 0), std::max(client.height(), 0)));
@@ -140,7 +161,7 @@ int32_t xp_vobj_get_type(ToolkitObject* object) {
 }
 
 void xp_scr_set_focus_vobj(ToolkitObject* object) {
-  if (WindowWidget* w = nativeWindow(object, "xp_scr_set_focus_vobj", "scr")) w->setFocus(Qt::OtherFocusReason);
+  if (QWidget* w = nativeWidget(object, "xp_scr_set_focus_vobj", "scr")) w->setFocus(Qt::OtherFocusReason);
 }
 
 ToolkitObject* xp_win_get_ctl(ToolkitObject* window, int32_t id) {
@@ -186,9 +207,11 @@ void windowActivationChanged(ToolkitObject* window, bool active) {
   if (!isLiveObject(window) || !window->window) return;
   if (active) {
     ToolkitObject* focus = isLiveObject(window->savedFocus) ? window->savedFocus : firstChild(window);
-    if (focus && focus->window) focus->window->setFocus(Qt::ActiveWindowFocusReason);
+    QWidget* native = !focus ? nullptr : focus->window ? focus->window : controlWidget(focus);
+    if (native) native->setFocus(Qt::ActiveWindowFocusReason);
   } else {
-    ToolkitObject* focused = xp_app_get_focus_vobj();
+    ToolkitObject* focused = controlOwning(QApplication::focusWidget());
+    if (!focused) focused = xp_app_get_focus_vobj();
     if (focused && focused->parent == window) window->savedFocus = focused;
   }
   ToolkitEvent e;

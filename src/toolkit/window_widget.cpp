@@ -26,18 +26,6 @@ MouseButton buttonOf(Qt::MouseButton button) {
 
 int16_t coordinate(double value) { return static_cast<int16_t>(value); }
 
-// The classic scroll notifications, from the scroll bar's actions; the others give no event.
-int32_t scrollActionOf(int action) {
-  switch (action) {
-    case QAbstractSlider::SliderSingleStepSub: return static_cast<int32_t>(ScrollAction::lineUp);
-    case QAbstractSlider::SliderSingleStepAdd: return static_cast<int32_t>(ScrollAction::lineDown);
-    case QAbstractSlider::SliderPageStepSub: return static_cast<int32_t>(ScrollAction::pageUp);
-    case QAbstractSlider::SliderPageStepAdd: return static_cast<int32_t>(ScrollAction::pageDown);
-    case QAbstractSlider::SliderMove: return static_cast<int32_t>(ScrollAction::thumbDragged);
-    default: return 0;
-  }
-}
-
 void deliverScroll(ToolkitObject* owner, Qt::Orientation orientation, int32_t action, int32_t position) {
   if (action == 0) return;
   ToolkitEvent e;
@@ -48,6 +36,17 @@ void deliverScroll(ToolkitObject* owner, Qt::Orientation orientation, int32_t ac
 }
 
 }  // namespace
+
+int32_t scrollActionOf(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return static_cast<int32_t>(ScrollAction::lineUp);
+    case QAbstractSlider::SliderSingleStepAdd: return static_cast<int32_t>(ScrollAction::lineDown);
+    case QAbstractSlider::SliderPageStepSub: return static_cast<int32_t>(ScrollAction::pageUp);
+    case QAbstractSlider::SliderPageStepAdd: return static_cast<int32_t>(ScrollAction::pageDown);
+    case QAbstractSlider::SliderMove: return static_cast<int32_t>(ScrollAction::thumbDragged);
+    default: return 0;
+  }
+}
 
 int32_t shiftState(Qt::KeyboardModifiers modifiers) { return modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0; }
 int32_t controlState(Qt::KeyboardModifiers modifiers) { return modifiers.testFlag(Qt::ControlModifier) ? 1 : 0; }

@@ -87,6 +87,10 @@ class WindowWidget : public QWidget {
   QScrollBar* vertical_ = nullptr;
 };
 
+// The classic scroll action of a scroll bar's action (QAbstractSlider::SliderAction); 0 for the
+// actions that give no event.
+int32_t scrollActionOf(int action);
+
 // Shift and control as the events carry them.
 int32_t shiftState(Qt::KeyboardModifiers modifiers);
 int32_t controlState(Qt::KeyboardModifiers modifiers);

@@ -1,0 +1,138 @@
+#include "toolkit/dialogs.h"
+
+#include <QCoreApplication>
+#include <optional>
+#include <unordered_map>
+
+#include "toolkit/application.h"
+#include "toolkit/control_host.h"
+#include "toolkit/controls.h"
+#include "toolkit/font_qt.h"
+#include "toolkit/toolkit_errors.h"
+#include "toolkit/window_widget.h"
+
+namespace korvel {
+
+namespace {
+
+struct ModalRun {
+  bool ended = false;
+  int32_t result = 0;
+};
+
+// The modal dialogs running now, each with the record its run waits on.
+std::unordered_map<const ToolkitObject*, ModalRun*>& modalRuns() {
+  static std::unordered_map<const ToolkitObject*, ModalRun*> runs;
+  return runs;
+}
+
+class ModalRegistration {
+ public:
+  ModalRegistration(const ToolkitObject* dialog, ModalRun* run) : dialog_(dialog) { modalRuns()[dialog] = run; }
+  ~ModalRegistration() { modalRuns().erase(dialog_); }
+  ModalRegistration(const ModalRegistration&) = delete;
+  ModalRegistration& operator=(const ModalRegistration&) = delete;
+
+ private:
+  const ToolkitObject* dialog_;
+};
+
+bool isDialogKind(ObjectKind type) { return type == ObjectKind::modalDialog || type == ObjectKind::modelessDialog; }
+
+Qt::WindowFlags dialogFrame(uint32_t flags) {
+  Qt::WindowFlags frame = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+  if (flags & kDialogPlainFrame) return frame | Qt::Window | Qt::WindowSystemMenuHint;
+  return frame | Qt::Dialog;
+}
+
+// A dialog has no drawing surface: its client area is filled with the dialog colour instead.
+ToolkitObject* makeDialog(const WindowDef& def, ToolkitEventHandler handler, intptr_t data) {
+  ToolkitObject* dialog = newToolkitObject(def.type);
+  dialog->handler = handler;
+  dialog->data = data;
+  dialog->title = def.title;
+  dialog->style = def.flags;
+  auto* widget = new WindowWidget(*dialog, nullptr, dialogFrame(def.flags));
+  dialog->window = widget;
+  widget->setWindowTitle(toQt(def.title));
+  widget->client()->setAttribute(Qt::WA_OpaquePaintEvent, false);
+  widget->client()->setAutoFillBackground(true);
+  if (def.font) widget->setFont(qtFontOf(*def.font));
+  if (def.type == ObjectKind::modalDialog) widget->setWindowModality(Qt::ApplicationModal);
+  QSize size(std::max(def.rect.width(), 0), std::max(def.rect.height(), 0));
+  widget->setGeometry(def.rect.left, def.rect.top, size.width(), size.height());
+  widget->setFixedSize(size);
+  return dialog;
+}
+
+// The items are placed in pixels, as they are defined: there are no dialog units to convert to.
+void addItems(ToolkitObject* dialog, const WindowDef* items, intptr_t data) {
+  for (const WindowDef* item = items; item->type != ObjectKind::none; ++item) {
+    xp_ctl_create_def(*item, dialog, data);
+  }
+}
+
+// Waits for events until the dialog has ended; without a display nobody could end it, and it
+// ends at once.
+void runModal(ToolkitObject* dialog, ModalRun& run) {
+  if (isHeadless()) {
+    if (isLiveObject(dialog) && !run.ended) xp_dlg_end(dialog, 0);
+    return;
+  }
+  while (isLiveObject(dialog) && !run.ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+ToolkitObject* defaultButton(ToolkitObject* dialog) {
+  for (ToolkitObject* child : dialog->children) {
+    if (isLiveObject(child) && child->type == ObjectKind::pushButton && (child->style & kDefaultButton)) return child;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+DialogOutcome xp_dlg_create_def(const WindowDef* definition, ToolkitEventHandler handler, intptr_t data) {
+  if (!definition) {
+    reportToolkitError("xp_dlg_create_def", "dlg", ToolkitErrorCode::nullPointer);
+    return {};
+  }
+  if (!isDialogKind(definition->type)) {
+    reportToolkitError("xp_dlg_create_def", "dlg", ToolkitErrorCode::invalidParameter);
+    return {};
+  }
+  ToolkitObject* dialog = makeDialog(*definition, handler, data);
+  addItems(dialog, definition + 1, data);
+  ModalRun run;
+  std::optional<ModalRegistration> registration;
+  if (definition->type == ObjectKind::modalDialog) registration.emplace(dialog, &run);
+  ToolkitEvent created;
+  created.type = ToolkitEventKind::create;
+  deliverEvent(dialog, created);
+  if (isLiveObject(dialog) && !(definition->flags & kCreatedInvisible)) dialog->window->show();
+  if (definition->type == ObjectKind::modelessDialog) return {isLiveObject(dialog) ? dialog : nullptr, false};
+  runModal(dialog, run);
+  return {nullptr, run.ended && run.result > 0};
+}
+
+void xp_dlg_end(ToolkitObject* dialog, int32_t result) {
+  if (!isLiveObject(dialog) || !isDialogKind(dialog->type)) {
+    return reportToolkitError("xp_dlg_end", "dlg", ToolkitErrorCode::illegalWindow);
+  }
+  auto found = modalRuns().find(dialog);
+  if (found != modalRuns().end()) {
+    found->second->ended = true;
+    found->second->result = result;
+  }
+  destroyWindowObject(dialog);
+}
+
+bool pressDialogButtonForEnter(ToolkitObject* dialog, ToolkitObject* from) {
+  if (!isLiveObject(dialog) || !isDialogKind(dialog->type)) return false;
+  ToolkitObject* button = isLiveObject(from) && from->type == ObjectKind::pushButton ? from : defaultButton(dialog);
+  ControlBridge* bridge = controlBridge(button);
+  if (!bridge) return false;
+  bridge->command(0);
+  return true;
+}
+
+}  // namespace korvel
