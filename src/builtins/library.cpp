@@ -25,6 +25,8 @@ void registerColourBuiltins();
 void registerDrawingBuiltins();
 void registerSoundBuiltins();
 void registerImageBuiltins();
+void registerPipeBuiltins();
+void registerSocketBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -56,6 +58,8 @@ void registerLibraryBuiltins() {
   registerDrawingBuiltins();
   registerSoundBuiltins();
   registerImageBuiltins();
+  registerPipeBuiltins();
+  registerSocketBuiltins();
   // more subsystems register here
 }
 
