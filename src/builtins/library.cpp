@@ -28,6 +28,8 @@ void registerImageBuiltins();
 void registerObjectBuiltins();
 void registerSerialBuiltins();
 void registerBoxBuiltins();
+void registerPipeBuiltins();
+void registerSocketBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -62,6 +64,8 @@ void registerLibraryBuiltins() {
   registerObjectBuiltins();
   registerSerialBuiltins();
   registerBoxBuiltins();
+  registerPipeBuiltins();
+  registerSocketBuiltins();
   // more subsystems register here
 }
 

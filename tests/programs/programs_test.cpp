@@ -5,6 +5,8 @@
 //   ; expect stderr: TEXT            a line of standard error, exactly
 //   ; expect stderr prefix: TEXT     a line of standard error that starts with TEXT
 //   ; expect debug: TEXT             a line of the "debug" log (the file is created before the run)
+//   ; ignore debug: TEXT             a line of the log that may appear any number of times (a port
+//                                    another process holds, say) and is left out of the comparison
 //   ; expect asm error: LINE: TEXT   kbc asm must fail with FILE:LINE: TEXT (nothing is run)
 //   ; args: WORDS                    arguments for the program; "a b" is one word
 //   ; env: NAME=VALUE                an environment variable for the program
@@ -14,6 +16,8 @@
 //                                    pseudo-terminal as above)
 // BYTES may hold the escapes \r \n \t \0 \\ and \xHH.
 // Standard error must hold exactly the expected lines, in order, and nothing else.
+// Each program runs with XDG_RUNTIME_DIR set to its fresh directory, so that the named pipes of
+// programs (sockets in the runtime directory) meet neither the user's nor another case's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,6 +88,7 @@ struct Expectations {
   int exit = 0;
   std::vector<std::pair<bool, std::string>> stderrLines;  // {prefix only, text}
   std::vector<std::string> debugLines;
+  std::vector<std::string> ignoredDebugLines;
   bool wantsDebug = false;
   std::vector<std::string> asmErrors;
   std::vector<std::string> args;
@@ -133,6 +138,8 @@ Expectations readExpectations(const fs::path& file) {
     } else if (after("; expect debug: ", rest)) {
       e.debugLines.push_back(rest);
       e.wantsDebug = true;
+    } else if (after("; ignore debug: ", rest)) {
+      e.ignoredDebugLines.push_back(rest);
     } else if (after("; expect asm error: ", rest)) {
       e.asmErrors.push_back(rest);
     } else if (after("; args: ", rest)) {
@@ -212,12 +219,18 @@ TEST_P(ProgramTest, Runs) {
     ASSERT_TRUE(terminal->send(line.input)) << "COM" << port << " did not take its input";
     env.emplace_back("KORVEL_COM" + std::to_string(port), terminal->deviceName());
   }
+  // Each case has a runtime directory of its own, so that pipes of different cases never meet.
+  env.emplace_back("XDG_RUNTIME_DIR", dir.path().string());
   ChildResult ran = runChild(argv, dir.path(), "run", 20, env);
   ASSERT_FALSE(ran.timedOut) << "the program did not end within 20 seconds";
   EXPECT_EQ(ran.status, e.exit);
   checkStderr(readLines(dir.path() / "run.stderr"), e);
   if (e.wantsDebug) {
-    EXPECT_EQ(readLines(dir.path() / "debug"), e.debugLines);
+    std::vector<std::string> logged = readLines(dir.path() / "debug");
+    std::erase_if(logged, [&](const std::string& line) {
+      return std::find(e.ignoredDebugLines.begin(), e.ignoredDebugLines.end(), line) != e.ignoredDebugLines.end();
+    });
+    EXPECT_EQ(logged, e.debugLines);
   }
   for (const auto& [port, line] : e.serialLines) {
     if (line.sent) {
