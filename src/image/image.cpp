@@ -133,6 +133,7 @@ RoutineRecord buildRecord(uint32_t index, const Areas& a) {
 }
 
 void buildRoutineRecords(const BcodeHeader& h, const Areas& a) {
+  loader.generation += 1;
   BlockFree(loader.routines);
   loader.routines = nullptr;
   loader.routineCount = 0;

@@ -36,6 +36,9 @@ struct LoaderState {
   VmAddr regionBase1 = 0;
   VmAddr regionBase2 = 0;
   VmAddr regionBase3 = 0;
+  // Counts the images prepared in this process, so that whatever was derived from one image's
+  // routines (decoded operands) is known to be stale once another has been prepared.
+  uint32_t generation = 0;
   uint16_t startRoutine = 0;
   uint16_t startOffset = 0;
   std::string programPath;             // argv[0]

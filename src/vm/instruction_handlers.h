@@ -34,7 +34,9 @@ KORVEL_HANDLER void onRecord(LoopRegisters& r) {
 }
 
 // Raised errors leave the loop; the exception mechanism finds the resume position in the record.
-[[noreturn]] inline void raiseError(LoopRegisters& r, ErrorCode code) {
+// The registers come by value: a reference that reached an out-of-line copy of this function
+// would keep them in memory throughout the loop.
+[[noreturn]] inline void raiseError(LoopRegisters r, ErrorCode code) {
   r.store();
   RaiseError(code);
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "image/image.h"
 #include "values/arena.h"
+#include "vm/operand_cache.h"
 
 namespace korvel {
 
@@ -17,6 +19,8 @@ struct Machine {
   const uint8_t* operandTable1 = nullptr;
   const uint8_t* operandTable2 = nullptr;
   const uint8_t* currentDescriptor = nullptr;
+  // The current routine's decoded operands (operand_cache.h).
+  DecodedTables* decoded = nullptr;
 
   // A routine about to be entered.
   const uint8_t* entryCursor = nullptr;
@@ -31,6 +35,8 @@ struct Machine {
   VmAddr envLimit = 0;
   VmAddr stopFrame = 0;
   VmAddr sharedHeads[3] = {};
+  // Always 0: the base register of decoded operands whose whole address is known (region cells).
+  VmAddr absoluteBase = 0;
 
   uint32_t conditionFlag = 0;
 
@@ -79,6 +85,14 @@ inline void loadRoutine(uint32_t index) {
   vm.currentRoutine = &routineRecord(index);
   vm.operandTable1 = vmPtr(vm.currentRoutine->table1);
   vm.operandTable2 = vmPtr(vm.currentRoutine->table2);
+  vm.decoded = decodedTables(index);
+}
+
+// The base register at `offset` in the machine record (DecodedOperand::base).
+inline VmAddr machineRegister(uint16_t offset) {
+  VmAddr value;
+  std::memcpy(&value, reinterpret_cast<const uint8_t*>(&vm) + offset, sizeof value);
+  return value;
 }
 
 // True when `at` is code of the current routine: past the section words and inside its body.

@@ -82,6 +82,10 @@ const uint8_t* selectDescriptor(const uint8_t* table) {
   return d;
 }
 
+namespace {
+
+// The modes that need more than an addition, or no mode at all; `d` is the descriptor the operand
+// byte selected.
 uint8_t* operandCellSlow(const uint8_t* table, const uint8_t* d) {
   vm.currentDescriptor = d;
   if (readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) {
@@ -89,6 +93,22 @@ uint8_t* operandCellSlow(const uint8_t* table, const uint8_t* d) {
     vm.currentDescriptor = d;
   }
   return applyDescriptor(d);
+}
+
+const uint8_t* rawTable(DescriptorTableKind which) {
+  const RoutineRecord& r = *vm.currentRoutine;
+  const VmAddr tables[] = {r.table1, r.table2, r.table3, r.table4};
+  return vmPtr(tables[which]);
+}
+
+}  // namespace
+
+uint8_t* undecodedOperandCell(DescriptorTableKind which) {
+  const uint8_t* table = rawTable(which);
+  uint32_t byte = vm.ip[-1];
+  const uint8_t* d = table + kOperandDescriptorSize * byte;
+  decodeOperand(d, vm.decoded->table[which][byte]);
+  return operandCellSlow(table, d);
 }
 
 uint32_t readWord32At(const uint8_t*& p) {

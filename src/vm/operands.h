@@ -12,6 +12,7 @@
 #include "values/string_value.h"
 #include "vm/loop_registers.h"
 #include "vm/machine.h"
+#include "vm/operand_cache.h"
 #include "vm/operand_modes.h"
 
 namespace korvel {
@@ -20,47 +21,46 @@ namespace korvel {
 // past the operand and leaves the descriptor in vm.currentDescriptor.
 const uint8_t* selectDescriptor(const uint8_t* table);
 
-// The modes that need more than an addition: indirect cells, the extended index, and codes that
-// are no mode at all. `d` is the descriptor the operand byte selected.
-uint8_t* operandCellSlow(const uint8_t* table, const uint8_t* d);
+// The raw descriptor tables, in the order of DecodedTables.
+enum DescriptorTableKind : uint32_t { kNumericTable, kStringTable, kNumericArrayTable, kStringArrayTable };
 
-// The cell named by the operand at Ip in `table`; moves Ip past the operand. Every instruction
-// fetches its operands through here, so the plain modes are computed inline.
-[[gnu::always_inline]] inline uint8_t* operandCell(const uint8_t* table) {
-  const uint8_t* d = table + 4 * uint32_t{*vm.ip++};
-  uint32_t word;
-  std::memcpy(&word, d, 4);
-  uint32_t off = word >> 16;
-  // Frame cells and the first constant region are most operands: a predictable test beats the
-  // indirect jump of the switch for them.
-  uint32_t mode = word & 0xFFFF;
-  if (mode == 0x08) return vmPtr(vm.fp - off);
-  if (mode == 0x20) return vmPtr(loader.regionBase1 + off);
-  switch (mode) {
-    case 0x00: return vmPtr(vm.unitFp - off);
-    case 0x08: return vmPtr(vm.fp - off);
-    case 0x20: return vmPtr(loader.regionBase1 + off);
-    case 0x28: return vmPtr(loader.regionBase3 + off);
-    case 0x30: return vmPtr(loader.regionBase2 + off);
-    case 0x38: return vmPtr(vm.initialTop - off);
-    case 0x48: return vmPtr(vm.sharedHeads[0] - off);
-    case 0x50: return vmPtr(vm.sharedHeads[1] - off);
-    case 0x58: return vmPtr(vm.sharedHeads[2] - off);
-    default: return operandCellSlow(table, d);
-  }
+// The operand byte just read (at Ip - 1) from table `which`, through the full decoding path:
+// extended indexes, indirect cells whose target fails its check, codes that are no mode, and every
+// byte the first time it is read, whose decoded entry it fills on the way.
+uint8_t* undecodedOperandCell(DescriptorTableKind which);
+
+// True, with the cell's VM address in `cell`, when the decoded entry names the cell without the
+// full path. Frame and region cells are most operands, so they are tested first. The address is
+// formed before the kind is known because that keeps the common case to one test; an undecoded
+// entry (all zero) names a register that exists, so forming it reads nothing outside the record.
+[[gnu::always_inline]] inline bool decodedCell(const DecodedOperand& e, VmAddr& cell) {
+  cell = machineRegister(e.base) + e.displacement;
+  if (e.kind == DecodedKind::direct) [[likely]] return true;
+  if (e.kind != DecodedKind::indirect) return false;
+  // A by-reference parameter or an element target: the slot holds the cell's address, which a
+  // corrupt image could make any number, so it is checked before it is followed.
+  cell = word32(cell);
+  return arenaContains(cell, 8);
+}
+
+// The cell named by the operand at Ip in table `which`; moves Ip past the operand. Every
+// instruction and built-in fetches its operands through here.
+template <DescriptorTableKind which>
+[[gnu::always_inline]] inline uint8_t* operandCell() {
+  VmAddr cell;
+  if (decodedCell(vm.decoded->table[which][*vm.ip++], cell)) return vmPtr(cell);
+  return undecodedOperandCell(which);
 }
 
 [[gnu::always_inline]] inline NumericValue* NumericOperand() {
-  return reinterpret_cast<NumericValue*>(operandCell(vm.operandTable1));
+  return reinterpret_cast<NumericValue*>(operandCell<kNumericTable>());
 }
-[[gnu::always_inline]] inline StringSlot* StringOperand() { return reinterpret_cast<StringSlot*>(operandCell(vm.operandTable2)); }
+[[gnu::always_inline]] inline StringSlot* StringOperand() {
+  return reinterpret_cast<StringSlot*>(operandCell<kStringTable>());
+}
 // Both return the cell that holds the array's address.
-inline VmAddr* NumericArrayOperand() {
-  return reinterpret_cast<VmAddr*>(operandCell(vmPtr(vm.currentRoutine->table3)));
-}
-inline VmAddr* StringArrayOperand() {
-  return reinterpret_cast<VmAddr*>(operandCell(vmPtr(vm.currentRoutine->table4)));
-}
+inline VmAddr* NumericArrayOperand() { return reinterpret_cast<VmAddr*>(operandCell<kNumericArrayTable>()); }
+inline VmAddr* StringArrayOperand() { return reinterpret_cast<VmAddr*>(operandCell<kStringArrayTable>()); }
 
 // A numeric operand as a 32-bit integer: reals are rounded, and out-of-range values saturate.
 [[gnu::always_inline]] inline int32_t IntegerOperand() {
@@ -146,54 +146,30 @@ inline uint16_t operandOffsetOnly(const uint8_t* table) {
 // that leaves the inline code (a rare mode, a fatal error) hands the registers back to the machine
 // record before it goes and reads Ip again after.
 
-// The cases of operandCell that need the machine record: extended indexes, indirect cells whose
-// target fails its check, codes that are no mode. The registers are passed on by value, never by
-// address, so that the compiler can keep them in host registers.
-inline uint8_t* operandCellSlow(LoopRegisters& r, const uint8_t* table, const uint8_t* d) {
+// Only the full decoding path needs the machine record; the registers are passed on by
+// reference to inline code only, never to a call, so that the compiler can keep them in host
+// registers.
+template <DescriptorTableKind which>
+[[gnu::always_inline]] inline uint8_t* operandCell(LoopRegisters& r) {
+  VmAddr cell;
+  if (decodedCell(vm.decoded->table[which][*r.ip++], cell)) return r.at(cell);
   r.store();
-  uint8_t* cell = operandCellSlow(table, d);
+  uint8_t* slow = undecodedOperandCell(which);
   r.load();
-  return cell;
-}
-
-[[gnu::always_inline]] inline uint8_t* operandCell(LoopRegisters& r, const uint8_t* table) {
-  const uint8_t* d = table + 4 * uint32_t{*r.ip++};
-  uint32_t word;
-  std::memcpy(&word, d, 4);
-  uint32_t off = word >> 16;
-  uint32_t mode = word & 0xFFFF;
-  if (mode == 0x08) return r.at(r.fp() - off);
-  if (mode == 0x20) return r.at(loader.regionBase1 + off);
-  switch (mode) {
-    case 0x00: return r.at(vm.unitFp - off);
-    case 0x18: {
-      // A by-reference parameter or an element target: the frame slot holds the cell's address.
-      VmAddr target;
-      std::memcpy(&target, r.at(r.fp() - off), 4);
-      if (arenaContains(target, 8)) return r.at(target);
-      return operandCellSlow(r, table, d);
-    }
-    case 0x28: return r.at(loader.regionBase3 + off);
-    case 0x30: return r.at(loader.regionBase2 + off);
-    case 0x38: return r.at(vm.initialTop - off);
-    case 0x48: return r.at(vm.sharedHeads[0] - off);
-    case 0x50: return r.at(vm.sharedHeads[1] - off);
-    case 0x58: return r.at(vm.sharedHeads[2] - off);
-    default: return operandCellSlow(r, table, d);
-  }
+  return slow;
 }
 
 [[gnu::always_inline]] inline NumericValue* NumericOperand(LoopRegisters& r) {
-  return reinterpret_cast<NumericValue*>(operandCell(r, vm.operandTable1));
+  return reinterpret_cast<NumericValue*>(operandCell<kNumericTable>(r));
 }
 [[gnu::always_inline]] inline StringSlot* StringOperand(LoopRegisters& r) {
-  return reinterpret_cast<StringSlot*>(operandCell(r, vm.operandTable2));
+  return reinterpret_cast<StringSlot*>(operandCell<kStringTable>(r));
 }
 [[gnu::always_inline]] inline VmAddr* NumericArrayOperand(LoopRegisters& r) {
-  return reinterpret_cast<VmAddr*>(operandCell(r, vmPtr(vm.currentRoutine->table3)));
+  return reinterpret_cast<VmAddr*>(operandCell<kNumericArrayTable>(r));
 }
 [[gnu::always_inline]] inline VmAddr* StringArrayOperand(LoopRegisters& r) {
-  return reinterpret_cast<VmAddr*>(operandCell(r, vmPtr(vm.currentRoutine->table4)));
+  return reinterpret_cast<VmAddr*>(operandCell<kStringArrayTable>(r));
 }
 
 [[gnu::always_inline]] inline int32_t IntegerOperand(LoopRegisters& r) {
@@ -201,9 +177,9 @@ inline uint8_t* operandCellSlow(LoopRegisters& r, const uint8_t* table, const ui
   return isIntegerForm(*v) ? static_cast<int32_t>(v->low) : integerValue(*v);
 }
 
-inline int32_t ReadSignedShort(LoopRegisters& r) { return readSignedShortAt(r.ip); }
+[[gnu::always_inline]] inline int32_t ReadSignedShort(LoopRegisters& r) { return readSignedShortAt(r.ip); }
 
-inline StringValue* slotString(LoopRegisters& r, const StringSlot* slot) {
+[[gnu::always_inline]] inline StringValue* slotString(LoopRegisters& r, const StringSlot* slot) {
   VmAddr a = slot->value;
   if (a == 0) return EmptyString();
   if (!isStringValueAt(a)) {
@@ -213,7 +189,7 @@ inline StringValue* slotString(LoopRegisters& r, const StringSlot* slot) {
   return reinterpret_cast<StringValue*>(r.at(a));
 }
 
-inline ArrayValue* cellArray(LoopRegisters& r, const VmAddr* cell) {
+[[gnu::always_inline]] inline ArrayValue* cellArray(LoopRegisters& r, const VmAddr* cell) {
   if (!isArrayAt(*cell)) {
     r.store();
     badArrayCell();
@@ -222,7 +198,7 @@ inline ArrayValue* cellArray(LoopRegisters& r, const VmAddr* cell) {
 }
 
 // As operandOffsetOnly; only an extended index needs the machine record.
-inline uint16_t operandOffsetOnly(LoopRegisters& r, const uint8_t* table) {
+[[gnu::always_inline]] inline uint16_t operandOffsetOnly(LoopRegisters& r, const uint8_t* table) {
   const uint8_t* d = table + kOperandDescriptorSize * *r.ip;
   if (readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) {
     r.store();

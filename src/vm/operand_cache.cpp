@@ -1,0 +1,65 @@
+#include "vm/operand_cache.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "vm/machine.h"
+#include "vm/operand_modes.h"
+
+namespace korvel {
+
+namespace detail {
+OperandCache operandCache;
+
+DecodedTables* makeDecodedTables(uint32_t routine) {
+  OperandCache& c = operandCache;
+  if (c.generation != loader.generation) {
+    c.tables.clear();
+    c.generation = loader.generation;
+  }
+  size_t needed = std::max<size_t>(loader.routineCount, size_t{routine} + 1);
+  if (c.tables.size() < needed) c.tables.resize(needed);
+  // Value-initialised: every entry undecoded.
+  c.tables[routine] = std::make_unique<DecodedTables>();
+  return c.tables[routine].get();
+}
+}  // namespace detail
+
+namespace {
+
+constexpr uint16_t registerAt(size_t offset) { return static_cast<uint16_t>(offset); }
+
+constexpr uint16_t kUnitFp = registerAt(offsetof(Machine, unitFp));
+constexpr uint16_t kFp = registerAt(offsetof(Machine, fp));
+constexpr uint16_t kInitialTop = registerAt(offsetof(Machine, initialTop));
+constexpr uint16_t kAbsolute = registerAt(offsetof(Machine, absoluteBase));
+constexpr uint16_t kSharedHead0 = registerAt(offsetof(Machine, sharedHeads));
+
+// Stack cells lie below their base register; region cells above the region's base, which stays
+// where the loader put it until the next image, so their address is decoded whole.
+DecodedOperand below(uint16_t base, uint32_t off) { return {DecodedKind::direct, base, 0u - off}; }
+DecodedOperand at(VmAddr address) { return {DecodedKind::direct, kAbsolute, address}; }
+DecodedOperand indirectBelow(uint16_t base, uint32_t off) { return {DecodedKind::indirect, base, 0u - off}; }
+
+}  // namespace
+
+void decodeOperand(const uint8_t* d, DecodedOperand& entry) {
+  uint32_t off = readLe16(d + 2);
+  switch (static_cast<OperandMode>(readLe16(d))) {
+    case OperandMode::UnitCell: entry = below(kUnitFp, off); return;
+    case OperandMode::FrameCell: entry = below(kFp, off); return;
+    case OperandMode::UnitIndirect: entry = indirectBelow(kUnitFp, off); return;
+    case OperandMode::FrameIndirect: entry = indirectBelow(kFp, off); return;
+    case OperandMode::Region1Cell: entry = at(loader.regionBase1 + off); return;
+    case OperandMode::Region3Cell: entry = at(loader.regionBase3 + off); return;
+    case OperandMode::Region2Cell: entry = at(loader.regionBase2 + off); return;
+    case OperandMode::OutermostCell: entry = below(kInitialTop, off); return;
+    case OperandMode::Shared0Cell: entry = below(kSharedHead0, off); return;
+    case OperandMode::Shared1Cell: entry = below(kSharedHead0 + 4, off); return;
+    case OperandMode::Shared2Cell: entry = below(kSharedHead0 + 8, off); return;
+    case OperandMode::ExtendedIndex: return;  // resolved by the full path, byte by byte
+  }
+  // Codes that are no mode stay undecoded: the full path raises their error.
+}
+
+}  // namespace korvel
