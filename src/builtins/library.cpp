@@ -30,6 +30,7 @@ void registerSerialBuiltins();
 void registerBoxBuiltins();
 void registerPipeBuiltins();
 void registerSocketBuiltins();
+void registerClipboardBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -66,6 +67,7 @@ void registerLibraryBuiltins() {
   registerBoxBuiltins();
   registerPipeBuiltins();
   registerSocketBuiltins();
+  registerClipboardBuiltins();
   // more subsystems register here
 }
 

@@ -59,6 +59,10 @@ void nextTokenBuiltin() {
 constexpr BuiltinEntry kScanBuiltins[] = {
     {10, "length", lengthBuiltin},
     {15, "position", positionBuiltin},
+    // Further numbers under which the image's external-routine calls reach length and position.
+    {380, "length", lengthBuiltin},
+    {381, "position", positionBuiltin},
+    {494, "position", positionBuiltin},
     {97, "start scan", startScanBuiltin},
     {98, "next token", nextTokenBuiltin},
 };

@@ -69,6 +69,8 @@ bool xp_clip_put_text_block(const char* block) {
   return true;
 }
 
+bool xp_clip_is_available() { return systemClipboard() != nullptr; }
+
 void xp_clip_release_blocks() { blocks().clear(); }
 
 size_t clipboardBlockCount() { return blocks().size(); }

@@ -23,6 +23,10 @@ void xp_clip_release_blocks();
 // How many blocks are held.
 size_t clipboardBlockCount();
 
+// True when there is a system clipboard to open: the application is a windowed one. The clipboard
+// has no owner window to name on this system, so opening it can fail only this way.
+bool xp_clip_is_available();
+
 // The clipboard's plain text exactly as it is there (line ends untouched); none when it holds no
 // text.
 std::optional<std::string> xp_clip_get_text();

@@ -1,0 +1,124 @@
+#include "toolkit/file_dialogs.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <algorithm>
+
+#include "toolkit/application.h"
+#include "toolkit/control_host.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr size_t kMostOwnButtons = 4;
+
+FileDialogRunner& runner() {
+  static FileDialogRunner installed = nullptr;
+  return installed;
+}
+
+// Windows' "*.*" matches every name; here it would leave out the names without a dot.
+QString qtPattern(const std::string& pattern) { return pattern == "*.*" ? QString("*") : toQt(pattern); }
+
+QStringList qtNameFilters(const std::vector<FileDialogFilter>& filters) {
+  QStringList list;
+  for (const FileDialogFilter& f : filters) list.push_back(toQt(f.description) + " (" + qtPattern(f.pattern) + ")");
+  return list;
+}
+
+QFileDialog::FileMode fileModeOf(const FileDialogSetup& setup) {
+  if (setup.save || !setup.multiple || !setup.buttons.empty()) return QFileDialog::AnyFile;
+  return QFileDialog::ExistingFiles;
+}
+
+// Qt's own dialog, not the desktop's, so that it behaves alike everywhere and can be driven.
+class FileSelectionDialog : public QFileDialog {
+ public:
+  explicit FileSelectionDialog(const FileDialogSetup& setup) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setAcceptMode(setup.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    setFileMode(fileModeOf(setup));
+    setWindowTitle(setup.title.empty() ? QString(setup.save ? "Save As" : "Open") : toQt(setup.title));
+    if (!setup.filters.empty()) setNameFilters(qtNameFilters(setup.filters));
+    setDirectory(QDir::currentPath());
+    if (!setup.fileName.empty()) selectFile(toQt(setup.fileName));
+    const size_t own = std::min(setup.buttons.size(), kMostOwnButtons);
+    buttons_.assign(setup.buttons.begin(), setup.buttons.begin() + static_cast<ptrdiff_t>(own));
+    if (!buttons_.empty()) addOwnButtons();
+  }
+
+  int32_t endedBy() const { return endedBy_; }
+
+  // The path must exist: a file in a directory that does not is not chosen.
+  void accept() override {
+    for (const QString& file : selectedFiles()) {
+      if (!QFileInfo(file).absoluteDir().exists()) return;
+    }
+    QFileDialog::accept();
+  }
+
+  void done(int result) override {
+    endedBy_ = pressing_;
+    QFileDialog::done(result);
+  }
+
+ private:
+  // The own buttons take the place of the standard ones; button 1 becomes the default, as the
+  // OK button is.
+  void addOwnButtons() {
+    auto* box = findChild<QDialogButtonBox*>();
+    if (!box) return;
+    const QList<QAbstractButton*> standard = box->buttons();
+    for (size_t i = 0; i < buttons_.size(); i++) {
+      QPushButton* button = box->addButton(toQt(buttons_[i].label), QDialogButtonBox::ActionRole);
+      const auto number = static_cast<int32_t>(i + 1);
+      connect(button, &QAbstractButton::clicked, this, [this, number] { press(number); });
+      if (i == 0) button->setDefault(true);
+    }
+    // Hidden once the box has laid its buttons out again, which shows every button it holds.
+    for (QAbstractButton* button : standard) button->hide();
+  }
+
+  // A press while another is being handled (the OK action asking a question, say) is ignored.
+  // The button ends the dialog only if the action it takes does; otherwise it counts for nothing.
+  void press(int32_t number) {
+    if (pressing_ != -1) return;
+    pressing_ = number;
+    if (number == 1 || !buttons_[static_cast<size_t>(number - 1)].cancels) {
+      accept();
+    } else {
+      reject();
+    }
+    pressing_ = -1;
+  }
+
+  std::vector<FileDialogButton> buttons_;
+  int32_t pressing_ = -1;
+  int32_t endedBy_ = -1;
+};
+
+// Without a display nobody could end the dialog: it is not run, and so not accepted.
+void runModally(QFileDialog& dialog) {
+  if (isHeadless()) return;
+  dialog.exec();
+}
+
+}  // namespace
+
+FileDialogAnswer xp_dm_post_file_sel(const FileDialogSetup& setup) {
+  FileSelectionDialog dialog(setup);
+  (runner() ? runner() : runModally)(dialog);
+  FileDialogAnswer answer;
+  answer.accepted = dialog.result() == QDialog::Accepted;
+  answer.button = dialog.endedBy();
+  if (!answer.accepted) return answer;
+  for (const QString& file : dialog.selectedFiles()) answer.files.push_back(fromQt(QFileInfo(file).absoluteFilePath()));
+  return answer;
+}
+
+void setFileDialogRunner(FileDialogRunner installed) { runner() = installed; }
+
+}  // namespace korvel
