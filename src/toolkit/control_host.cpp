@@ -193,7 +193,9 @@ bool setControlText(ToolkitObject* object, const std::string& text) {
   return true;
 }
 
-QString toQt(const std::string& text) { return QString::fromStdString(text); }
-std::string fromQt(const QString& text) { return text.toStdString(); }
+// The program's strings are 8-bit text in the system's Latin character set, byte for byte; what
+// Qt holds beyond it comes back as "?".
+QString toQt(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
+std::string fromQt(const QString& text) { return text.toLatin1().toStdString(); }
 
 }  // namespace korvel

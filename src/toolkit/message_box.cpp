@@ -48,7 +48,7 @@ void presentMessageBox(MessageBoxKind kind, std::string_view text) {
   auto* icon = new QLabel;
   int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
   icon->setPixmap(box.style()->standardIcon(iconOf(kind)).pixmap(side, side));
-  auto* message = new QLabel(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  auto* message = new QLabel(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
   message->setWordWrap(true);
   auto* ok = new QPushButton("Ok");
   ok->setDefault(true);

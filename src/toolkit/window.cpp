@@ -4,6 +4,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/application_menu.h"
+#include "toolkit/control_host.h"
 #include "toolkit/menus.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/window_widget.h"
@@ -40,7 +41,7 @@ WindowWidget* makeWidget(ToolkitObject& object, ToolkitObject* parent) {
   bool child = !isTopLevelParent(parent);
   Qt::WindowFlags flags = child ? Qt::Widget : frameFlags(object.type, object.style);
   auto* widget = new WindowWidget(object, nativeParentOf(parent), flags);
-  widget->setWindowTitle(QString::fromStdString(object.title));
+  widget->setWindowTitle(toQt(object.title));
   object.window = widget;
   return widget;
 }

@@ -117,7 +117,7 @@ void xp_vobj_set_title(ToolkitObject* object, const std::string& title) {
   if (!w) return;
   object->title = title;
   if (object->window) {
-    w->setWindowTitle(QString::fromStdString(title));
+    w->setWindowTitle(toQt(title));
   } else {
     setControlText(object, title);
   }

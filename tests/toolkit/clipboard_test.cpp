@@ -46,7 +46,10 @@ Bytes keptBox(const BoxFormat& format) {
 TEST_F(Clipboard, TextPutComesBackExactlyUpToAnyZeroByte) {
   struct Case {
     std::string put, got;
-  } cases[] = {{"abc", "abc"}, {"one\r\ntwo\n", "one\r\ntwo\n"}, {std::string("ab\0cd", 5), "ab"}};
+  } cases[] = {{"abc", "abc"},
+               {"one\r\ntwo\n", "one\r\ntwo\n"},
+               {std::string("ab\0cd", 5), "ab"},
+               {"caf\xE9 \xA3" "5 \xFF", "caf\xE9 \xA3" "5 \xFF"}};  // the upper half of the 8-bit set
   for (const Case& c : cases) {
     Var data;
     StringFromBytes(data.slot(), c.put.data(), static_cast<uint32_t>(c.put.size()));

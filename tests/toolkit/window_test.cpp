@@ -114,6 +114,8 @@ TEST(ObjectOperations, TitleDataMoveAndCursor) {
   xp_vobj_set_title(o, "renamed");
   EXPECT_EQ(xp_vobj_get_title(o, 100), "renamed");
   EXPECT_EQ(o->window->windowTitle(), "renamed");
+  xp_vobj_set_title(o, "caf\xE9");
+  EXPECT_EQ(o->window->windowTitle(), QString::fromUtf8("caf\u00E9")) << "titles are the program's 8-bit text";
   xp_vobj_set_data(o, 4711);
   EXPECT_EQ(xp_vobj_get_data(o), 4711);
   xp_vobj_move(o, Rect{5, 6, 125, 86});
