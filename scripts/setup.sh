@@ -8,7 +8,9 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libpulse-dev
+  unixodbc unixodbc-dev odbcinst
   xvfb xauth
+  libsqliteodbc sqlite3
 )
 
 missing=()

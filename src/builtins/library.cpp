@@ -31,6 +31,7 @@ void registerBoxBuiltins();
 void registerPipeBuiltins();
 void registerSocketBuiltins();
 void registerClipboardBuiltins();
+void registerSqlBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -68,6 +69,7 @@ void registerLibraryBuiltins() {
   registerPipeBuiltins();
   registerSocketBuiltins();
   registerClipboardBuiltins();
+  registerSqlBuiltins();
   // more subsystems register here
 }
 

@@ -1,0 +1,135 @@
+// Helpers of the SQL tests: the six operands of one call of the built-in, owned by the test, and
+// ODBC data sources that live in a scratch directory (ODBCSYSINI and ODBCINI point there, so that
+// no file under /etc or in the user's home is read).
+#pragma once
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "builtins/scratch_dir.h"
+#include "builtins/sql.h"
+#include "builtins/sql_connection_table.h"
+#include "support/value_testing.h"
+#include "values/array_value.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEL_TEST_LEAK_CHECKS 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEL_TEST_LEAK_CHECKS 1
+#endif
+#if defined(KORVEL_TEST_LEAK_CHECKS)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace korvel::testing {
+
+// The host's driver manager and the SQLite driver keep memory that they never free (a plain C
+// program that connects once and cleans up shows the same leaks, and more with every load), so
+// the leak checker is told to overlook what is allocated while a test against them runs. The
+// run-time's own share is checked elsewhere: the tests against the stand-in driver manager run
+// with the leak checker on, and these tests check that no connection or library reference stays.
+class ForeignLeaksIgnored {
+ public:
+#if defined(KORVEL_TEST_LEAK_CHECKS)
+  ForeignLeaksIgnored() { __lsan_disable(); }
+  ~ForeignLeaksIgnored() { __lsan_enable(); }
+#endif
+  ForeignLeaksIgnored(const ForeignLeaksIgnored&) = delete;
+  ForeignLeaksIgnored& operator=(const ForeignLeaksIgnored&) = delete;
+#if !defined(KORVEL_TEST_LEAK_CHECKS)
+  ForeignLeaksIgnored() = default;
+#endif
+};
+
+// A one-dimensional numeric array variable from 1 owned by a test.
+class NumberArray {
+ public:
+  explicit NumberArray(const std::vector<int32_t>& numbers = {}) {
+    ArrayValue* a = ArrayCreate(
+        ArrayShape(ElementKind::numeric, {ArrayDim{1, static_cast<int32_t>(numbers.size())}}).get(), kNoMaxLength);
+    for (size_t i = 0; i < numbers.size(); ++i) SetInteger(&a->numbers()[i], numbers[i]);
+    cell_ = vmAddr(a);
+  }
+  ~NumberArray() { ArrayFree(vmPtr<ArrayValue>(cell_)); }
+  NumberArray(const NumberArray&) = delete;
+  NumberArray& operator=(const NumberArray&) = delete;
+
+  VmAddr* cell() { return &cell_; }
+  std::vector<int32_t> numbers() const {
+    const ArrayValue* a = vmPtr<ArrayValue>(cell_);
+    std::vector<int32_t> out;
+    for (uint32_t i = 0; i < a->storageCount; ++i) out.push_back(integerValue(a->numbers()[i]));
+    return out;
+  }
+  int32_t lowerBound() const { return vmPtr<ArrayValue>(cell_)->dim()[0].lower; }
+  int32_t extent() const { return vmPtr<ArrayValue>(cell_)->dim()[0].extent; }
+
+ private:
+  VmAddr cell_;
+};
+
+// One call's operands; the results stay for the test to look at.
+struct SqlCall {
+  NumericValue connection{};
+  Var text;
+  NumberArray lengths;
+  Var resultText;
+  NumberArray resultNumbers;
+
+  explicit SqlCall(int32_t connectionNumber, std::string packed = {}, std::vector<int32_t> lengthValues = {},
+                   int32_t resultMax = kNoMaxLength)
+      : lengths(lengthValues), resultText(resultMax) {
+    SetInteger(&connection, connectionNumber);
+    StringFromBytes(text.slot(), packed.data(), static_cast<uint32_t>(packed.size()));
+  }
+
+  void run(int32_t operation) {
+    sqlOperation({operation, &connection, text.slot(), lengths.cell(), resultText.slot(), resultNumbers.cell()});
+  }
+  int32_t connectionNumber() const { return integerValue(connection); }
+};
+
+// The error that `action` raised, or nothing.
+template <class Action>
+std::optional<RuntimeError> errorOf(Action&& action) {
+  try {
+    action();
+  } catch (const RuntimeError& e) {
+    return e;
+  }
+  return std::nullopt;
+}
+
+// A scratch directory with an ODBC configuration of its own: the SQLite 3 driver under the name
+// the package registers, and one data source per database file asked for.
+class OdbcConfiguration {
+ public:
+  OdbcConfiguration() {
+    dir_.write("odbcinst.ini", "[SQLite3]\nDriver=libsqlite3odbc.so\n");
+    setenv("ODBCSYSINI", dir_.path().c_str(), 1);
+    setenv("ODBCINI", (dir_ / "odbc.ini").c_str(), 1);
+  }
+  ~OdbcConfiguration() {
+    unsetenv("ODBCSYSINI");
+    unsetenv("ODBCINI");
+  }
+  OdbcConfiguration(const OdbcConfiguration&) = delete;
+  OdbcConfiguration& operator=(const OdbcConfiguration&) = delete;
+
+  void addSqliteSource(const std::string& name, const std::string& file) {
+    sources_ += "[" + name + "]\nDriver=SQLite3\nDatabase=" + (dir_ / file) + "\n";
+    dir_.write("odbc.ini", sources_);
+  }
+  const ScratchDir& dir() const { return dir_; }
+
+ private:
+  ScratchDir dir_;
+  std::string sources_;
+};
+
+}  // namespace korvel::testing
