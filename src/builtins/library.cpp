@@ -4,6 +4,7 @@
 #include "graphics/output_window.h"
 #include "graphics/postscript.h"
 #include "graphics/text_input.h"
+#include "objects/object_display.h"
 #include "toolkit/application.h"
 #include "vm/interpreter.h"
 
@@ -64,6 +65,7 @@ void registerLibraryBuiltins() {
   registerSoundBuiltins();
   registerImageBuiltins();
   registerObjectBuiltins();
+  installObjectDisplay();
   registerSerialBuiltins();
   registerBoxBuiltins();
   registerPipeBuiltins();

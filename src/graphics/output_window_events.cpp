@@ -4,6 +4,7 @@
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
 #include "graphics/text_caret.h"
+#include "objects/control_events.h"
 #include "objects/event_delivery.h"
 #include "objects/event_queue.h"
 #include "toolkit/application.h"
@@ -151,10 +152,14 @@ void mouseMoved(WindowRecord& record, ToolkitObject* window, const ToolkitEvent&
   if (eventMode() && (record.flags & kWindowReportsMouseMoves) != 0) appendEvent(window, event);
 }
 
+constexpr int32_t kInsertKey = 312;
+
 // Keys are queued in either mode, so that keyboard input finds them; none while the window shows
-// the wait pointer.
+// the wait pointer. A key that reaches the window while an edit field is being edited ends the
+// edit instead; Insert is always a key of its own.
 void characterTyped(const WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
   if (record.mouseCursor == kWaitCursorShape) return;
+  if (event.key != kInsertKey && endEditWithKey(window, event)) return;
   appendEvent(window, event);
 }
 
@@ -203,6 +208,7 @@ int32_t outputWindowEvent(ToolkitObject* object, const ToolkitEvent& event) {
     case ToolkitEventKind::verticalScroll:
     case ToolkitEventKind::horizontalScroll: windowScrolled(*record, object, event); break;
     case ToolkitEventKind::menuCommand: appendEvent(object, event); break;
+    case ToolkitEventKind::control: controlEvent(object, event); break;
     case ToolkitEventKind::timer: timerFired(event.timerId); break;
     case ToolkitEventKind::quit: answerQuitRequest(object, event); break;
     default: break;

@@ -101,6 +101,7 @@ struct WindowRecord {
   int32_t cursorColumn = 1, cursorRow = 1;
   std::array<int32_t, 2> timerWords{};
   ObjectList objects;
+  std::vector<int32_t> controls;  // the window's controls in focus order, as realised
   int32_t repaintPending = 0;
   int32_t resized = 0;
   int32_t repaintSkip = 0;

@@ -6,6 +6,7 @@
 
 #include "graphics/window_table.h"
 #include "objects/event_delivery.h"
+#include "objects/object_table.h"
 #include "toolkit/timers.h"
 #include "vm/errors.h"
 
@@ -187,7 +188,9 @@ void deliverScroll(const EventNode& node, DeliveredEvent& out) {
   } else if (node.detail >= 0 && node.detail <= kHighestWindowSlot) {
     FatalError("Internal error: unable to get scrollbar position from event.");
   } else {
-    // Scroll-bar controls keep no position of their own yet: the thumb position is delivered.
+    // The control keeps the position it is told of last.
+    ObjectSlot* bar = liveObject(node.detail);
+    if (bar && bar->control) bar->control->scroll.position = e.position;
     out.x = e.position;
     out.y = node.detail;
   }
@@ -199,6 +202,11 @@ void deliverScroll(const EventNode& node, DeliveredEvent& out) {
   } else {
     out.name = kLineAndPage[node.kind - kind::kFirstScroll];
   }
+}
+
+bool controlGone(int32_t id) {
+  const ObjectSlot* slot = liveObject(id);
+  return slot == nullptr || !slot->control;
 }
 
 void deliverPlain(const EventNode& node, DeliveredEvent& out) {
@@ -216,6 +224,13 @@ void deliverPlain(const EventNode& node, DeliveredEvent& out) {
     case kind::kHide: out = {"HIDE", out.window, 0, 0}; break;
     case kind::kQuit: out = {"QUIT", out.window, 0, 0}; break;
     case kind::kMenu: out = {"MENU", out.window, 0, e.tag}; break;
+    case kind::kControlSelect:
+      out = controlGone(e.controlId) ? DeliveredEvent{} : DeliveredEvent{"CONTROL SELECT", out.window, 0, e.controlId};
+      break;
+    case kind::kControlDeselected:
+      out = controlGone(e.controlId) ? DeliveredEvent{}
+                                     : DeliveredEvent{"CONTROL DESELECTED", out.window, node.exitKey & 0xFFFF, e.controlId};
+      break;
     case kind::kControlSingle: out = {"CONTROL SINGLE", out.window, 0, e.controlId}; break;
     case kind::kControlDouble: out = {"CONTROL DOUBLE", out.window, 0, e.controlId}; break;
     case kind::kTextEditVerticalScroll: out = {"TXE VSCROLL", out.window, e.shift, node.detail}; break;
@@ -227,8 +242,7 @@ void deliverPlain(const EventNode& node, DeliveredEvent& out) {
       break;
     }
     case kind::kSelection: out = {"SELECTION", out.window, e.vertical, e.horizontal}; break;
-    // The control events of freed controls, which are all of them until controls exist; freed
-    // windows; kinds no table names.
+    // Freed windows; kinds no table names.
     default: out = DeliveredEvent{}; break;
   }
 }

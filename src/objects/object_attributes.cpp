@@ -7,6 +7,8 @@
 #include "graphics/image_files.h"
 #include "objects/attribute_tables.h"
 #include "objects/attribute_values.h"
+#include "objects/control_attributes.h"
+#include "objects/object_display.h"
 #include "objects/object_errors.h"
 
 namespace korvel {
@@ -85,7 +87,10 @@ void getType(ObjectSlot& s, ObjectCall& c) { give(c, static_cast<int32_t>(s.kind
 void setName(ObjectSlot& s, ObjectCall& c) { s.name = text(c); }
 void getName(ObjectSlot& s, ObjectCall& c) { giveText(c, s.name.value_or("")); }
 
-void setSensitive(ObjectSlot& s, ObjectCall& c) { setFlag(s, kObjectSensitive, flagValue(number(c))); }
+void setSensitive(ObjectSlot& s, ObjectCall& c) {
+  setFlag(s, kObjectSensitive, flagValue(number(c)));
+  sensitivityChanged(s);
+}
 void getSensitive(ObjectSlot& s, ObjectCall& c) { give(c, (s.flags & kObjectSensitive) ? 1 : 0); }
 
 void getVisible(ObjectSlot& s, ObjectCall& c) { give(c, (s.flags & kObjectVisible) ? 1 : 0); }
@@ -105,7 +110,9 @@ void setRectangle(ObjectSlot& s, ObjectCall& c) {
     if (r.left > r.right) std::swap(r.left, r.right);
     if (r.top > r.bottom) std::swap(r.top, r.bottom);
   }
+  const Rect old = s.rect;
   s.rect = r;
+  if (old != r) rectangleChanged(s, old);
 }
 void getRectangle(ObjectSlot& s, ObjectCall& c) {
   for (int32_t v : {s.rect.left, s.rect.right, s.rect.bottom, s.rect.top}) give(c, v);
@@ -283,12 +290,12 @@ const Attribute* findIn(std::span<const Attribute> table, int32_t n) {
   return nullptr;
 }
 
-// The attribute `number` of the slot's kind; controls have only the core ones here.
-const Attribute& attributeOf(const ObjectSlot& s, int32_t n) {
-  if (const Attribute* a = findIn(kCoreAttributes, n)) return *a;
-  if (s.graphic) {
-    if (const Attribute* a = findIn(kGraphicAttributes, n)) return *a;
-  }
+// The core or graphic attribute `number`; nullptr for a control's own attributes, which
+// control_attributes runs.
+const Attribute* attributeOf(const ObjectSlot& s, int32_t n) {
+  if (const Attribute* a = findIn(kCoreAttributes, n)) return a;
+  if (s.control) return nullptr;
+  if (const Attribute* a = findIn(kGraphicAttributes, n)) return a;
   RaiseError(err::kAttributeNotUsed);
 }
 
@@ -316,19 +323,38 @@ int32_t userToPixelY(const WindowRecord& w, double y, bool distance) {
   return pixel(area.bottom - ratio(y, w.user.y1, w.user.y2) * (area.bottom - area.top - 1) - 1);
 }
 
+// A shown graphic object that moved is drawn at its new place once the list is done, also
+// when a later attribute fails.
 void setObjectAttributes(ObjectSlot& slot, ObjectCall& call) {
+  struct RedrawAfterList {
+    ObjectSlot& slot;
+    Rect before;
+    ~RedrawAfterList() {
+      if (slot.rect != before) redrawMovedGraphic(slot);
+    }
+  } redraw{slot, slot.rect};
   for (const std::string& name : call.names) {
-    const Attribute& a = attributeOf(slot, lookupAttribute(familyOf(slot), name));
-    if (a.set == nullptr || !typeAllows(slot, a.setTypes)) RaiseError(err::kAttributeNotUsed);
-    a.set(slot, call);
+    const int32_t n = lookupAttribute(familyOf(slot), name);
+    const Attribute* a = attributeOf(slot, n);
+    if (a == nullptr) {
+      setControlAttribute(slot, call, n);
+      continue;
+    }
+    if (a->set == nullptr || !typeAllows(slot, a->setTypes)) RaiseError(err::kAttributeNotUsed);
+    a->set(slot, call);
   }
 }
 
 void getObjectAttributes(ObjectSlot& slot, ObjectCall& call) {
   for (const std::string& name : call.names) {
-    const Attribute& a = attributeOf(slot, lookupAttribute(familyOf(slot), name));
-    if (a.get == nullptr || !typeAllows(slot, a.getTypes)) RaiseError(err::kAttributeNotUsed);
-    a.get(slot, call);
+    const int32_t n = lookupAttribute(familyOf(slot), name);
+    const Attribute* a = attributeOf(slot, n);
+    if (a == nullptr) {
+      getControlAttribute(slot, call, n);
+      continue;
+    }
+    if (a->get == nullptr || !typeAllows(slot, a->getTypes)) RaiseError(err::kAttributeNotUsed);
+    a->get(slot, call);
   }
 }
 

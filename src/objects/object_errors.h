@@ -23,4 +23,7 @@ inline constexpr ErrorCode kUnknownBrushPattern = -11265;       // "Unknown or i
 inline constexpr ErrorCode kFontSizeNotPositive = -11228;       // "Font size must be greater than zero."
 inline constexpr ErrorCode kUnknownFontStyle = -11227;          // "Unknown or invalid font style."
 
+inline constexpr ErrorCode kUnknownControlType = -11257;        // "Unknown or invalid control object type."
+inline constexpr ErrorCode kTooManyExitChars = -11241;          // "Too many EXIT CHARS for Edit Field."
+
 }  // namespace korvel::err

@@ -3,7 +3,10 @@
 #include <array>
 
 #include "graphics/image_files.h"
+#include "objects/control_lifecycle.h"
+#include "objects/group_methods.h"
 #include "objects/object_attributes.h"
+#include "objects/object_display.h"
 #include "objects/object_errors.h"
 #include "objects/window_methods.h"
 
@@ -75,14 +78,17 @@ void copyObject(ObjectCall& call) {
   to.rect = from.rect;
   to.relative = from.relative;
   if (from.graphic) copyGraphic(*from.graphic, *to.graphic);
-  if (from.control) to.control->controlType = from.control->controlType;
+  if (from.control) copyControlRecord(*from.control, *to.control);
   produceInteger(call.numbers, to.id);
 }
 
 // Entries that name a freed object stay in the window's list as -1, which refreshing skips.
 void freeObject(ObjectCall& call) {
   ObjectSlot& slot = validObject(call.id);
+  leaveGroup(slot);
+  if (slot.control) releaseControl(slot);
   slot.flags &= ~kObjectVisible;
+  invalidateObjectArea(slot);
   WindowRecord& owner = windowRecord(slot.ownerWindow);
   for (ObjectListEntry& entry : owner.objects.entries) {
     if (entry.object == slot.id) entry.object = -1;

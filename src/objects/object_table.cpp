@@ -1,5 +1,6 @@
 #include "objects/object_table.h"
 
+#include "objects/group_table.h"
 #include "objects/object_errors.h"
 
 namespace korvel {
@@ -56,6 +57,12 @@ ObjectSlot& validObject(int32_t id) {
   return slot;
 }
 
+ObjectSlot* liveObject(int32_t id) {
+  if (id < kFirstObjectId || id > idCounters().objects) return nullptr;
+  ObjectSlot& slot = slotOf(id);
+  return slot.isFree() ? nullptr : &slot;
+}
+
 void releaseObjectSlot(ObjectSlot& slot) {
   const int32_t id = slot.id;
   slot = ObjectSlot{};
@@ -64,6 +71,7 @@ void releaseObjectSlot(ObjectSlot& slot) {
 
 void clearObjectTable() {
   slots().clear();
+  clearGroupTable();
   idCounters() = IdCounters{};
 }
 

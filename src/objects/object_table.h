@@ -3,6 +3,7 @@
 // out again, lowest first.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,7 +12,9 @@
 
 #include "graphics/image_record.h"
 #include "graphics/window_table.h"
+#include "objects/scroll_settings.h"
 #include "toolkit/draw_state.h"
+#include "toolkit/window.h"
 
 namespace korvel {
 
@@ -92,10 +95,48 @@ struct GraphicRecord {
   int32_t forcePalette = 0;
 };
 
-// The control record: its type and id here; the controls themselves keep the rest.
+// Control types; the toolkit's control kinds have the same numbers.
+enum class ControlType : int32_t {
+  none = -1,
+  pushButton = 12,
+  radioButton = 13,
+  checkBox = 14,
+  horizontalScrollBar = 15,
+  verticalScrollBar = 16,
+  editField = 17,
+  staticText = 18,
+  listBox = 19,
+  listButton = 20,
+  listEdit = 21,
+  groupBox = 22,
+  textEdit = 23,
+};
+
+// An edit field keeps up to this many exit keys; a removed one leaves its slot as -1.
+inline constexpr size_t kExitKeySlots = 10;
+
+// What a control keeps while it is unrealised, and its toolkit control once it is shown. Each
+// field serves the types its comment names; the others leave it at its start value.
 struct ControlRecord {
-  int32_t controlType = -1;
+  ControlType controlType = ControlType::none;
   int32_t id = 0;
+  ToolkitObject* hostWindow = nullptr;      // the owner's toolkit window, from the first SHOW
+  ToolkitObject* toolkitControl = nullptr;  // not used by text edits
+  Rect placement;                           // what the toolkit was given, relative edges applied
+  std::optional<WindowDef> definition;      // the creation record of the first SHOW
+  std::optional<std::string> text;          // buttons, static text, edit field, list edit
+  int32_t textJustify = 0;                  // buttons, static text
+  int32_t state = 0;                        // buttons: 1, 0 or -1
+  int32_t defaultFlag = 0;                  // buttons: 1, 0 or -1
+  int32_t buttonGroup = 0;                  // buttons: the radio group listing this one
+  ScrollSettings scroll;                    // scroll bars
+  std::optional<std::string> format;        // edit field, list edit
+  int32_t selectionMode = 0;                // list box: 0 single, 1 multiple, 2 extended
+  std::vector<std::string> items;           // list box, list button, list edit
+  int32_t selectedIndex = 0;                // list box, list button; -1 none
+  std::optional<std::string> title;         // group box
+  std::array<int32_t, kExitKeySlots> exitKeys{};  // edit field
+  size_t exitKeyCount = 0;                        // slots ever used
 };
 
 struct ObjectSlot {
@@ -127,6 +168,9 @@ ObjectSlot& allocateObject(ObjectSlotKind kind);
 
 // The slot of `id`: -11220 outside 101 to the highest id handed out, -11221 for a freed one.
 ObjectSlot& validObject(int32_t id);
+
+// The slot of a live object, or nullptr: for the walks over lists that may name freed objects.
+ObjectSlot* liveObject(int32_t id);
 
 // Marks the slot free and lets go of what it owns; the id can be handed out again.
 void releaseObjectSlot(ObjectSlot& slot);

@@ -22,6 +22,8 @@ class ValueList {
 
   // Raises "Not enough values for attribute list in SET/GET." unless n values are left to read.
   void need(size_t n) const;
+  // Whether a value is left to read.
+  bool hasMore() const { return read_ < values_.size(); }
   // The next value read; `need` has made sure it is there.
   const Value& take() { return values_[read_++]; }
   // A value read that stays where it is: the answers go after it.

@@ -64,6 +64,12 @@ ControlBridge::ControlBridge(ToolkitObject& owner, QWidget* widget) : QObject(wi
 }
 
 void ControlBridge::command(int32_t detail, int32_t action, int32_t position) {
+  deliverCommand(detail, action, position, false);
+}
+
+void ControlBridge::focusCommand(bool gained) { deliverCommand(gained ? 1 : 0, 0, 0, true); }
+
+void ControlBridge::deliverCommand(int32_t detail, int32_t action, int32_t position, bool focus) {
   if (!isLiveObject(owner_)) return;
   ToolkitEvent e;
   e.type = ToolkitEventKind::control;
@@ -71,6 +77,7 @@ void ControlBridge::command(int32_t detail, int32_t action, int32_t position) {
   e.controlType = static_cast<int32_t>(owner_->type);
   e.controlObject = owner_;
   e.detail = detail;
+  e.focusChange = focus ? 1 : 0;
   e.action = action;
   e.position = position;
   deliverEvent(owner_->parent, e);
@@ -118,7 +125,7 @@ bool ControlBridge::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusOut:
       // A list edit's field and the list edit itself both hear of one change of focus; only the
       // control as a whole reports it.
-      if (watched == parent() && reportsFocus(owner_->type)) command(event->type() == QEvent::FocusIn ? 1 : 0);
+      if (watched == parent() && reportsFocus(owner_->type)) focusCommand(event->type() == QEvent::FocusIn);
       return false;
     default: return false;
   }

@@ -25,6 +25,9 @@ class ControlBridge : public QObject {
 
   // Event 15 to the parent's handler, with the detail flag and, for scroll bars, action and position.
   void command(int32_t detail, int32_t action = 0, int32_t position = 0);
+  // Event 15 for a change of focus: the detail is 1 when gained, 0 when lost. A list's focus
+  // gain would otherwise look like its double click.
+  void focusCommand(bool gained);
   // Event 10 to the parent's handler, as the sub-classed controls pass keys on.
   void passKey(int32_t key, int32_t shift, int32_t control);
 
@@ -38,6 +41,7 @@ class ControlBridge : public QObject {
 
  private:
   bool filterKey(QKeyEvent* event);
+  void deliverCommand(int32_t detail, int32_t action, int32_t position, bool focus);
 
   ToolkitObject* owner_;
   int programmatic_ = 0;

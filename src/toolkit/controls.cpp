@@ -21,8 +21,6 @@ namespace korvel {
 
 namespace {
 
-// Controls are created disabled with this flag (the toolkit's value; windows use 0x020).
-constexpr uint32_t kControlDisabled = 0x008;
 constexpr int kIconSide = 32;
 
 // A radio button changes only through the toolkit's radio check: a click reports itself and

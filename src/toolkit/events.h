@@ -59,6 +59,7 @@ struct ToolkitEvent {
   int32_t controlType = 0;
   ToolkitObject* controlObject = nullptr;
   int32_t detail = 0;                     // control: a double-click or focus-gain flag
+  int32_t focusChange = 0;                // control: 1 when the detail tells a change of focus
   int32_t timerId = 0;                    // timer
   int32_t query = 0;                      // quit: 1 asks, 0 ends
 };

@@ -10,68 +10,14 @@
 #include "objects/attribute_values.h"
 #include "objects/object_errors.h"
 #include "objects/object_methods.h"
+#include "object_call_testing.h"
 #include "support/value_testing.h"
 
 namespace korvel {
 namespace {
 
+using namespace korvel::test;
 using korvel::testing::raisedBy;
-
-NumericValue num(double v) {
-  NumericValue n;
-  if (v == static_cast<int32_t>(v)) {
-    SetInteger(&n, static_cast<int32_t>(v));
-  } else {
-    setReal(&n, v);
-  }
-  return n;
-}
-
-struct Call {
-  int32_t method;
-  int32_t id;
-  std::vector<std::string> names;
-  std::vector<double> numbers;
-  std::vector<std::string> texts;
-};
-
-ObjectCall makeCall(const Call& c) {
-  ObjectCall call;
-  call.method = c.method;
-  call.id = c.id;
-  call.names = c.names;
-  std::vector<NumericValue> numbers;
-  for (double v : c.numbers) numbers.push_back(num(v));
-  call.numbers = NumberList(numbers);
-  call.texts = TextList(c.texts);
-  return call;
-}
-
-std::vector<int32_t> integers(const NumberList& list) {
-  std::vector<int32_t> out;
-  for (const NumericValue& v : list.values()) out.push_back(integerValue(v));
-  return out;
-}
-
-ObjectCall run(const Call& c) {
-  ObjectCall call = makeCall(c);
-  dispatchObjectCall(call);
-  return call;
-}
-
-int32_t create(std::vector<double> numbers, std::vector<std::string> names = {}) {
-  return run({kMethodCreate, 0, std::move(names), std::move(numbers), {}}).newId;
-}
-
-std::vector<int32_t> getNumbers(int32_t id, std::vector<std::string> names) {
-  return integers(run({kMethodGet, id, std::move(names), {}, {}}).numbers);
-}
-
-void freeAll() {
-  for (int32_t id = kFirstObjectId; id <= idCounters().objects; ++id) {
-    if (raisedBy([&] { validObject(id); }) == 0) run({kMethodFree, id, {}, {}, {}});
-  }
-}
 
 class ObjectTable : public ::testing::Test {
  protected:

@@ -195,6 +195,7 @@ TEST(ControlEvents, EditsAndListsReportFocusChanges) {
   EXPECT_EQ((std::vector<int32_t>{commands[0].detail, commands[1].detail, commands[2].detail}),
             (std::vector<int32_t>{1, 0, 1}));
   EXPECT_EQ(commands[2].controlId, 8);
+  for (const ToolkitEvent& e : commands) EXPECT_EQ(e.focusChange, 1) << "the detail is a focus flag";
   test::recordedEvents().clear();
   widgetOf<QLineEdit>(edit)->setText("typed");
   EXPECT_TRUE(eventsOf(ToolkitEventKind::control).empty()) << "a change of text delivers nothing";

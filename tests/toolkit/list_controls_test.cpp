@@ -135,6 +135,13 @@ TEST(ListEvents, UserSelectionsAndDoubleClicksArriveAsControlEvents) {
   EXPECT_EQ(commands[0].controlType, 19);
   EXPECT_EQ(commands[0].detail, 0) << "a selection";
   EXPECT_EQ(commands[1].detail, 1) << "a double click";
+  EXPECT_EQ(commands[1].focusChange, 0);
+  test::recordedEvents().clear();
+  test::sendFocus(box, true);
+  commands = eventsOf(ToolkitEventKind::control);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(commands[0].detail, 1);
+  EXPECT_EQ(commands[0].focusChange, 1) << "a focus gain is told apart from a double click";
 }
 
 TEST(ListEvents, DropDownChoicesAndTheListEditCloseUp) {
