@@ -30,6 +30,7 @@ void registerSerialBuiltins();
 void registerBoxBuiltins();
 void registerPipeBuiltins();
 void registerSocketBuiltins();
+void registerWindowObjectBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -66,6 +67,7 @@ void registerLibraryBuiltins() {
   registerBoxBuiltins();
   registerPipeBuiltins();
   registerSocketBuiltins();
+  registerWindowObjectBuiltins();
   // more subsystems register here
 }
 

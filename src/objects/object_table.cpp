@@ -56,6 +56,12 @@ ObjectSlot& validObject(int32_t id) {
   return slot;
 }
 
+ObjectSlot* findObject(int32_t id) {
+  if (id < kFirstObjectId || id > idCounters().objects) return nullptr;
+  ObjectSlot& slot = slotOf(id);
+  return slot.isFree() ? nullptr : &slot;
+}
+
 void releaseObjectSlot(ObjectSlot& slot) {
   const int32_t id = slot.id;
   slot = ObjectSlot{};

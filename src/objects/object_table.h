@@ -128,6 +128,9 @@ ObjectSlot& allocateObject(ObjectSlotKind kind);
 // The slot of `id`: -11220 outside 101 to the highest id handed out, -11221 for a freed one.
 ObjectSlot& validObject(int32_t id);
 
+// The slot of `id` when it names a live object, else nullptr.
+ObjectSlot* findObject(int32_t id);
+
 // Marks the slot free and lets go of what it owns; the id can be handed out again.
 void releaseObjectSlot(ObjectSlot& slot);
 
