@@ -33,6 +33,7 @@ void registerPipeBuiltins();
 void registerSocketBuiltins();
 void registerClipboardBuiltins();
 void registerSqlBuiltins();
+void registerWindowObjectBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -72,6 +73,7 @@ void registerLibraryBuiltins() {
   registerSocketBuiltins();
   registerClipboardBuiltins();
   registerSqlBuiltins();
+  registerWindowObjectBuiltins();
   // more subsystems register here
 }
 

@@ -61,14 +61,17 @@ void matchColoursToDevice() {
   }
 }
 
-void installPalette(int32_t index) {
-  WindowRecord& record = validWindow(index);
+}  // namespace
+
+void installWindowPalette(WindowRecord& record) {
   ToolkitPalette* palette = xp_palet_create(kSystemPaletteCopy);
   xp_palet_set_colors(palette, colourTable().data(), highestColourNumber() + 1);
   xp_vobj_set_palet(record.toolkitWindow, palette);
   if (record.shown == ShownState::kShown) xp_dwin_invalidate_rect(record.toolkitWindow, nullptr);
   xp_palet_destroy(palette);
 }
+
+namespace {
 
 void setUpColours() {
   ToolkitPalette* probe = xp_palet_create(kSystemPaletteCopy);
@@ -77,7 +80,7 @@ void setUpColours() {
   setHighestColourNumber(highestColourNumberFor(xp_app_query_attribute(kColourClassAttribute, nullptr), entries));
   matchColoursToDevice();
   colourTable() = buildColourTable(highestColourNumber(), defaultColours());
-  installPalette(kDefaultWindow);
+  installWindowPalette(validWindow(kDefaultWindow));
 }
 
 void applyFont(WindowRecord& record) {

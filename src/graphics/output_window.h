@@ -14,6 +14,10 @@ namespace korvel {
 // or a toolkit that cannot make the window, is an internal error that ends the process.
 void createDefaultWindow(int32_t index);
 
+// The ColourTable's entries 0 to the highest colour number as the window's palette; a window on
+// the screen is repainted.
+void installWindowPalette(WindowRecord& record);
+
 // Called by every built-in that draws or waits for input in the current window: the first time
 // the default window is needed it is shown, raised and given the keyboard focus.
 void showDefaultWindowStep();

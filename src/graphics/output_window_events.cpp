@@ -11,6 +11,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
 #include "toolkit/pixmap.h"
+#include "toolkit/printing.h"
 #include "toolkit/toolkit_object.h"
 #include "toolkit/window_operations.h"
 #include "vm/dispatch.h"
@@ -48,6 +49,7 @@ void windowCreated(WindowRecord& record, ToolkitObject* window) {
   Surface& surface = drawableOf(window)->surface();
   record.clientWidth = surface.width();
   record.clientHeight = surface.height();
+  record.printRecord = std::make_unique<PrintRecord>(xp_print_default_record());
   record.backingPixmap = nullptr;
   if (!record.keepBackingPixmap) return;
   bool screenSized = (record.flags & kWindowResizable) != 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "toolkit/draw_state.h"
+#include "toolkit/printing.h"
 
 namespace korvel {
 
@@ -39,8 +40,12 @@ inline constexpr uint32_t kWindowCloseKeepsShown = 0x080;
 inline constexpr uint32_t kWindowReportsMouseMoves = 0x100;
 inline constexpr uint32_t kWindowOpaqueText = 0x200;
 
+// Window kinds: 1 to 3 are the toolkit's own window types; 7 is a child window inside its parent.
 inline constexpr int32_t kDocumentWindowKind = 1;
+inline constexpr int32_t kPlainWindowKind = 2;
+inline constexpr int32_t kDialogFrameWindowKind = 3;
 inline constexpr int32_t kPrintWindowKind = 4;
+inline constexpr int32_t kChildWindowKind = 7;
 
 inline constexpr int16_t kArrowCursorShape = 32512;
 inline constexpr int16_t kWaitCursorShape = 32514;
@@ -84,6 +89,24 @@ struct ObjectList {
   size_t iteration = 0;
 };
 
+// The settings of one of the window's own scroll bars, with the toolkit's orientation word.
+inline constexpr int32_t kVerticalOrientation = 16;
+inline constexpr int32_t kHorizontalOrientation = 15;
+struct ScrollSettings {
+  int32_t single = 1, page = 10, position = 0, start = 0, end = 100, proportion = 1;
+  int32_t textEdit = -1;  // the linked text edit
+  int32_t orientation = kVerticalOrientation;
+};
+inline constexpr ScrollSettings kHorizontalScrollStart = [] {
+  ScrollSettings s;
+  s.orientation = kHorizontalOrientation;
+  return s;
+}();
+
+// The menu words: the id of the window's first menu bar item and whether its menu is installed.
+inline constexpr size_t kFirstMenuItemWord = 1;
+inline constexpr size_t kMenuInstalledWord = 2;
+
 // The program's own coordinate bounds of a window.
 struct UserRect {
   double x1 = 0, x2 = 1, y1 = 0, y2 = 1;
@@ -124,6 +147,11 @@ struct WindowRecord {
   ShownState shown = ShownState::kNeverShown;
   int16_t mouseCursor = kArrowCursorShape;
   ToolkitObject* backingPixmap = nullptr;
+  ScrollSettings verticalScroll{};
+  ScrollSettings horizontalScroll = kHorizontalScrollStart;
+  std::vector<int32_t> channelWords;  // attached channels, two words each
+  int32_t parent = -1;                // the window a child or plain window opens in
+  std::unique_ptr<PrintRecord> printRecord;
   // The shown state starts as "hidden" for the default window, so it cannot tell whether the
   // window was ever on the screen; the end-of-program snapshots need to know.
   bool everShown = false;

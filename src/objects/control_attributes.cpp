@@ -79,7 +79,7 @@ void setStartValues(ObjectSlot& s) {
     case ControlType::horizontalScrollBar:
     case ControlType::verticalScrollBar:
       c.scroll = ScrollSettings{1, 10, 1, 0, 100, 1, 0};
-      if (c.controlType == ControlType::verticalScrollBar) c.scroll.pageIncrement = verticalPage(s);
+      if (c.controlType == ControlType::verticalScrollBar) c.scroll.page = verticalPage(s);
       return;
     case ControlType::staticText: s.flags = 0; return;
     default: return;
@@ -300,11 +300,11 @@ constexpr Attribute kControlAttributes[] = {
     {18, nothing, nothing, kButtons},
     {19, setJustify, getJustify, kJustified},
     {20, setFormat, getFormat, kFormatted},
-    {21, setScroll<ScrollSetting::singleIncrement>, getScroll<ScrollSetting::singleIncrement>, kScrollBars},
-    {22, setScroll<ScrollSetting::pageIncrement>, getScroll<ScrollSetting::pageIncrement>, kScrollBars},
+    {21, setScroll<ScrollSetting::single>, getScroll<ScrollSetting::single>, kScrollBars},
+    {22, setScroll<ScrollSetting::page>, getScroll<ScrollSetting::page>, kScrollBars},
     {23, setScroll<ScrollSetting::position>, getScroll<ScrollSetting::position>, kScrollBars},
-    {24, setScroll<ScrollSetting::startRange>, getScroll<ScrollSetting::startRange>, kScrollBars},
-    {25, setScroll<ScrollSetting::endRange>, getScroll<ScrollSetting::endRange>, kScrollBars},
+    {24, setScroll<ScrollSetting::start>, getScroll<ScrollSetting::start>, kScrollBars},
+    {25, setScroll<ScrollSetting::end>, getScroll<ScrollSetting::end>, kScrollBars},
     {26, setTitle, getTitle, bit(ControlType::groupBox)},
     {27, setSelection, getSelection, kSelections},
     {36, setSelectionMode, getSelectionMode, kListBox},

@@ -114,9 +114,12 @@ void objectCall() {
     call.texts = TextList(split(values));
   }
   call.numbers = NumberList(numbersOf(numbers));
+  call.storeAnswers = [&] {
+    if (call.numbers.answered()) storeNumbers(numbers, call.numbers.values());
+    if (call.texts.answered()) storeText(texts, joined(call.texts.values()));
+  };
   dispatchObjectCall(call);
-  if (call.numbers.answered()) storeNumbers(numbers, call.numbers.values());
-  if (call.texts.answered()) storeText(texts, joined(call.texts.values()));
+  publishAnswers(call);
 }
 
 void objectCallOnArrays() {
@@ -129,9 +132,12 @@ void objectCallOnArrays() {
   call.names = names;
   call.texts = TextList(textsOf(texts));
   call.numbers = NumberList(numbersOf(numbers));
+  call.storeAnswers = [&] {
+    if (call.numbers.answered()) storeNumbers(numbers, call.numbers.values());
+    if (call.texts.answered()) storeTexts(texts, call.texts.values());
+  };
   dispatchObjectCall(call);
-  if (call.numbers.answered()) storeNumbers(numbers, call.numbers.values());
-  if (call.texts.answered()) storeTexts(texts, call.texts.values());
+  publishAnswers(call);
 }
 
 constexpr BuiltinEntry kObjectBuiltins[] = {

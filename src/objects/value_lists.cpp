@@ -12,6 +12,18 @@ void ValueList<Value>::need(size_t n) const {
 template class ValueList<NumericValue>;
 template class ValueList<std::string>;
 
+NumericValue integerNumber(int32_t v) {
+  NumericValue n;
+  SetInteger(&n, v);
+  return n;
+}
+
+void publishAnswers(ObjectCall& call) {
+  if (call.answersStored) return;
+  if (call.storeAnswers) call.storeAnswers();
+  call.answersStored = true;
+}
+
 int32_t takeInteger(NumberList& list) {
   list.need(1);
   return integerValue(list.take());
@@ -22,10 +34,6 @@ int32_t takeKeptInteger(NumberList& list) {
   return integerValue(list.takeKept());
 }
 
-void produceInteger(NumberList& list, int32_t v) {
-  NumericValue n;
-  SetInteger(&n, v);
-  list.produce(n);
-}
+void produceInteger(NumberList& list, int32_t v) { list.produce(integerNumber(v)); }
 
 }  // namespace korvel

@@ -59,6 +59,7 @@ using NumberList = ValueList<NumericValue>;
 using TextList = ValueList<std::string>;
 
 // A number of the list as an integer, the way numeric operands are converted.
+NumericValue integerNumber(int32_t v);
 int32_t takeInteger(NumberList& list);
 int32_t takeKeptInteger(NumberList& list);
 void produceInteger(NumberList& list, int32_t v);
@@ -74,6 +75,13 @@ struct ObjectCall {
   // leaves the object made.
   std::function<void(int32_t)> storeNewId;
   int32_t newId = -1;
+  // A method that runs the program inside itself (a print job) hands its answers to the
+  // program's variables first: once the program has run, they may be gone.
+  std::function<void()> storeAnswers;
+  bool answersStored = false;
 };
+
+// Stores the answers given so far, once; nothing more is stored when the method returns.
+void publishAnswers(ObjectCall& call);
 
 }  // namespace korvel

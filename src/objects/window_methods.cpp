@@ -1,8 +1,12 @@
 #include "objects/window_methods.h"
 
 #include "graphics/window_table.h"
+#include "objects/object_methods.h"
 #include "objects/object_errors.h"
 #include "objects/sys_info.h"
+#include "objects/window_callbacks.h"
+#include "objects/window_objects.h"
+#include "objects/window_printing.h"
 
 namespace korvel {
 
@@ -13,9 +17,26 @@ struct WindowMethod {
   void (*run)(ObjectCall& call);
 };
 
-// The window objects' own methods join this table as they are built.
 constexpr WindowMethod kWindowMethods[] = {
+    {kMethodCopy, [](ObjectCall&) {}},
+    {kMethodSet, setWindow},
+    {kMethodGet, getWindow},
+    {kMethodShow, showWindow},
+    {kMethodHide, hideWindow},
+    {kMethodFree, freeWindow},
+    {kMethodSelect, selectWindow},
+    {8, redrawWindow},
     {kMethodSysInfo, sysInfo},
+    {10, printWindow},
+    {11, printSetup},
+    {12, setWindowPalette},
+    {13, scrollWindow},
+    {14, allowQuit},
+    {15, refuseQuit},
+    {16, windowMethod16},
+    {17, newPage},
+    {18, nextBand},
+    {99, restoreWindow},
 };
 
 }  // namespace

@@ -48,13 +48,12 @@ constexpr BuiltinEntry kTestBuiltins[] = {
 class EventProgram : public testing::Test {
  protected:
   void load(const std::string& code) {
-    static bool registered = false;
-    if (!registered) {
+    // Other tests of this program may have registered the run-time's built-ins already.
+    if (nativeBuiltin(487) == nullptr) {
       registerCoreBuiltins();
       registerLibraryBuiltins();
-      registerBuiltins(kTestBuiltins);
-      registered = true;
     }
+    if (nativeBuiltin(510) == nullptr) registerBuiltins(kTestBuiltins);
     const std::string text = ".block main\n.entry start\n    .num w, x, y\n    .str name\n    .finish unit\n" + code;
     kbc::AsmResult assembled = kbc::assembleText(text, "events.kbs");
     ASSERT_TRUE(assembled.ok()) << assembled.errors.front();
