@@ -4,6 +4,7 @@
 #include "graphics/output_window.h"
 #include "graphics/postscript.h"
 #include "graphics/text_input.h"
+#include "objects/menu_methods.h"
 #include "objects/object_display.h"
 #include "toolkit/application.h"
 #include "vm/interpreter.h"
@@ -67,6 +68,7 @@ void registerLibraryBuiltins() {
   registerImageBuiltins();
   registerObjectBuiltins();
   installObjectDisplay();
+  installMenus();
   registerSerialBuiltins();
   registerBoxBuiltins();
   registerPipeBuiltins();

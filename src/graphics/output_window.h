@@ -50,6 +50,13 @@ void drawOnCurrentWindow(Draw&& draw) {
 using ObjectEntryHandler = void (*)(WindowRecord& record, const ObjectListEntry& entry);
 void setObjectEntryHandlers(ObjectEntryHandler drawGraphicObject, ObjectEntryHandler placeControl);
 
+// What else a window owns goes when its slot is released (its toolkit window destroyed, or a
+// never-shown window freed): the menu layer frees the window's menu items, which would otherwise
+// name a window slot that the next CREATE hands out again. Releasing twice does nothing more.
+using WindowReleasedHandler = void (*)(int32_t index);
+void setWindowReleasedHandler(WindowReleasedHandler handler);
+void windowReleased(int32_t index);
+
 // The event handler of every output window: creation, resizing, repainting, closing and
 // destruction as the output windows need them.
 int32_t outputWindowEvent(ToolkitObject* object, const ToolkitEvent& event);

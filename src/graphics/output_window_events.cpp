@@ -30,6 +30,7 @@ constexpr int32_t kScreenWidthAttribute = 25;
 
 ObjectEntryHandler graphicObjectHandler = nullptr;
 ObjectEntryHandler controlHandler = nullptr;
+WindowReleasedHandler releasedHandler = nullptr;
 bool exitOnDestroy = true;
 
 int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
@@ -96,6 +97,7 @@ void repaintRequested(WindowRecord& record, ToolkitObject* window, const Toolkit
 }
 
 void windowDestroyed(WindowRecord& record, int32_t index) {
+  windowReleased(index);
   forgetCaretOf(record.toolkitWindow);
   if (record.font && record.font->font) xp_font_destroy(record.font->font);
   if (record.backingPixmap) xp_pmap_destroy(record.backingPixmap);
@@ -236,6 +238,12 @@ void postDrawRefresh(WindowRecord& record, bool copy) {
 void setObjectEntryHandlers(ObjectEntryHandler drawGraphicObject, ObjectEntryHandler placeControl) {
   graphicObjectHandler = drawGraphicObject;
   controlHandler = placeControl;
+}
+
+void setWindowReleasedHandler(WindowReleasedHandler handler) { releasedHandler = handler; }
+
+void windowReleased(int32_t index) {
+  if (releasedHandler) releasedHandler(index);
 }
 
 bool exitOnDefaultWindowDestroy() { return exitOnDestroy; }

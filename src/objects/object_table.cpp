@@ -1,6 +1,7 @@
 #include "objects/object_table.h"
 
 #include "objects/group_table.h"
+#include "objects/menu_table.h"
 #include "objects/object_errors.h"
 
 namespace korvel {
@@ -72,6 +73,7 @@ void releaseObjectSlot(ObjectSlot& slot) {
 void clearObjectTable() {
   slots().clear();
   clearGroupTable();
+  clearMenuTable();
   idCounters() = IdCounters{};
 }
 

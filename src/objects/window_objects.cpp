@@ -219,6 +219,7 @@ void freeWindow(ObjectCall& call) {
   const bool printer = record.kind == kPrintWindowKind;
   if (printer) endPrinterWindowJob(record);
   destroyToolkitWindow(record);
+  windowReleased(index);
   record.channelWords.clear();
   if (hadChannels && enterWindowRoutine(index, kCloseChannelsRoutine)) return;
   if (printer) record = WindowRecord{};
