@@ -18,6 +18,8 @@ namespace korvel {
 
 namespace {
 
+using namespace attribute_io;
+
 using Handler = void (*)(ObjectSlot&, ObjectCall&);
 
 // The control types an attribute belongs to, as bits by type.
@@ -44,14 +46,6 @@ struct Attribute {
 
 // The most of an edit field's live text that GET reads back.
 constexpr size_t kLiveTextLimit = 1024;
-
-int32_t number(ObjectCall& c) { return takeInteger(c.numbers); }
-void give(ObjectCall& c, int32_t v) { produceInteger(c.numbers, v); }
-const std::string& text(ObjectCall& c) {
-  c.texts.need(1);
-  return c.texts.take();
-}
-void giveText(ObjectCall& c, std::string v) { c.texts.produce(std::move(v)); }
 
 ControlRecord& control(ObjectSlot& s) { return *s.control; }
 ControlType typeOf(const ObjectSlot& s) { return s.control->controlType; }

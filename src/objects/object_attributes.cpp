@@ -15,6 +15,8 @@ namespace korvel {
 
 namespace {
 
+using namespace attribute_io;
+
 using Handler = void (*)(ObjectSlot&, ObjectCall&);
 
 // The graphic types an attribute belongs to, as bits by type; 0 for all of them.
@@ -35,20 +37,6 @@ struct Attribute {
 };
 
 // ---- values ----
-
-int32_t number(ObjectCall& c) { return takeInteger(c.numbers); }
-void give(ObjectCall& c, int32_t v) { produceInteger(c.numbers, v); }
-
-const std::string& text(ObjectCall& c) {
-  c.texts.need(1);
-  return c.texts.take();
-}
-void giveText(ObjectCall& c, std::string v) { c.texts.produce(std::move(v)); }
-
-double real(ObjectCall& c) {
-  c.numbers.need(1);
-  return toDouble(c.numbers.take());
-}
 
 // A pixel from a computed coordinate, rounded as numbers are and kept within 32 bits.
 int32_t pixel(double v) {

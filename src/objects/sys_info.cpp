@@ -18,6 +18,8 @@ namespace korvel {
 
 namespace {
 
+using namespace attribute_io;
+
 constexpr std::string_view kRequestTable =
     "display size|1|machine|2|native wid|3|pipe in|4|pipe out|5|blocking|6|pipe id|7|box keep id|8|no menus|9|"
     "static text height|10|button height|11|edit text height|12|check box height|13|horz sbar height|14|"
@@ -48,9 +50,6 @@ constexpr int32_t kMostFontFamilies = 128;
 constexpr size_t kRoutineTableBytes = 24;
 
 int32_t metricOf(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
-
-void give(ObjectCall& c, int32_t v) { produceInteger(c.numbers, v); }
-void giveText(ObjectCall& c, std::string v) { c.texts.produce(std::move(v)); }
 
 std::string keptText(ObjectCall& c) {
   c.texts.need(1);

@@ -84,4 +84,20 @@ struct ObjectCall {
 // Stores the answers given so far, once; nothing more is stored when the method returns.
 void publishAnswers(ObjectCall& call);
 
+// What attribute and request handlers read from a call and answer into it, one value at a time;
+// the handler files bring them in with `using namespace attribute_io`.
+namespace attribute_io {
+inline int32_t number(ObjectCall& c) { return takeInteger(c.numbers); }
+inline double real(ObjectCall& c) {
+  c.numbers.need(1);
+  return toDouble(c.numbers.take());
+}
+inline const std::string& text(ObjectCall& c) {
+  c.texts.need(1);
+  return c.texts.take();
+}
+inline void give(ObjectCall& c, int32_t v) { produceInteger(c.numbers, v); }
+inline void giveText(ObjectCall& c, std::string v) { c.texts.produce(std::move(v)); }
+}  // namespace attribute_io
+
 }  // namespace korvel

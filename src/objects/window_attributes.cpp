@@ -22,6 +22,8 @@ namespace korvel {
 
 namespace {
 
+using namespace attribute_io;
+
 // The window a SET or GET works on, and whether the SET changed what the layout depends on.
 struct WindowTarget {
   int32_t index;
@@ -44,20 +46,8 @@ constexpr int32_t kScreenWidthAttribute = 25;
 
 // ---- values ----
 
-int32_t number(ObjectCall& c) { return takeInteger(c.numbers); }
-void give(ObjectCall& c, int32_t v) { produceInteger(c.numbers, v); }
 bool flag(ObjectCall& c) { return flagValue(number(c)); }
 
-const std::string& text(ObjectCall& c) {
-  c.texts.need(1);
-  return c.texts.take();
-}
-void giveText(ObjectCall& c, std::string v) { c.texts.produce(std::move(v)); }
-
-double real(ObjectCall& c) {
-  c.numbers.need(1);
-  return toDouble(c.numbers.take());
-}
 void giveReal(ObjectCall& c, double v) {
   NumericValue n;
   setReal(&n, v);
