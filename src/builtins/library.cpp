@@ -34,6 +34,7 @@ void registerSocketBuiltins();
 void registerClipboardBuiltins();
 void registerSqlBuiltins();
 void registerWindowObjectBuiltins();
+void registerDialogBoxBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -74,6 +75,7 @@ void registerLibraryBuiltins() {
   registerClipboardBuiltins();
   registerSqlBuiltins();
   registerWindowObjectBuiltins();
+  registerDialogBoxBuiltins();
   // more subsystems register here
 }
 
