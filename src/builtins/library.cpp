@@ -35,6 +35,7 @@ void registerSocketBuiltins();
 void registerClipboardBuiltins();
 void registerSqlBuiltins();
 void registerWindowObjectBuiltins();
+void registerDialogBoxBuiltins();
 // more subsystem declarations here
 
 namespace {
@@ -76,6 +77,7 @@ void registerLibraryBuiltins() {
   registerClipboardBuiltins();
   registerSqlBuiltins();
   registerWindowObjectBuiltins();
+  registerDialogBoxBuiltins();
   // more subsystems register here
 }
 
