@@ -7,6 +7,8 @@
 #include "objects/control_events.h"
 #include "objects/event_delivery.h"
 #include "objects/event_queue.h"
+#include "objects/text_edit_events.h"
+#include "objects/text_edit_realise.h"
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
@@ -79,7 +81,9 @@ void windowResized(WindowRecord& record, ToolkitObject* window, const ToolkitEve
   xp_dwin_invalidate_rect(window, nullptr);
 }
 
+// While the system creates or resumes a text edit the repaints it causes are the text edit's own.
 void repaintRequested(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  if (textEditBusy()) return;
   if (record.repaintSkip > 0) {
     --record.repaintSkip;
     return;
@@ -137,8 +141,10 @@ constexpr int32_t kLeftPressed = 2;
 constexpr int32_t kLeftReleased = 3;
 constexpr int32_t kLeftPressedWithShift = 4;
 
-// The window system keeps the pointer with the pressed window until the release by itself.
+// The window system keeps the pointer with the pressed window until the release by itself. A
+// click inside the focused text edit is the text edit's alone.
 void mousePressed(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
+  if (textEditClick(window, event)) return;
   storeMousePosition(record, event);
   if (event.button == MouseButton::left) record.mouseState = event.shift ? kLeftPressedWithShift : kLeftPressed;
   if (eventMode()) appendEvent(window, event);
@@ -147,6 +153,7 @@ void mousePressed(WindowRecord& record, ToolkitObject* window, const ToolkitEven
 void mouseReleased(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
   storeMousePosition(record, event);
   if (event.button == MouseButton::left) record.mouseState = kLeftReleased;
+  if (textEditRelease(window, event)) return;
   if (eventMode()) appendEvent(window, event);
 }
 
@@ -160,10 +167,11 @@ constexpr int32_t kInsertKey = 312;
 
 // Keys are queued in either mode, so that keyboard input finds them; none while the window shows
 // the wait pointer. A key that reaches the window while an edit field is being edited ends the
-// edit instead; Insert is always a key of its own.
+// edit instead, and one for the active text edit goes there; Insert is always a key of its own.
 void characterTyped(const WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
   if (record.mouseCursor == kWaitCursorShape) return;
   if (event.key != kInsertKey && endEditWithKey(window, event)) return;
+  if (event.key != kInsertKey && textEditCharacter(window, event)) return;
   appendEvent(window, event);
 }
 

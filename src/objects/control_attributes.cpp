@@ -8,6 +8,7 @@
 #include "objects/control_realise.h"
 #include "objects/group_methods.h"
 #include "objects/object_errors.h"
+#include "objects/text_edit_attributes.h"
 #include "toolkit/controls.h"
 #include "toolkit/list_controls.h"
 #include "toolkit/scroll_bars.h"
@@ -331,13 +332,22 @@ int32_t buttonState(ControlRecord& r) {
   return r.state;
 }
 
+namespace {
+
+// Past the type and the id, a text edit's attributes are its own.
+bool isTextEditOwn(const ObjectSlot& s, int32_t n) { return typeOf(s) == ControlType::textEdit && n != 12 && n != 13; }
+
+}  // namespace
+
 void setControlAttribute(ObjectSlot& slot, ObjectCall& call, int32_t number) {
+  if (isTextEditOwn(slot, number)) return setTextEditAttribute(slot, call, number);
   const Attribute& a = attributeFor(slot, number);
   if (a.set == nullptr) RaiseError(err::kAttributeNotUsed);
   a.set(slot, call);
 }
 
 void getControlAttribute(ObjectSlot& slot, ObjectCall& call, int32_t number) {
+  if (isTextEditOwn(slot, number)) return getTextEditAttribute(slot, call, number);
   const Attribute& a = attributeFor(slot, number);
   if (a.get == nullptr) RaiseError(err::kAttributeNotUsed);
   a.get(slot, call);

@@ -3,6 +3,7 @@
 #include "objects/control_realise.h"
 #include "objects/event_delivery.h"
 #include "objects/object_table.h"
+#include "objects/text_edit_events.h"
 #include "toolkit/controls.h"
 #include "toolkit/window_operations.h"
 #include "vm/dispatch.h"
@@ -121,6 +122,7 @@ void controlEvent(ToolkitObject* window, const ToolkitEvent& event) {
   ObjectSlot* slot = controlOfEvent(event);
   if (slot == nullptr) return;
   ControlRecord& c = *slot->control;
+  textEditLosesToControl(window, event);
   if (c.controlType != ControlType::editField) clearExitMark();
   eventByType(window, c, event);
 }

@@ -4,9 +4,27 @@
 
 #include "objects/control_events.h"
 #include "objects/control_realise.h"
+#include "objects/text_edit_realise.h"
+#include "objects/text_edit_text.h"
 #include "toolkit/window_operations.h"
 
 namespace korvel {
+
+namespace {
+
+// The copy has the settings and the text, its own font and no toolkit text edit yet.
+void copyTextEditRecord(const TextEditRecord& from, TextEditRecord& to) {
+  to = from;
+  to.editor = nullptr;
+  to.font.font = nullptr;
+  to.suspended = 0;
+  if (ToolkitObject* editor = liveEditor(from)) {
+    to.text = toolkitText(editor);
+    to.selection = textEditSelection(from);
+  }
+}
+
+}  // namespace
 
 void copyControlRecord(const ControlRecord& from, ControlRecord& to) {
   to.controlType = from.controlType;
@@ -38,7 +56,7 @@ void copyControlRecord(const ControlRecord& from, ControlRecord& to) {
       to.text = from.text;
       to.textJustify = from.textJustify;
       return;
-    case ControlType::textEdit:
+    case ControlType::textEdit: copyTextEditRecord(from.textEdit, to.textEdit); return;
     case ControlType::none: return;
   }
 }
@@ -48,6 +66,7 @@ void releaseControl(ObjectSlot& slot) {
   std::erase(windowRecord(slot.ownerWindow).controls, c.id);
   if (ToolkitObject* control = toolkitControlOf(c)) xp_vobj_destroy(control);
   c.toolkitControl = nullptr;
+  releaseTextEdit(c.textEdit);
   if (exitMarkHolder() == c.id) clearExitMark();
 }
 

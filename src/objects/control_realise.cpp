@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "objects/object_placement.h"
+#include "objects/text_edit_realise.h"
 #include "toolkit/controls.h"
 #include "toolkit/list_controls.h"
 #include "toolkit/scroll_bars.h"
@@ -102,10 +103,25 @@ ToolkitObject* toolkitControlOf(const ControlRecord& c) {
   return isLiveObject(c.toolkitControl) ? c.toolkitControl : nullptr;
 }
 
+namespace {
+
+// A text edit is built again from its record at every SHOW that finds none.
+void realiseTextEditControl(ObjectSlot& slot) {
+  ControlRecord& c = *slot.control;
+  WindowRecord& owner = windowRecord(slot.ownerWindow);
+  if (owner.toolkitWindow == nullptr || liveEditor(c.textEdit)) return;
+  if (c.hostWindow == nullptr) owner.controls.push_back(c.id);
+  c.hostWindow = owner.toolkitWindow;
+  c.placement = slot.rect;
+  realiseTextEdit(slot, owner);
+}
+
+}  // namespace
+
 void realiseControl(ObjectSlot& slot) {
   ControlRecord& c = *slot.control;
+  if (c.controlType == ControlType::textEdit) return realiseTextEditControl(slot);
   if (c.hostWindow) {
-    // Text edits come back through their own layer.
     if (ToolkitObject* control = toolkitControlOf(c)) xp_vobj_set_visible(control, true);
     return;
   }

@@ -39,6 +39,9 @@ inline constexpr int32_t kVerticalBarDetail = -2;
 // Appends a node with the detail and exit key the plain append leaves 0.
 void appendEventNode(ToolkitObject* window, const ToolkitEvent& event, int32_t detail, int32_t exitKey);
 
+// Queues a character as TXE KEYPRESS of the text edit `id`, with its selection flag.
+void appendTextEditKey(ToolkitObject* window, const ToolkitEvent& key, int32_t id, bool selection);
+
 bool eventQueueEmpty();
 
 // The timer slots; -1 is none. A firing timer that matches one is killed and its slot cleared.

@@ -98,7 +98,7 @@ int32_t syntheticKindOf(int32_t type) {
   }
 }
 
-// Text edits do not exist yet, so every character is a plain KEYPRESS.
+// A character a text edit is involved in is queued by appendTextEditKey.
 int32_t kindOf(const ToolkitEvent& event) {
   switch (event.type) {
     case ToolkitEventKind::character: return kind::kKeyPress;
@@ -273,6 +273,19 @@ void appendEventNode(ToolkitObject* window, const ToolkitEvent& event, int32_t d
 }
 
 void appendEvent(ToolkitObject* window, const ToolkitEvent& event) { appendEventNode(window, event, 0, 0); }
+
+void appendTextEditKey(ToolkitObject* window, const ToolkitEvent& key, int32_t id, bool selection) {
+  if (!eventModeOn && queue.length >= kQueueBoundOutsideEventMode) return;
+  auto node = std::make_unique<EventNode>();
+  node->toolkitWindow = window;
+  node->windowId = windowIndexOf(window);
+  node->kind = kind::kTextEditKeyPress;
+  node->detail = id;
+  node->eventCopy = key;
+  node->selectionFlag = selection ? 1 : 0;
+  link(std::move(node));
+  queue.pendingKeys += 1;
+}
 
 int32_t pendingKeyCount() { return queue.pendingKeys; }
 

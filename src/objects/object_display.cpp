@@ -9,6 +9,9 @@
 #include "objects/object_errors.h"
 #include "objects/object_methods.h"
 #include "objects/object_placement.h"
+#include "objects/text_edit_attributes.h"
+#include "objects/text_edit_methods.h"
+#include "objects/text_edit_realise.h"
 #include "toolkit/controls.h"
 #include "toolkit/draw.h"
 #include "toolkit/events.h"
@@ -74,7 +77,9 @@ void displayMethods(ObjectCall& call) {
     case kMethodShow: showObject(slot); return;
     case kMethodHide: hideObject(slot); return;
     case kMethodSelect: selectObject(slot); return;
-    default: RaiseError(err::kUnknownObjectMethod);  // the text edit methods, until text edits exist
+    default:
+      if (isTextEditMethod(call.method)) return runTextEditMethod(slot, call);
+      RaiseError(err::kUnknownObjectMethod);
   }
 }
 
@@ -108,7 +113,9 @@ void showObject(ObjectSlot& slot) {
 }
 
 void hideObject(ObjectSlot& slot) {
-  if (slot.control && isRealised(slot)) {
+  if (slot.control && slot.control->controlType == ControlType::textEdit) {
+    unrealiseTextEdit(slot);
+  } else if (slot.control && isRealised(slot)) {
     if (ToolkitObject* control = toolkitControlOf(*slot.control)) xp_vobj_set_visible(control, false);
   }
   slot.flags &= ~kObjectVisible;
@@ -119,7 +126,7 @@ void hideObject(ObjectSlot& slot) {
 void selectObject(ObjectSlot& slot) {
   if (!slot.control || !isVisible(slot)) return;
   ControlRecord& c = *slot.control;
-  if (c.controlType == ControlType::textEdit) return;  // activated by the text edit layer
+  if (c.controlType == ControlType::textEdit) return activateTextEdit(c.textEdit);
   if (c.controlType == ControlType::none) RaiseError(err::kUnknownControlType);
   ToolkitObject* control = toolkitControlOf(c);
   if (control == nullptr) return;
@@ -146,6 +153,7 @@ void rectangleChanged(ObjectSlot& slot, const Rect& old) {
 
 void sensitivityChanged(ObjectSlot& slot) {
   if (!slot.control) return;
+  if (slot.control->controlType == ControlType::textEdit) return textEditSensitivityChanged(slot);
   if (ToolkitObject* control = toolkitControlOf(*slot.control)) {
     xp_vobj_set_enabled(control, (slot.flags & kObjectSensitive) != 0);
   }

@@ -28,7 +28,7 @@ void sensitivityChanged(ObjectSlot& slot);
 // place.
 void redrawMovedGraphic(ObjectSlot& slot);
 
-// Installs SHOW, HIDE, SELECT, the text edit methods (refused until text edits exist), the
+// Installs SHOW, HIDE, SELECT, the text edit methods 20 to 26, the
 // refresh handlers, the hiding of graphic objects under a fill of the whole window, and groups.
 void installObjectDisplay();
 

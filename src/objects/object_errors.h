@@ -26,4 +26,21 @@ inline constexpr ErrorCode kUnknownFontStyle = -11227;          // "Unknown or i
 inline constexpr ErrorCode kUnknownControlType = -11257;        // "Unknown or invalid control object type."
 inline constexpr ErrorCode kTooManyExitChars = -11241;          // "Too many EXIT CHARS for Edit Field."
 
+inline constexpr ErrorCode kNotATextEdit = -11229;              // "TextEdit method passed to non-TextEdit object."
+inline constexpr ErrorCode kErrorAddingParagraph = -11232;      // "Error adding paragraph."
+inline constexpr ErrorCode kParagraphTooLarge = -11233;         // "Paragraph number is too large."
+inline constexpr ErrorCode kErrorDeletingParagraph = -11234;    // "Error deleting paragraph."
+inline constexpr ErrorCode kErrorAppendingParagraph = -11235;   // "Error appending paragraph."
+inline constexpr ErrorCode kActiveBeforeVisible = -11242;       // "Can't set ACTIVE until object is visible."
+inline constexpr ErrorCode kCantSetNumLines = -11243;           // "Can't set NUM LINES."
+inline constexpr ErrorCode kCantSetNumPars = -11244;            // "Can't set NUM PARS."
+inline constexpr ErrorCode kCantSetNumChars = -11245;           // "Can't set NUM CHARS."
+inline constexpr ErrorCode kCantSetLinesInPar = -11246;         // "Can't set LINES IN PAR."
+inline constexpr ErrorCode kCantSetMaxWidth = -11248;           // "Can't set MAX WIDTH."
+inline constexpr ErrorCode kCantSetFontMetrics = -11249;        // "Can't set FONT METRICS."
+inline constexpr ErrorCode kTooManyTrapChars = -11250;          // "Too many trap chars for TextEdit."
+inline constexpr ErrorCode kColourBelowZero = -11251;           // "Color must be >= 0."
+inline constexpr ErrorCode kParagraphOutOfRange = -11252;       // "Paragraph out of range for GET LINE."
+inline constexpr ErrorCode kLineOutOfRange = -11253;            // "Line out of range for GET LINE."
+
 }  // namespace korvel::err

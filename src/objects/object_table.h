@@ -13,6 +13,7 @@
 #include "graphics/image_record.h"
 #include "graphics/window_table.h"
 #include "objects/scroll_settings.h"
+#include "objects/text_edit_record.h"
 #include "toolkit/draw_state.h"
 #include "toolkit/window.h"
 
@@ -137,6 +138,7 @@ struct ControlRecord {
   std::optional<std::string> title;         // group box
   std::array<int32_t, kExitKeySlots> exitKeys{};  // edit field
   size_t exitKeyCount = 0;                        // slots ever used
+  TextEditRecord textEdit;                        // text edit
 };
 
 struct ObjectSlot {
