@@ -9,6 +9,7 @@
 #include "objects/event_queue.h"
 #include "objects/text_edit_events.h"
 #include "objects/text_edit_realise.h"
+#include "objects/window_callbacks.h"
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
@@ -64,6 +65,8 @@ void windowCreated(WindowRecord& record, ToolkitObject* window) {
 
 // A size event that leaves the client size as it was (the window system's report of the size a
 // window was created with, on its first showing) is no resize.
+int32_t slotOf(ToolkitObject* object) { return static_cast<int32_t>(xp_vobj_get_data(object)); }
+
 void windowResized(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
   if (event.width == record.clientWidth && event.height == record.clientHeight) return;
   record.clientWidth = event.width;
@@ -79,6 +82,9 @@ void windowResized(WindowRecord& record, ToolkitObject* window, const ToolkitEve
   record.resized = 1;
   if (eventMode()) appendEvent(window, event);
   xp_dwin_invalidate_rect(window, nullptr);
+  // The program lays out the channels attached to the window again. A resize that arrives while
+  // a built-in waits or is still reading its operands leaves that to the next one.
+  if (!record.channelWords.empty() && betweenInstructions()) enterWindowRoutine(slotOf(window), kLayoutRoutine);
 }
 
 // While the system creates or resumes a text edit the repaints it causes are the text edit's own.
@@ -110,7 +116,6 @@ void windowDestroyed(WindowRecord& record, int32_t index) {
   if (index == kDefaultWindow && exitOnDestroy && !eventMode()) ToolkitExit();
 }
 
-int32_t slotOf(ToolkitObject* object) { return static_cast<int32_t>(xp_vobj_get_data(object)); }
 
 void focusChanged(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
   if (!event.active && slotOf(window) != kDefaultWindow) record.repaintPending = 1;

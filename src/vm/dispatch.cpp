@@ -22,10 +22,16 @@ constexpr uint32_t kSliceLength = 3200;
 MessageStep messageStep = nullptr;
 PollStep serialService = nullptr;
 
+bool pollingBetweenInstructions = false;
+
 [[gnu::noinline]] void poll() {
   schedulePoll();
   if (vm.pollingSuppressed != 0 || vm.windowsReady == 0) return;
+  // A nested run inside an event handler polls too; the outer poll's mark comes back after it.
+  const bool outer = pollingBetweenInstructions;
+  pollingBetweenInstructions = true;
   ProcessMessages();
+  pollingBetweenInstructions = outer;
   if (serialService) serialService();
 }
 
@@ -141,6 +147,8 @@ constexpr BuiltinEntry kDispatchBuiltins[] = {
 };
 
 }  // namespace
+
+bool betweenInstructions() { return pollingBetweenInstructions; }
 
 void setMessageStep(MessageStep s) { messageStep = s; }
 void setSerialService(PollStep s) { serialService = s; }

@@ -35,6 +35,11 @@ void setMessageStep(MessageStep step);
 void setSerialService(PollStep step);
 void ProcessMessages(bool force = false);
 
+// True while the dispatch loop's own poll lets the window system deliver events: no instruction
+// or built-in is half done, so an event handler may enter a routine of the image, which runs
+// when the poll returns.
+bool betweenInstructions();
+
 // Recomputes when the next poll falls after InstructionCount or PollInterval changed.
 void schedulePoll();
 

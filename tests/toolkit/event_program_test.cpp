@@ -120,5 +120,60 @@ TEST_F(EventProgram, AnEventArrivingDuringAWaitIsReturnedByTheNextCall) {
   EXPECT_EQ(timerSlot(TimerSlot::getEventWait), -1) << "the wait's timer is gone";
 }
 
+// A long count down, then the end of the nested run; built-in 445 notes that it ran and ends the
+// run at once.
+constexpr char kCountDownWithLayout[] =
+    "    NumMove #3000000, x\n"
+    "top:\n"
+    "    NumSubOp x, #1, x\n"
+    "    NumGreaterTest x, #0\n"
+    "    JumpIfSet top\n"
+    "    Builtin 511\n"
+    "    Jump top\n"
+    ".entry layout\n"
+    "    .finish internal\n"
+    "    Builtin 510, \"laid out\", #7\n"
+    "    Builtin 511\n"
+    "    Return\n"
+    ".builtin 445 layout\n";
+
+ToolkitEvent sizeOf(const WindowRecord& record) {
+  ToolkitEvent size = eventOf(ToolkitEventKind::size);
+  size.width = record.clientWidth + 10;
+  size.height = record.clientHeight + 10;
+  return size;
+}
+
+TEST_F(EventProgram, AResizeBetweenInstructionsLaysOutTheChannelsOfTheWindow) {
+  EventWindow window;
+  load(kCountDownWithLayout);
+  window.record().channelWords = {1, 2};
+  vm.windowsReady = 1;
+  const int32_t before = currentWindowIndex();
+  // Delivered by the window system during one of the loop's polls.
+  QTimer::singleShot(0, [&] { deliverEvent(window.object(), sizeOf(window.record())); });
+  vm.nestedRunDone = 0;
+  RunNested();
+  ASSERT_EQ(seen.size(), 1u) << "the layout routine ran before the count down ended";
+  EXPECT_EQ(seen[0].name, "laid out");
+  EXPECT_EQ(currentWindowIndex(), test::kEventSlot) << "the routine runs with the window current";
+  EXPECT_EQ(vm.windowsReady, 0) << "polling is off until the routine restores the window";
+  setCurrentWindowIndex(before);
+  vm.windowsReady = popPollingFlag();
+}
+
+TEST_F(EventProgram, AResizeInsideABuiltinLeavesTheLayoutAlone) {
+  EventWindow window;
+  load(kCountDownWithLayout);
+  window.record().channelWords = {1, 2};
+  const int32_t before = currentWindowIndex();
+  deliverEvent(window.object(), sizeOf(window.record()));
+  EXPECT_EQ(currentWindowIndex(), before);
+  vm.nestedRunDone = 0;
+  vm.windowsReady = 0;  // no polls: the count down runs to its end
+  RunNested();
+  EXPECT_TRUE(seen.empty()) << "no routine was entered outside the loop's poll";
+}
+
 }  // namespace
 }  // namespace korvel
