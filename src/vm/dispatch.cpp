@@ -27,11 +27,9 @@ bool pollingBetweenInstructions = false;
 [[gnu::noinline]] void poll() {
   schedulePoll();
   if (vm.pollingSuppressed != 0 || vm.windowsReady == 0) return;
-  // A nested run inside an event handler polls too; the outer poll's mark comes back after it.
-  const bool outer = pollingBetweenInstructions;
   pollingBetweenInstructions = true;
   ProcessMessages();
-  pollingBetweenInstructions = outer;
+  pollingBetweenInstructions = false;
   if (serialService) serialService();
 }
 
@@ -178,13 +176,32 @@ void RunMain() {
   FatalError("Internal error: the main loop ended");
 }
 
+namespace {
+
+// A run that an event handler starts inside a poll has instructions and built-ins of its own in
+// progress: while it runs, the outer poll's mark does not hold.
+class NotBetweenInstructions {
+ public:
+  NotBetweenInstructions() : outer_(pollingBetweenInstructions) { pollingBetweenInstructions = false; }
+  ~NotBetweenInstructions() { pollingBetweenInstructions = outer_; }
+  NotBetweenInstructions(const NotBetweenInstructions&) = delete;
+  NotBetweenInstructions& operator=(const NotBetweenInstructions&) = delete;
+
+ private:
+  bool outer_;
+};
+
+}  // namespace
+
 int32_t RunNested() {
+  NotBetweenInstructions nested;
   runCatchingErrors(runLoop<LoopKind::nested>);
   return vm.nestedRunDone;
 }
 
 uint32_t RunSlice() {
   if (vm.nativeWaitActive) return vm.instructionCount / kSliceLength;
+  NotBetweenInstructions nested;
   vm.inSlice = 1;
   bool started = false;  // at least one instruction, also when the first one raised
   runCatchingErrors([&] {
