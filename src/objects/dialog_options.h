@@ -14,7 +14,7 @@ namespace korvel {
 
 namespace err {
 inline constexpr ErrorCode kDialogNoButtons = -11300;      // "Dialog box has no buttons specified."
-inline constexpr ErrorCode kUnknownDialogType = -11301;    // "Unknown or invalid dialog box specification."
+inline constexpr ErrorCode kUnknownDialogType = -11301;    // an unknown dialog box type
 }  // namespace err
 
 // The dialog types of the built-in.

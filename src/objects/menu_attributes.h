@@ -10,7 +10,7 @@
 namespace korvel {
 
 namespace err {
-inline constexpr ErrorCode kUnknownMenuItemType = -11254;     // "Unknown or invalid menu item type specification."
+inline constexpr ErrorCode kUnknownMenuItemType = -11254;     // an unknown menu item type
 inline constexpr ErrorCode kCantCheckSeparator = -11255;      // "Can't check a menu separator. "
 inline constexpr ErrorCode kSeparatorNotCheckable = -11256;   // "Menu separators are not checkable. "
 inline constexpr ErrorCode kCantCheckMenuBarItem = -11261;    // "Can't check a menubar item."

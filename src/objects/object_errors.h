@@ -8,7 +8,7 @@ namespace korvel::err {
 inline constexpr ErrorCode kObjectIdOutOfRange = -11236;        // "Object ID out of range."
 inline constexpr ErrorCode kUnknownObjectId = -11220;           // "Unknown or invalid object ID."
 inline constexpr ErrorCode kFreedObjectId = -11221;             // "Cannot reference a freed object ID."
-inline constexpr ErrorCode kUnknownObjectType = -11240;         // "... object type specification in CREATE."
+inline constexpr ErrorCode kUnknownObjectType = -11240;         // an unknown kind in CREATE
 inline constexpr ErrorCode kUnknownWindowMethod = -11237;       // "Unknown window method."
 inline constexpr ErrorCode kUnknownObjectMethod = -11238;       // "Unknown object method."
 inline constexpr ErrorCode kUnknownGroupMethod = -11224;        // "Unknown or invalid group method."

@@ -38,7 +38,7 @@ class PulseToneSink : public ToneSink {
 }  // namespace
 
 std::unique_ptr<ToneSink> openPulseToneSink() {
-  const pa_sample_spec spec{PA_SAMPLE_S16LE, kToneSampleRate, 1};
+  const pa_sample_spec format{PA_SAMPLE_S16LE, kToneSampleRate, 1};
   pa_buffer_attr buffer;
   buffer.maxlength = static_cast<uint32_t>(-1);
   buffer.tlength = static_cast<uint32_t>(kToneSampleRate * sizeof(int16_t) * kBufferedMilliseconds / 1000);
@@ -47,7 +47,7 @@ std::unique_ptr<ToneSink> openPulseToneSink() {
   buffer.fragsize = static_cast<uint32_t>(-1);
   int error = 0;
   pa_simple* stream =
-      pa_simple_new(nullptr, "Korvel BASIC", PA_STREAM_PLAYBACK, nullptr, "tones", &spec, nullptr, &buffer, &error);
+      pa_simple_new(nullptr, "Korvel BASIC", PA_STREAM_PLAYBACK, nullptr, "tones", &format, nullptr, &buffer, &error);
   if (stream == nullptr) return nullptr;
   return std::make_unique<PulseToneSink>(stream);
 }

@@ -82,8 +82,8 @@ inline Bytes readFile(const std::string& path) {
   return bytes;
 }
 
-struct PngSpec {
-  PngSpec(uint32_t w, uint32_t h, int type, int depth, std::vector<Bytes> packedRows)
+struct PngFixture {
+  PngFixture(uint32_t w, uint32_t h, int type, int depth, std::vector<Bytes> packedRows)
       : width(w), height(h), colourType(type), bitDepth(depth), rows(std::move(packedRows)) {}
 
   uint32_t width = 1;
@@ -98,22 +98,22 @@ struct PngSpec {
 };
 
 // The test fixture's writer: errors abort the test program, which is what a broken fixture is.
-inline void writePngFile(const std::string& path, const PngSpec& spec) {
+inline void writePngFile(const std::string& path, const PngFixture& fixture) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, f);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, fixture.width, fixture.height, fixture.bitDepth, fixture.colourType,
+               fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-  if (!spec.transparency.empty()) {
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
+  if (!fixture.palette.empty()) png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
+  if (!fixture.transparency.empty()) {
+    png_set_tRNS(png, info, fixture.transparency.data(), static_cast<int>(fixture.transparency.size()), nullptr);
   }
-  if (spec.background) png_set_bKGD(png, info, &*spec.background);
+  if (fixture.background) png_set_bKGD(png, info, &*fixture.background);
   png_write_info(png, info);
   std::vector<png_bytep> rows;
-  for (const Bytes& r : spec.rows) rows.push_back(const_cast<png_bytep>(r.data()));
+  for (const Bytes& r : fixture.rows) rows.push_back(const_cast<png_bytep>(r.data()));
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);

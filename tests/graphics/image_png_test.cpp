@@ -15,7 +15,7 @@ namespace korvel {
 namespace {
 
 using testing::Bytes;
-using testing::PngSpec;
+using testing::PngFixture;
 using testing::ScratchDir;
 using testing::makeRecord;
 using testing::raisedBy;
@@ -33,15 +33,15 @@ std::vector<uint32_t> coloursOf(const ImageRecord& record) {
   return colours;
 }
 
-ImageRecord readPngFixture(const PngSpec& spec) {
+ImageRecord readPngFixture(const PngFixture& fixture) {
   ScratchDir dir;
-  testing::writePngFile(dir / "in.png", spec);
+  testing::writePngFile(dir / "in.png", fixture);
   return readPng(testing::readFile(dir / "in.png"));
 }
 
 struct PngCase {
   const char* name;
-  PngSpec spec;
+  PngFixture fixture;
   std::vector<uint32_t> colours;  // expected, top row first
 };
 
@@ -55,7 +55,7 @@ std::vector<PngCase> readCases() {
                    {0x12ABFF}});
   cases.push_back({"grey", {3, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 0x80, 0xFF}}}, {0x000000, 0x808080, 0xFFFFFF}});
   cases.push_back({"grey 1-bit", {3, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xA0}}}, {0xFFFFFF, 0x000000, 0xFFFFFF}});
-  PngSpec palette{2, 1, PNG_COLOR_TYPE_PALETTE, 4, {{0x10}}};
+  PngFixture palette{2, 1, PNG_COLOR_TYPE_PALETTE, 4, {{0x10}}};
   palette.palette = {{10, 20, 30}, {40, 50, 60}};
   cases.push_back({"palette 4-bit", palette, {0x28323C, 0x0A141E}});
   // Fully transparent pixels show the background, opaque ones themselves.
@@ -66,14 +66,14 @@ std::vector<PngCase> readCases() {
                    {0xFFFFFF}});
   cases.push_back({"grey and alpha onto white", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{0, 0, 0x40, 255}}},
                    {0xFFFFFF, 0x404040}});
-  PngSpec ownBackground{2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 0, 9, 8, 7, 255}}};
+  PngFixture ownBackground{2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 0, 9, 8, 7, 255}}};
   ownBackground.background = backgroundRgb(200, 0, 100);
   cases.push_back({"RGBA onto its own background", ownBackground, {0xC80064, 0x090807}});
-  PngSpec transparentIndex{2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}}};
+  PngFixture transparentIndex{2, 1, PNG_COLOR_TYPE_PALETTE, 8, {{0, 1}}};
   transparentIndex.palette = {{10, 20, 30}, {40, 50, 60}};
   transparentIndex.transparency = {0};
   cases.push_back({"palette with a transparent entry", transparentIndex, {0xFFFFFF, 0x28323C}});
-  PngSpec interlaced{3, 3, PNG_COLOR_TYPE_GRAY, 8, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}}};
+  PngFixture interlaced{3, 3, PNG_COLOR_TYPE_GRAY, 8, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}}};
   interlaced.interlaced = true;
   cases.push_back({"interlaced", interlaced,
                    {0x000000, 0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707, 0x080808}});
@@ -83,16 +83,16 @@ std::vector<PngCase> readCases() {
 TEST(PngFiles, EveryKindReadsAsTopDown24BitBlueGreenRed) {
   for (const PngCase& c : readCases()) {
     SCOPED_TRACE(c.name);
-    const ImageRecord record = readPngFixture(c.spec);
+    const ImageRecord record = readPngFixture(c.fixture);
     const ImageHeader h = record.header();
-    const uint64_t stride = paddedRowBytes(c.spec.width, 24);
-    EXPECT_EQ(h.width, static_cast<int32_t>(c.spec.width));
-    EXPECT_EQ(h.height, static_cast<int32_t>(c.spec.height));
-    EXPECT_EQ(h.info.height, -static_cast<int32_t>(c.spec.height));
+    const uint64_t stride = paddedRowBytes(c.fixture.width, 24);
+    EXPECT_EQ(h.width, static_cast<int32_t>(c.fixture.width));
+    EXPECT_EQ(h.height, static_cast<int32_t>(c.fixture.height));
+    EXPECT_EQ(h.info.height, -static_cast<int32_t>(c.fixture.height));
     EXPECT_EQ(h.info.bitsPerPixel, 24);
     EXPECT_EQ(h.colourTableSize, 0u);
-    EXPECT_EQ(h.pixelDataSize, stride * c.spec.height);
-    EXPECT_EQ(record.bytes().size(), stride * c.spec.height + 68);
+    EXPECT_EQ(h.pixelDataSize, stride * c.fixture.height);
+    EXPECT_EQ(record.bytes().size(), stride * c.fixture.height + 68);
     EXPECT_EQ(coloursOf(record), c.colours);
   }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "default_window_testing.h"
+#include "objects/object_call_testing.h"
 #include "objects/object_methods.h"
 #include "objects/object_table.h"
 #include "objects/window_objects.h"
@@ -18,36 +19,9 @@
 // A namespace of their own: the object tests have helpers of the same names for other families.
 namespace korvel::test::windows {
 
-struct WindowCall {
-  int32_t method;
-  int32_t id;
-  std::vector<std::string> names;
-  std::vector<double> numbers;
-  std::vector<std::string> texts;
-};
-
-inline NumericValue numberOf(double v) {
-  NumericValue n;
-  if (v == static_cast<int32_t>(v)) {
-    SetInteger(&n, static_cast<int32_t>(v));
-  } else {
-    setReal(&n, v);
-  }
-  return n;
-}
-
-inline ObjectCall runCall(const WindowCall& c) {
-  ObjectCall call;
-  call.method = c.method;
-  call.id = c.id;
-  call.names = c.names;
-  std::vector<NumericValue> numbers;
-  for (double v : c.numbers) numbers.push_back(numberOf(v));
-  call.numbers = NumberList(numbers);
-  call.texts = TextList(c.texts);
-  dispatchObjectCall(call);
-  return call;
-}
+// Calls are written and run as the other object tests write and run them.
+using WindowCall = test::Call;
+inline ObjectCall runCall(const WindowCall& c) { return test::run(c); }
 
 inline std::vector<double> numbersOf(const ObjectCall& call) {
   std::vector<double> out;
