@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs the dependencies, builds, and runs the whole test suite; then runs the program tests
-# once more on the interpreter's plain switch dispatch, which must behave the same. --sanitize
-# runs the suite on the AddressSanitizer + UndefinedBehaviorSanitizer build instead.
+# Installs the dependencies, builds, and runs the whole test suite; then runs it again under fixed
+# calendar dates, and the program tests once more on the interpreter's plain switch dispatch, which
+# must behave the same. --sanitize runs the suite on the AddressSanitizer +
+# UndefinedBehaviorSanitizer build instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 dir=$(scripts/build.sh "$@" | tail -n 1)
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
 if [ $# -eq 0 ]; then
+  scripts/test-dates.sh "$dir"
   switch=$(scripts/build.sh --switch | tail -n 1)
   ctest --test-dir "$switch" --output-on-failure -j "$(nproc)" -R 'ProgramTest'
 fi
