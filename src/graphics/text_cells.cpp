@@ -29,9 +29,8 @@ Point textPosition(const CellMetrics& m, int32_t row, int32_t column) {
 }
 
 Rect textBlockRect(const CellMetrics& m, int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
-  return Rect{bounded((int64_t{c1} - 1) * m.characterWidth),
-              bounded(int64_t{r1} * m.lineHeight - m.ascent - m.leading),
-              bounded(int64_t{c2} * m.characterWidth), bounded(int64_t{r2} * m.lineHeight + m.descent)};
+  return Rect{bounded((int64_t{c1} - 1) * m.characterWidth), bounded((int64_t{r1} - 1) * m.lineHeight),
+              bounded(int64_t{c2} * m.characterWidth), bounded(int64_t{r2} * m.lineHeight)};
 }
 
 Rect textBackgroundRect(const CellMetrics& m, Point position, int32_t width) {

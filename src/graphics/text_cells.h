@@ -28,8 +28,12 @@ CellMetrics cellMetricsOf(const WindowRecord& record);
 // Left edge and baseline of the text of a cell: x = (c - 1)·cw, y = (r - 1)·lh + ascent.
 Point textPosition(const CellMetrics& m, int32_t row, int32_t column);
 
-// The block of rows r1 to r2 and columns c1 to c2 as the clear and scroll built-ins see it: it
-// starts one descent below the text written at row r1.
+// The block of rows r1 to r2 and columns c1 to c2 that the clear and scroll built-ins work on: the
+// cells themselves, from the top of row r1 to the bottom of row r2, as the text written there and
+// its background fill them. A block one descent lower (r1·lh − ascent − leading to r2·lh +
+// descent) would leave the tops of row r1's letters on the screen and cut off those of row
+// r2 + 1 in every font whose letters reach into the top descent of their line, as the installed
+// fonts' letters do.
 Rect textBlockRect(const CellMetrics& m, int32_t r1, int32_t c1, int32_t r2, int32_t c2);
 
 // The background behind a written text of width w at a text position.

@@ -69,15 +69,15 @@ TEST(TextCells, CellPositionsFollowTheFont) {
   }
 }
 
-TEST(TextCells, BlocksStartOneDescentBelowTheTextOfTheirFirstRow) {
+TEST(TextCells, BlocksCoverTheCellsOfTheirRows) {
   struct Case {
     int32_t r1, c1, r2, c2;
     Rect expected;
   } cases[] = {
-      {1, 1, 1, 1, {0, 3, 8, 18}},
-      {2, 3, 4, 10, {16, 18, 80, 63}},
-      {1, 1, 25, 80, {0, 3, 640, 378}},
-      {5, 5, 4, 4, {32, 63, 32, 63}},
+      {1, 1, 1, 1, {0, 0, 8, 15}},
+      {2, 3, 4, 10, {16, 15, 80, 60}},
+      {1, 1, 25, 80, {0, 0, 640, 375}},
+      {5, 5, 4, 4, {32, 60, 32, 60}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(textBlockRect(kMetrics, c.r1, c.c1, c.r2, c.c2), c.expected) << c.r1 << "," << c.c1;
