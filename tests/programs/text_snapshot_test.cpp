@@ -125,7 +125,9 @@ struct Stray {
   int count = 0;
   int x = -1, y = -1;
   void add(int px, int py) {
-    if (count++ == 0) x = px, y = py;
+    if (count++ > 0) return;
+    x = px;
+    y = py;
   }
 };
 
