@@ -1,6 +1,7 @@
 #include "objects/control_attributes.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -141,10 +142,14 @@ void getText(ObjectSlot& s, ObjectCall& c) {
   giveText(c, r.text.value_or(""));
 }
 
-// A format with no text left to take sets nothing.
+// A format with no text left to take clears the format and takes nothing.
 void setFormat(ObjectSlot& s, ObjectCall& c) {
-  if (!c.texts.hasMore()) return;
-  control(s).format = c.texts.take();
+  std::optional<std::string>& format = control(s).format;
+  if (!c.texts.hasMore()) {
+    format.reset();
+    return;
+  }
+  format = c.texts.take();
 }
 void getFormat(ObjectSlot& s, ObjectCall& c) { giveText(c, control(s).format.value_or("")); }
 
@@ -173,16 +178,20 @@ void getScroll(ObjectSlot& s, ObjectCall& c) {
 
 // ---- lists ----
 
+// A shown list selects only among the items it has: an index outside them changes neither the
+// stored index nor the shown selection, so that GET, a refill and a copy go on agreeing on the
+// item that is selected. Before the first SHOW the items may still come, so any index is stored.
 // Deselecting the stored index forgets it, so that refilling or showing the list does not
 // select it again.
 void setListSelection(ControlRecord& r, bool on, int32_t index) {
+  ToolkitObject* list = toolkitControlOf(r);
+  if (list && (index < 0 || index >= xp_list_count_all(list))) return;
   if (on) {
     r.selectedIndex = index;
   } else if (index == r.selectedIndex) {
     r.selectedIndex = -1;
   }
-  ToolkitObject* list = toolkitControlOf(r);
-  if (list && index >= 0 && index < xp_list_count_all(list)) xp_list_set_sel(list, index, on);
+  if (list) xp_list_set_sel(list, index, on);
 }
 
 void setSelection(ObjectSlot& s, ObjectCall& c) {
@@ -250,7 +259,8 @@ constexpr int32_t kRemovedKey = -1;
 
 std::span<int32_t> usedKeySlots(ControlRecord& r) { return std::span(r.exitKeys).first(r.exitKeyCount); }
 
-// A key goes into the first removed slot, else a new one; only an eleventh slot is refused.
+// A key goes into the first removed slot, else a new one; setExitChar has made sure that one
+// is left.
 void addExitKey(ControlRecord& r, int32_t key) {
   std::span<int32_t> used = usedKeySlots(r);
   if (std::find(used.begin(), used.end(), key) != used.end()) return;
@@ -259,7 +269,6 @@ void addExitKey(ControlRecord& r, int32_t key) {
     *removed = key;
     return;
   }
-  if (r.exitKeyCount == kExitKeySlots) RaiseError(err::kTooManyExitChars);
   r.exitKeys[r.exitKeyCount++] = key;
 }
 
@@ -269,8 +278,12 @@ void removeExitKey(ControlRecord& r, int64_t key) {
   }
 }
 
+// Once all ten slots have been used the field's keys are fixed: every later SET raises, a
+// removal and a key already present included. Programs written for the system meet the error
+// in this way and may rely on it.
 void setExitChar(ObjectSlot& s, ObjectCall& c) {
   const int32_t k = number(c);
+  if (control(s).exitKeyCount == kExitKeySlots) RaiseError(err::kTooManyExitChars);
   if (k >= 0) {
     addExitKey(control(s), k);
   } else {

@@ -125,12 +125,17 @@ TEST_F(Controls, ButtonsKeepSignsTextsAndTakeTheIconsWithoutValues) {
   EXPECT_EQ(getNumbers(id, {"state"}), Numbers{0});
 }
 
-TEST_F(Controls, FormatWithoutATextLeftSetsNothingAndTakesNothing) {
-  const int32_t id = control(17);
-  run({kMethodSet, id, {"format", "name"}, {}, {"##.#", "field"}});
-  ObjectCall nothingLeft = run({kMethodSet, id, {"name", "format"}, {}, {"other"}});
-  EXPECT_EQ(getTexts(id, {"format", "name"}), (Texts{"##.#", "other"}));
-  EXPECT_FALSE(nothingLeft.texts.answered());
+TEST_F(Controls, FormatWithoutATextLeftSetsNoneAndTakesNothing) {
+  for (double type : {17.0, 21.0}) {
+    const int32_t id = control(type);
+    run({kMethodSet, id, {"format", "name"}, {}, {"###", "field"}});
+    ObjectCall nothingLeft = run({kMethodSet, id, {"name", "format"}, {}, {"other"}});
+    EXPECT_EQ(getTexts(id, {"format", "name"}), (Texts{"", "other"})) << type;
+    EXPECT_FALSE(nothingLeft.texts.answered()) << type;
+    run({kMethodSet, id, {"format"}, {}, {"###"}});
+    EXPECT_EQ(raisedBy([&] { run({kMethodSet, id, {"format"}, {}, {}}); }), 0) << "an empty list is no error";
+    EXPECT_EQ(getTexts(id, {"format"}), Texts{""}) << type;
+  }
 }
 
 struct ScrollCase {
@@ -172,7 +177,7 @@ TEST_F(Controls, ListsReplaceTheirItemsAndNeedAllTheirTexts) {
   EXPECT_TRUE(getTexts(id, {"list"}).empty()) << "a negative count is no items";
 }
 
-TEST_F(Controls, ExitKeysFillRemovedSlotsAndRefuseAnEleventh) {
+TEST_F(Controls, ExitKeysAreKeptOnceAndFillRemovedSlots) {
   const int32_t id = control(17);
   for (int key : {13, 27, 9}) run({kMethodSet, id, {"exit char"}, {static_cast<double>(key)}, {}});
   run({kMethodSet, id, {"exit char"}, {27}, {}});
@@ -181,13 +186,36 @@ TEST_F(Controls, ExitKeysFillRemovedSlotsAndRefuseAnEleventh) {
   EXPECT_EQ(getNumbers(id, {"exit char"}), (Numbers{27, 9}));
   run({kMethodSet, id, {"exit char"}, {8}, {}});
   EXPECT_EQ(getNumbers(id, {"exit char"}), (Numbers{8, 27, 9})) << "the removed slot is reused";
-  for (int key = 100; key < 107; ++key) run({kMethodSet, id, {"exit char"}, {static_cast<double>(key)}, {}});
-  EXPECT_EQ(raisedBy([&] { run({kMethodSet, id, {"exit char"}, {200}, {}}); }), err::kTooManyExitChars);
   run({kMethodSet, id, {"exit char"}, {-2147483648.0}, {}});
-  run({kMethodSet, id, {"exit char"}, {-100}, {}});
-  run({kMethodSet, id, {"exit char"}, {200}, {}});
-  EXPECT_EQ(getNumbers(id, {"exit char"}).size(), 10u) << "with all ten slots used a removed one still serves";
+  EXPECT_EQ(getNumbers(id, {"exit char"}), (Numbers{8, 27, 9})) << "removing a key not present changes nothing";
 }
+
+struct FullFieldSet {
+  const char* name;
+  double key;
+};
+
+class ExitKeysOfAFullField : public Controls, public ::testing::WithParamInterface<FullFieldSet> {};
+
+// Once ten slots have been used, a removal is refused as well as an eleventh key.
+TEST_P(ExitKeysOfAFullField, RefuseEverySet) {
+  const int32_t id = control(17);
+  for (int key = 100; key < 110; ++key) run({kMethodSet, id, {"exit char"}, {static_cast<double>(key)}, {}});
+  const Numbers ten = getNumbers(id, {"exit char"});
+  ASSERT_EQ(ten.size(), 10u);
+  EXPECT_EQ(raisedBy([&] { run({kMethodSet, id, {"exit char"}, {GetParam().key}, {}}); }), err::kTooManyExitChars);
+  EXPECT_EQ(getNumbers(id, {"exit char"}), ten);
+}
+
+const FullFieldSet kFullFieldSets[] = {
+    {"a_new_key", 200},
+    {"a_key_present", 104},
+    {"removing_a_key", -100},
+    {"removing_a_key_not_present", -13},
+    {"the_most_negative_number", -2147483648.0},
+};
+INSTANTIATE_TEST_SUITE_P(Keys, ExitKeysOfAFullField, ::testing::ValuesIn(kFullFieldSets),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Controls, AListSelectionIsStoredUntilShownAndGetGivesNoneBefore) {
   const int32_t box = control(19);
