@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libpulse-dev
   unixodbc unixodbc-dev odbcinst
-  xvfb xauth faketime
+  xvfb xauth xdotool faketime
   libsqliteodbc sqlite3
 )
 

@@ -1,11 +1,13 @@
 #include "builtins/library.h"
 
+#include "builtins/pipes.h"
 #include "builtins/sound.h"
 #include "graphics/output_window.h"
 #include "graphics/postscript.h"
 #include "graphics/text_input.h"
 #include "objects/menu_methods.h"
 #include "objects/object_display.h"
+#include "platform/process_exit.h"
 #include "toolkit/application.h"
 #include "vm/interpreter.h"
 
@@ -51,6 +53,8 @@ void endOfProgram(int32_t code) {
 
 void registerLibraryBuiltins() {
   setEndHook(endOfProgram);
+  // Fatal errors and the window's close end the process without the end hook.
+  addExitCleanup(closeAllPipes);
   registerSystemRequestBuiltins();
   registerFileBuiltins();
   registerFileSystemBuiltins();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,16 +29,39 @@ constexpr int32_t kClosedHandle = 0;
 constexpr size_t kMostPerRead = 65536;
 
 // One end of a pipe. Only the end that opened holds the name's claim: nobody else can open a
-// pipe of that name while it lives.
+// pipe of that name while it lives. The claim goes first (members go in reverse order), so that a
+// partner that sees the stream end finds the name free.
 struct PipeEnd {
   UniqueFd stream;
-  UniqueFd nameClaim;
+  PipeNameClaim nameClaim;
+};
+
+// An open that waits for its partner, with the claim and the socket file it holds meanwhile.
+struct WaitingOpen {
+  PipeNameClaim nameClaim;
+  std::optional<LocalListener> listener;
 };
 
 // Handles count up from 1 and come round again only after 2^31 - 1 more, so that a program
 // holding a stale handle does not reach another pipe with it.
 std::map<int32_t, PipeEnd> openPipes;
 int32_t nextHandle = 1;
+// Kept here rather than only in the open's own frame, so that the end of the program, which may
+// come during the wait (the window closed), can remove their files too.
+std::list<WaitingOpen> waitingOpens;
+
+// A waiting open's place in the list for as long as the open runs, however it leaves.
+class WaitingOpenEntry {
+ public:
+  WaitingOpenEntry() : entry_(waitingOpens.emplace(waitingOpens.end())) {}
+  ~WaitingOpenEntry() { waitingOpens.erase(entry_); }
+  WaitingOpenEntry(const WaitingOpenEntry&) = delete;
+  WaitingOpenEntry& operator=(const WaitingOpenEntry&) = delete;
+  WaitingOpen* operator->() { return &*entry_; }
+
+ private:
+  std::list<WaitingOpen>::iterator entry_;
+};
 
 int32_t addPipeEnd(PipeEnd end) {
   int32_t handle;
@@ -73,16 +98,15 @@ int32_t failedOpen(int error, const std::string& fullName) {
 int32_t openPipe(std::string_view name) {
   if (!isSafePipeName(name)) return failedOpen(EINVAL, displayName(name));
   PipePaths paths = pipePaths(name);
-  PipeEnd end;
+  WaitingOpenEntry waiting;
   // The claim comes first: the listener replaces a socket file it finds, which only an opener
   // that died can have left once the claim is ours.
-  if (int error = claimPipeName(paths.lock, end.nameClaim)) return failedOpen(error, paths.socket);
-  LocalListener listener(paths.socket);
+  if (int error = waiting->nameClaim.claim(paths.lock)) return failedOpen(error, paths.socket);
+  LocalListener& listener = waiting->listener.emplace(paths.socket);
   if (listener.error()) return failedOpen(listener.error(), paths.socket);
   FdResult partner = awaitPartner(listener);
   if (!partner.fd.valid()) return kFailedHandle;
-  end.stream = std::move(partner.fd);
-  return addPipeEnd(std::move(end));
+  return addPipeEnd({std::move(partner.fd), std::move(waiting->nameClaim)});
 }
 
 int32_t connectPipe(std::string_view name) {
@@ -96,7 +120,7 @@ int32_t connectPipe(std::string_view name) {
     DebugLog("CreateFile error: %d %s", connected.error, path.c_str());
     return kFailedHandle;
   }
-  return addPipeEnd({std::move(connected.fd), UniqueFd()});
+  return addPipeEnd({std::move(connected.fd), PipeNameClaim()});
 }
 
 // Waits for data and receives at most n bytes; a partner that has closed is a broken pipe.
@@ -230,6 +254,11 @@ void pipeOperation(std::string_view operation, std::string_view name, int32_t co
 }
 
 size_t openPipeCount() { return openPipes.size(); }
+
+void closeAllPipes() {
+  waitingOpens.clear();
+  openPipes.clear();
+}
 
 void registerPipeBuiltins() { registerBuiltins(kPipeBuiltins); }
 

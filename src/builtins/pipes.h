@@ -21,6 +21,10 @@ void pipeOperation(std::string_view operation, std::string_view name, int32_t co
 // How many pipe ends are open.
 size_t openPipeCount();
 
+// Ends every pipe of the program, those still waiting for a partner included, and removes the
+// files they hold on the host; for the end of the program, however it ends.
+void closeAllPipes();
+
 void registerPipeBuiltins();
 
 }  // namespace korvel

@@ -9,6 +9,8 @@
 namespace korvel {
 
 namespace {
+constexpr int32_t kReadImageFile = 497;
+
 std::span<const uint8_t> bytesOf(const StringValue* value) { return {value->bytes(), value->length}; }
 
 // 497: format, result string, file name. The record goes into the string as read: its first 8
@@ -17,7 +19,7 @@ void readImageFileBuiltin() {
   const std::string format(stringView(slotString(StringOperand())));
   StringSlot* result = StringOperand();
   const std::string name(stringView(slotString(StringOperand())));
-  const std::optional<ImageRecord> record = readImage(format, name, false);
+  const std::optional<ImageRecord> record = readImage(format, name, false, kReadImageFile);
   if (!record) {
     StringFromBytes(result, nullptr, 0);
     return;
@@ -34,7 +36,7 @@ void writeImageFileBuiltin() {
 }
 
 constexpr BuiltinEntry kImageBuiltins[] = {
-    {497, "read image file", readImageFileBuiltin},
+    {kReadImageFile, "read image file", readImageFileBuiltin},
     {498, "write image file", writeImageFileBuiltin},
 };
 }  // namespace

@@ -16,10 +16,8 @@
 #include "graphics/image_png.h"
 #include "platform/file_names.h"
 #include "toolkit/application.h"
-#include "toolkit/message_box.h"
 #include "vm/dispatch.h"
 #include "vm/errors.h"
-#include "vm/interpreter.h"
 
 namespace korvel {
 
@@ -66,20 +64,34 @@ std::vector<uint8_t> wholeFile(std::FILE* file) {
 
 void processMessagesStep() { ProcessMessages(false); }
 
-// libjpeg's failure is shown, and the program ends, only once libjpeg is out of the way.
-ImageRecord readJpeg(std::span<const uint8_t> file) {
+// Where an image file comes from, for the message of a file that cannot be decoded.
+struct ImageSource {
+  std::string_view fileName;  // as the program named it
+  int32_t builtin;            // 0 when no built-in reads it
+};
+
+// What a program is told of a JPEG libjpeg could not decode: libjpeg's text first, then which
+// file it was and which built-in read it, so that the person reading it can find the picture.
+std::string undecodableJpeg(const std::string& failure, const ImageSource& source) {
+  std::string text = failure + " (file \"" + std::string(source.fileName) + "\"";
+  if (source.builtin != 0) text += ", built-in " + std::to_string(source.builtin);
+  return text + ")";
+}
+
+// libjpeg's failure ends the program only once libjpeg is out of the way, and through the fatal
+// path: an end that reported success would hide that the picture was never read.
+ImageRecord readJpeg(std::span<const uint8_t> file, const ImageSource& source) {
   const intptr_t colourClass = xp_app_query_attribute(kColourClassAttribute, nullptr);
   JpegDecoding decoded = decodeJpeg(file, colourClass, processMessagesStep);
   if (decoded.record) return std::move(*decoded.record);
-  xp_app_message_box(decoded.failure, 0);
-  EndProgram(0);
+  FatalError(undecodableJpeg(decoded.failure, source));
 }
 
-ImageRecord decodeAs(ImageFormatKind kind, std::span<const uint8_t> file) {
+ImageRecord decodeAs(ImageFormatKind kind, std::span<const uint8_t> file, const ImageSource& source) {
   switch (kind) {
     case ImageFormatKind::bmp: return readBmp(file);
     case ImageFormatKind::png: return readPng(file);
-    case ImageFormatKind::jpeg: return readJpeg(file);
+    case ImageFormatKind::jpeg: return readJpeg(file, source);
     case ImageFormatKind::none:
     case ImageFormatKind::unknown: break;
   }
@@ -121,7 +133,8 @@ ImageFormatKind detectImageFormat(std::span<const uint8_t> head) {
 void setImageQuietMode(bool quiet) { quietMode = quiet; }
 bool imageQuietMode() { return quietMode; }
 
-std::optional<ImageRecord> readImage(std::string_view format, std::string_view fileName, bool makePalette) {
+std::optional<ImageRecord> readImage(std::string_view format, std::string_view fileName, bool makePalette,
+                                     int32_t builtin) {
   ImageFormatKind kind = imageFormatNamed(format);
   if (kind == ImageFormatKind::unknown) RaiseError(err::kWrongFileType);
   FilePtr file = openForReading(programFileName(fileName));
@@ -132,7 +145,7 @@ std::optional<ImageRecord> readImage(std::string_view format, std::string_view f
   const std::vector<uint8_t> bytes = wholeFile(file.get());
   file.reset();
   if (kind == ImageFormatKind::none) kind = detectImageFormat(bytes);
-  ImageRecord record = decodeAs(kind, bytes);
+  ImageRecord record = decodeAs(kind, bytes, ImageSource{fileName.substr(0, fileName.find('\0')), builtin});
   if (makePalette && kind != ImageFormatKind::png) record.setPalette(makeImagePalette(record, *pixelLayoutOf(record.bytes())));
   return record;
 }

@@ -30,8 +30,10 @@ bool imageQuietMode();
 // `makePalette` the record gets the palette its colours need (PNG images get none).
 // Raises 9003 when the file cannot be opened outside quiet mode, 7104 for a file of no known or
 // of the wrong format and for an unknown format name, 5000 as the format readers do. A JPEG that
-// libjpeg cannot decode shows libjpeg's message and ends the program.
-std::optional<ImageRecord> readImage(std::string_view format, std::string_view fileName, bool makePalette);
+// libjpeg cannot decode is fatal: libjpeg's message, then the file's name and `builtin`, the
+// number of the built-in the program read it with (0 when no built-in reads it).
+std::optional<ImageRecord> readImage(std::string_view format, std::string_view fileName, bool makePalette,
+                                     int32_t builtin);
 
 // A record with a palette from an image string. Raises 7104 for an empty string, the older
 // device-dependent form, and any string whose header does not describe the bytes it holds.

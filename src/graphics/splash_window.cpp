@@ -39,7 +39,7 @@ std::optional<ImageRecord> readQuietly(const std::string& fileName) {
   setImageQuietMode(true);
   std::optional<ImageRecord> record;
   try {
-    record = readImage("MS BMP", fileName, false);
+    record = readImage("MS BMP", fileName, false, 0);
   } catch (const RuntimeError&) {
     record.reset();
   }

@@ -200,7 +200,7 @@ void takeImage(GraphicRecord& g, ImageRecord record) {
 void setFileName(ObjectSlot& s, ObjectCall& c) {
   GraphicRecord& g = graphic(s);
   const std::string name = text(c);
-  std::optional<ImageRecord> record = readImage(g.fileType.value_or(""), name, true);
+  std::optional<ImageRecord> record = readImage(g.fileType.value_or(""), name, true, c.builtin);
   if (!record) RaiseError(err::kNoSuchFile);
   takeImage(g, std::move(*record));
   g.fileName = name;

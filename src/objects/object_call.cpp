@@ -17,6 +17,9 @@ namespace korvel {
 
 namespace {
 
+constexpr int32_t kObjectCall = 487;
+constexpr int32_t kObjectCallOnArrays = 508;
+
 std::string textOf(const StringValue* v) { return std::string(stringView(v)); }
 
 std::string folded(std::string text) {
@@ -90,8 +93,9 @@ void storeText(StringSlot* slot, const std::string& text) {
 }
 
 // The id argument holds the target and receives CREATE's new id.
-ObjectCall callFor(int32_t method, NumericValue* id) {
+ObjectCall callFor(int32_t builtin, int32_t method, NumericValue* id) {
   ObjectCall call;
+  call.builtin = builtin;
   call.method = method;
   if (method != kMethodCreate) call.id = integerValue(*id);
   call.storeNewId = [id](int32_t newId) { SetInteger(id, newId); };
@@ -104,7 +108,7 @@ void objectCall() {
   const std::string names = folded(textOf(slotString(StringOperand())));
   StringSlot* texts = StringOperand();
   VmAddr* numbers = NumericArrayOperand();
-  ObjectCall call = callFor(method, id);
+  ObjectCall call = callFor(kObjectCall, method, id);
   const std::string values = textOf(slotString(texts));
   if (travelsWhole(names, method)) {
     call.names = {names};
@@ -128,7 +132,7 @@ void objectCallOnArrays() {
   const std::vector<std::string> names = textsOf(StringArrayOperand());
   VmAddr* texts = StringArrayOperand();
   VmAddr* numbers = NumericArrayOperand();
-  ObjectCall call = callFor(method, id);
+  ObjectCall call = callFor(kObjectCallOnArrays, method, id);
   call.names = names;
   call.texts = TextList(textsOf(texts));
   call.numbers = NumberList(numbersOf(numbers));
@@ -141,8 +145,8 @@ void objectCallOnArrays() {
 }
 
 constexpr BuiltinEntry kObjectBuiltins[] = {
-    {487, "object call", objectCall},
-    {508, "object call on arrays", objectCallOnArrays},
+    {kObjectCall, "object call", objectCall},
+    {kObjectCallOnArrays, "object call on arrays", objectCallOnArrays},
 };
 
 }  // namespace

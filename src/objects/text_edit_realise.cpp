@@ -68,7 +68,10 @@ TextEditBusyMark::~TextEditBusyMark() { busy = was_; }
 ToolkitObject* liveEditor(const TextEditRecord& r) { return isLiveObject(r.editor) ? r.editor : nullptr; }
 
 ObjectSlot* textEditOfEditor(ToolkitObject* editor) {
+  // The object may be any window or control (the one holding the focus, say); only a text edit
+  // has a data word to ask for, and asking another reports a toolkit error.
   if (!isLiveObject(editor)) return nullptr;
+  if (xp_vobj_get_type(editor) != static_cast<int32_t>(ObjectKind::textEdit)) return nullptr;
   ObjectSlot* slot = liveObject(static_cast<int32_t>(xp_tx_get_data(editor)) + kFirstObjectId);
   if (slot == nullptr || !slot->control || slot->control->textEdit.editor != editor) return nullptr;
   return slot;

@@ -27,7 +27,7 @@ class TextEditBusyMark {
 ToolkitObject* liveEditor(const TextEditRecord& record);
 
 // The text edit that the toolkit event names through its data word, when it is still a live
-// text edit object's.
+// text edit object's; nullptr for any other object, without a toolkit error.
 ObjectSlot* textEditOfEditor(ToolkitObject* editor);
 
 // Creates the toolkit text edit in the owner's window from the record (fatal when the toolkit

@@ -68,6 +68,7 @@ void produceInteger(NumberList& list, int32_t v);
 struct ObjectCall {
   int32_t method = 0;
   int32_t id = 0;
+  int32_t builtin = 0;  // the built-in the program called, for messages that name it
   std::vector<std::string> names;
   TextList texts;
   NumberList numbers;

@@ -23,6 +23,17 @@ bool localAddress(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
+constexpr int kClaimAttempts = 100;
+
+// 0 when the locked descriptor is the file at path; ESTALE when its holder removed it between our
+// open and our lock, so that the lock guards nothing any more; else the errno value.
+int sameFile(int fd, const std::string& path) {
+  struct stat locked, named;
+  if (fstat(fd, &locked) != 0) return errno;
+  if (lstat(path.c_str(), &named) != 0) return errno == ENOENT ? ESTALE : errno;
+  return locked.st_dev == named.st_dev && locked.st_ino == named.st_ino ? 0 : ESTALE;
+}
+
 FdResult newLocalSocket() {
   int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {UniqueFd(), errno};
@@ -31,12 +42,29 @@ FdResult newLocalSocket() {
 
 }  // namespace
 
-int claimPipeName(const std::string& lockPath, UniqueFd& lock) {
-  UniqueFd fd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (!fd.valid()) return errno;
-  if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? EADDRINUSE : errno;
-  lock = std::move(fd);
-  return 0;
+int PipeNameClaim::claim(std::string lockPath) {
+  release();
+  // Each retry means that another opener gave its claim up meanwhile; a bound keeps a path that
+  // keeps changing under us from holding the program for ever.
+  for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+    UniqueFd fd(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!fd.valid()) return errno;
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? EADDRINUSE : errno;
+    int error = sameFile(fd.get(), lockPath);
+    if (error == ESTALE) continue;
+    if (error) return error;
+    path_ = std::move(lockPath);
+    lock_ = std::move(fd);
+    return 0;
+  }
+  return EADDRINUSE;
+}
+
+void PipeNameClaim::release() {
+  if (!lock_.valid()) return;
+  unlink(path_.c_str());
+  lock_.reset();
+  path_.clear();
 }
 
 LocalListener::LocalListener(std::string path) : path_(std::move(path)) { error_ = listen(); }

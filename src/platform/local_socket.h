@@ -3,14 +3,42 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "platform/unique_fd.h"
 
 namespace korvel {
 
-// Takes the name's lock file and holds it in `lock`; while one process holds it, nobody else can
-// open a pipe under that name. EADDRINUSE when it is held already, else 0 or the errno value.
-int claimPipeName(const std::string& lockPath, UniqueFd& lock);
+// The opener's claim on a pipe name: an exclusive lock on the name's lock file, so that while one
+// end holds it nobody else can open a pipe under that name. Giving the claim up removes the lock
+// file while the lock is still held, so that no other opener's lock can be removed with it; an
+// opener that locks a file just removed that way finds the path gone or naming another file, and
+// tries again on the file now there.
+class PipeNameClaim {
+ public:
+  PipeNameClaim() = default;
+  ~PipeNameClaim() { release(); }
+  PipeNameClaim(PipeNameClaim&& other) noexcept = default;
+  PipeNameClaim& operator=(PipeNameClaim&& other) noexcept {
+    if (this != &other) {
+      release();
+      path_ = std::move(other.path_);
+      lock_ = std::move(other.lock_);
+    }
+    return *this;
+  }
+
+  // Takes the lock file at lockPath (made when missing); 0 when the claim is held, EADDRINUSE when
+  // another end holds it, else the errno value. A claim held already is given up first.
+  int claim(std::string lockPath);
+  bool held() const { return lock_.valid(); }
+  // Removes the lock file and gives the lock up; nothing when no claim is held.
+  void release();
+
+ private:
+  std::string path_;
+  UniqueFd lock_;
+};
 
 // A socket listening on a path for one partner, for the user alone. The caller holds the name's
 // claim, so a socket file already there was left behind by an opener that died, and is replaced.

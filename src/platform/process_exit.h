@@ -11,4 +11,8 @@ using ExitHook = void (*)();
 // Runs before the process ends; nullptr for none.
 void setExitHook(ExitHook hook);
 
+// Runs before the exit hook, once, however the process ends: for what would outlive the process
+// on the host (files of its own to remove). Adding one twice adds it once.
+void addExitCleanup(ExitHook cleanup);
+
 }  // namespace korvel

@@ -13,6 +13,7 @@
 #include "builtins/comm_testing.h"
 #include "builtins/pipes.h"
 #include "platform/pipe_names.h"
+#include "platform/process_exit.h"
 #include "platform/unique_fd.h"
 #include "support/value_testing.h"
 
@@ -88,6 +89,7 @@ TEST_F(PipeTest, OpenWaitsForThePartnerAndBothDirectionsCarryData) {
   EXPECT_GT(testing::messageSteps.load(), 0) << "the windows were not kept live while waiting";
   // One instance: once the partner is there nobody else can connect.
   EXPECT_FALSE(runtime_.exists("korvel-pipe-demo.sock"));
+  EXPECT_TRUE(runtime_.exists("korvel-pipe-demo.lock")) << "the opener holds the name";
   // 25 bytes are waiting: a read of 10 takes the first 10 and leaves the rest for the next.
   call("read", "", 10, data.slot());
   EXPECT_EQ(data.text(), "0123456789");
@@ -101,6 +103,7 @@ TEST_F(PipeTest, OpenWaitsForThePartnerAndBothDirectionsCarryData) {
   call("close", "", 0, data.slot());
   EXPECT_EQ(handle(), 0);
   EXPECT_EQ(log_.text(), "");
+  EXPECT_TRUE(std::filesystem::is_empty(runtime_.path())) << "the closed pipe left a file behind";
 }
 
 TEST_F(PipeTest, ConnectReachesTheOpenerAndDoesNotWait) {
@@ -185,9 +188,44 @@ TEST_F(PipeTest, ANameIsOpenedOnceAndASocketLeftBehindIsReplaced) {
   call("open", "twice", 0, data.slot());
   EXPECT_EQ(handle(), -1);
   EXPECT_EQ(log_.text(), "CreateNamedPipe error: " + std::to_string(EADDRINUSE) + " " + socketPath("twice") + "\n");
+  EXPECT_TRUE(runtime_.exists("korvel-pipe-twice.lock")) << "the refused open took the holder's lock file";
   setHandle(first);
   call("close", "", 0, data.slot());
   partner.join();
+  EXPECT_TRUE(std::filesystem::is_empty(runtime_.path()));
+}
+
+TEST_F(PipeTest, ClosingAllPipesEndsTheOpenEndsAndRemovesTheirFiles) {
+  std::string partnerSaw = "unset";
+  std::thread partner([&, path = socketPath("kept")] {
+    UniqueFd fd = connectWhenWaiting(path);
+    partnerSaw = readExactly(fd.get(), 1);
+  });
+  Var data;
+  call("open", "kept", 0, data.slot());
+  ASSERT_GT(handle(), 0);
+  closeAllPipes();
+  partner.join();
+  EXPECT_EQ(partnerSaw, "") << "the partner sees the end of the stream";
+  EXPECT_EQ(openPipeCount(), 0u);
+  EXPECT_TRUE(std::filesystem::is_empty(runtime_.path()));
+}
+
+// The program may end while an open still waits for its partner: the window is closed, say,
+// during the wait's message step. The process ends there, and the pipe's files go with it.
+TEST_F(PipeTest, TheProgramsEndDuringTheWaitForAPartnerRemovesTheFiles) {
+  EXPECT_EXIT(
+      {
+        setExitHook(nullptr);  // the fixture's hook fails an end it did not expect
+        addExitCleanup(closeAllPipes);
+        setMessageStep([](bool) {
+          if (std::filesystem::exists(pipePaths("waiting").socket)) exitProcess(3);
+        });
+        Var data;
+        call("open", "waiting", 0, data.slot());
+      },
+      ::testing::ExitedWithCode(3), "");
+  EXPECT_TRUE(std::filesystem::is_empty(runtime_.path())) << "the ended program left a file behind";
 }
 
 TEST_F(PipeTest, HandlesThatNameNoPipe) {

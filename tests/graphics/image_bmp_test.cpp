@@ -55,7 +55,7 @@ TEST(BmpFiles, WrittenAsFileHeaderThenRecordAndReadBackUnchanged) {
     EXPECT_TRUE(std::equal(file.begin() + 14, file.end(), c.record.begin() + 24));
 
     // Read back: the same header, table and pixels, then zero bytes to the file size + 14.
-    const std::optional<ImageRecord> back = readImage("", path, false);
+    const std::optional<ImageRecord> back = readImage("", path, false, 0);
     ASSERT_TRUE(back);
     ASSERT_EQ(back->bytes().size(), file.size() + 14);
     EXPECT_TRUE(std::equal(c.record.begin(), c.record.end(), back->bytes().begin()));
@@ -68,13 +68,13 @@ TEST(BmpFiles, FormatNamesIgnoreCase) {
   ScratchDir dir;
   const Bytes record = makeRecord(1, 24, {}, {{1, 2, 3}});
   writeImage("ms bmp", record, dir / "a.bmp");
-  EXPECT_TRUE(readImage("Ms Bmp", dir / "a.bmp", false));
+  EXPECT_TRUE(readImage("Ms Bmp", dir / "a.bmp", false, 0));
 }
 
 TEST(BmpFiles, ReadWithPaletteTakesTheTableColours) {
   ScratchDir dir;
   writeImage("MS BMP", makeRecord(2, 8, {0x123456, 0xABCDEF}, {{0, 1}}), dir / "p.bmp");
-  const std::optional<ImageRecord> record = readImage("MS BMP", dir / "p.bmp", true);
+  const std::optional<ImageRecord> record = readImage("MS BMP", dir / "p.bmp", true, 0);
   ASSERT_TRUE(record && record->palette());
   const std::vector<Colour>& colours = record->palette()->colours;
   EXPECT_NE(std::find(colours.begin(), colours.end(), 0x123456u), colours.end());

@@ -46,7 +46,7 @@ TEST(ImageFiles, NoFormatDetectsBmpJfifAndPngOnly) {
     SCOPED_TRACE(c.name);
     testing::writeFile(dir / "in", c.file);
     std::optional<ImageRecord> record;
-    EXPECT_EQ(raisedBy([&] { record = readImage("", dir / "in", false); }), c.error);
+    EXPECT_EQ(raisedBy([&] { record = readImage("", dir / "in", false, 0); }), c.error);
     if (c.error == 0) {
       ASSERT_TRUE(record);
       EXPECT_EQ(record->header().info.bitsPerPixel, c.bits);
@@ -57,20 +57,20 @@ TEST(ImageFiles, NoFormatDetectsBmpJfifAndPngOnly) {
 TEST(ImageFiles, NamedFormatMustMatchTheFile) {
   ScratchDir dir;
   testing::writeFile(dir / "a.bmp", testing::bmpOf(makeRecord(1, 24, {}, {{1, 2, 3}})));
-  EXPECT_EQ(raisedBy([&] { readImage("PNG", dir / "a.bmp", false); }), 7104);
-  EXPECT_EQ(raisedBy([&] { readImage("GIF", dir / "a.bmp", false); }), 7104);
+  EXPECT_EQ(raisedBy([&] { readImage("PNG", dir / "a.bmp", false, 0); }), 7104);
+  EXPECT_EQ(raisedBy([&] { readImage("GIF", dir / "a.bmp", false, 0); }), 7104);
   // A JPEG without the JFIF marker reads when it is named as one.
   testing::writeFile(dir / "plain.jpg", testing::jpegOf(2, 2, 3, kGreen, false));
-  EXPECT_EQ(raisedBy([&] { readImage("jpeg", dir / "plain.jpg", false); }), 0);
+  EXPECT_EQ(raisedBy([&] { readImage("jpeg", dir / "plain.jpg", false, 0); }), 0);
 }
 
 TEST(ImageFiles, MissingFileIs9003UnlessQuiet) {
   ScratchDir dir;
-  EXPECT_EQ(raisedBy([&] { readImage("", dir / "none.bmp", false); }), 9003);
-  EXPECT_EQ(raisedBy([&] { readImage("MS BMP", dir.path(), false); }), 9003) << "a directory";
+  EXPECT_EQ(raisedBy([&] { readImage("", dir / "none.bmp", false, 0); }), 9003);
+  EXPECT_EQ(raisedBy([&] { readImage("MS BMP", dir.path(), false, 0); }), 9003) << "a directory";
   setImageQuietMode(true);
   std::optional<ImageRecord> record;
-  EXPECT_EQ(raisedBy([&] { record = readImage("", dir / "none.bmp", false); }), 0);
+  EXPECT_EQ(raisedBy([&] { record = readImage("", dir / "none.bmp", false, 0); }), 0);
   EXPECT_FALSE(record);
   setImageQuietMode(false);
 }
@@ -78,7 +78,7 @@ TEST(ImageFiles, MissingFileIs9003UnlessQuiet) {
 TEST(ImageFiles, FileNamesIgnoreCaseAsProgramFilesDo) {
   ScratchDir dir;
   writeImage("MS BMP", makeRecord(1, 24, {}, {{1, 2, 3}}), dir / "Picture.bmp");
-  EXPECT_TRUE(readImage("", dir / "PICTURE.BMP", false));
+  EXPECT_TRUE(readImage("", dir / "PICTURE.BMP", false, 0));
 }
 
 struct BadWrite {

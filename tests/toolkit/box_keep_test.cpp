@@ -184,7 +184,7 @@ TEST_F(BoxKeep, AKeptBoxWrittenAsABmpFileReadsBackTheSame) {
   std::optional<ImageRecord> back;
   const ErrorCode raised = test::raisedBy([&] {
     writeImage("MS BMP", box, file.string());
-    back = readImage("", file.string(), false);
+    back = readImage("", file.string(), false, 0);
   });
   std::filesystem::remove(file);
   ASSERT_EQ(raised, 0);

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "default_window_testing.h"
+#include "error_capture.h"
 #include "objects/event_delivery.h"
 #include "objects/event_queue.h"
 #include "objects/object_call_testing.h"
@@ -232,6 +233,21 @@ TEST_F(TextEditObjects, ASwallowingTrapKeepsTheKeyFromTheTextAndReportsIt) {
   key('k');
   EXPECT_EQ(getTexts(id, {"text"}), Texts{"k"});
   EXPECT_EQ(queued(), (Events{{"TXE KEYPRESS", 'q', id}}));
+}
+
+// The focus may rest on the window itself or on any other control: a key or a click there is the
+// window's own and asks nothing of a text edit.
+TEST_F(TextEditObjects, KeysAndClicksInAWindowHoldingTheFocusReportNoToolkitError) {
+  xp_scr_set_focus_vobj(window());
+  drainMessages();
+  if (xp_app_get_focus_vobj() != window()) GTEST_SKIP() << "the platform gives no keyboard focus";
+  ErrorCapture errors;
+  key('k');
+  setEventMode(true);
+  mouse(ToolkitEventKind::mouseDown, 30, 40);
+  setEventMode(false);
+  for (const CapturedError& e : errors.errors()) ADD_FAILURE() << e.operation << ": " << e.text;
+  EXPECT_EQ(queued(), (Events{{"KEYPRESS", 'k', 0}, {"SINGLE", 30, 40}}));
 }
 
 TEST_F(TextEditObjects, SuspendingTrapsStopTheTextEditUntilResumed) {
