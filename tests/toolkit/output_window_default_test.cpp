@@ -307,7 +307,7 @@ TEST(CloseAllWindows, OnlyWindowsThatWereShownLeaveASnapshot) {
 }
 
 TEST(DefaultWindow, OnlyWindowZeroIsTheDefaultWindow) {
-  EXPECT_EXIT(createDefaultWindow(3), testing::ExitedWithCode(0), "Internal error: Tried to open non-default window.");
+  EXPECT_EXIT(createDefaultWindow(3), testing::ExitedWithCode(kFatalErrorExitCode), "Internal error: Tried to open non-default window.");
 }
 
 }  // namespace
