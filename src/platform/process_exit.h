@@ -1,5 +1,7 @@
-// Ending the process. Every exit of the run-time passes here so that the toolkit can tear down its
-// windows first once it exists.
+// Ending the process. Every end of the run-time passes here, however it ends (the program's end,
+// a fatal error, the window system's quit), except the one that must end at once without any
+// clean-up (a command that is none, built-in 356): first what the program leaves behind is written
+// while its windows are still whole, then the toolkit tears its windows down.
 #pragma once
 
 namespace korvel {
@@ -13,7 +15,16 @@ using ExitHook = void (*)();
 
 [[noreturn]] void exitProcess(int code);
 
-// Runs before the process ends; nullptr for none.
+// Runs first when the process ends, once: the program's final output (the window snapshots);
+// nullptr for none.
+void setFinalOutputHook(ExitHook hook);
+
+// Runs the final output now unless it has run: for the program's own end, which closes its
+// windows before the process ends. The end itself then does not run it again.
+void writeFinalOutput();
+
+// Runs after the final output, once, before the process ends: the toolkit's teardown; nullptr for
+// none.
 void setExitHook(ExitHook hook);
 
 }  // namespace korvel
