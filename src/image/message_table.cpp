@@ -1,5 +1,6 @@
 #include "image/message_table.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "image/image.h"

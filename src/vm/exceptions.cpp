@@ -196,6 +196,7 @@ bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethr
   return true;
 }
 
+// The zeroed room behind the image block ends a name that the image does not.
 std::string_view traceEntryName(const TraceEntry& entry) {
   const auto* at = reinterpret_cast<const uint8_t*>(entry.name);
   const uint8_t* end = loader.image + loader.imageLength + kImageSlack;
