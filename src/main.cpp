@@ -15,6 +15,7 @@
 #include "toolkit/toolkit_error_reporter.h"
 #include "values/arena.h"
 #include "vm/errors.h"
+#include "vm/exceptions.h"
 #include "vm/interpreter.h"
 
 namespace {
@@ -31,9 +32,9 @@ constexpr int kApplicationEndedEarly = 1;
       prepareImage();
       startInterpreter();
     } catch (const ChainRestart&) {
-    } catch (const RuntimeError&) {
+    } catch (const RuntimeError& error) {
       // Raised while no frame exists, so no handler can trap it.
-      FatalError("uncaught exception");
+      uncaughtException(error);
     }
   }
 }

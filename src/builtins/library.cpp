@@ -4,6 +4,7 @@
 #include "builtins/sound.h"
 #include "graphics/output_window.h"
 #include "graphics/postscript.h"
+#include "graphics/snapshot.h"
 #include "graphics/text_input.h"
 #include "objects/menu_methods.h"
 #include "objects/object_display.h"
@@ -43,16 +44,19 @@ void registerDialogBoxBuiltins();
 namespace {
 // What the library still holds when the program ends. After end codes 1 and 44 a person gets to
 // read what the program left before its windows close; headless nobody could answer the wait.
+// The windows close last, once the final output has written their snapshots.
 void endOfProgram(int32_t code) {
   stopSound();
   closePostScriptJournal();
   if ((code == 1 || code == 44) && !isHeadless()) endOfProgramKeyWait(0);
-  endOutputWindows();
+  writeFinalOutput();
+  closeAllWindows();
 }
 }  // namespace
 
 void registerLibraryBuiltins() {
   setEndHook(endOfProgram);
+  setFinalOutputHook(writeEndSnapshots);
   // Fatal errors and the window's close end the process without the end hook.
   addExitCleanup(closeAllPipes);
   registerSystemRequestBuiltins();

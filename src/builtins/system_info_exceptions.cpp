@@ -1,8 +1,5 @@
 #include "builtins/system_info_exceptions.h"
 
-#include <cstring>
-
-#include "image/image.h"
 #include "vm/builtin_table.h"
 #include "vm/errors.h"
 #include "vm/exceptions.h"
@@ -31,15 +28,6 @@ VmAddr currentExceptionFrame() {
 
 uint32_t exceptionPosition() { return frameWord(currentExceptionFrame(), frame::kExceptionPosition); }
 
-// A name of the line table, NUL-terminated inside the image; the zeroed room behind the image
-// block ends a name that the image does not.
-std::string_view traceName(const char* name) {
-  const auto* at = reinterpret_cast<const uint8_t*>(name);
-  const uint8_t* end = loader.image + loader.imageLength + kImageSlack;
-  if (!name || !loader.ownsImage || at < loader.image || at >= end) return {};
-  return {name, strnlen(name, static_cast<size_t>(end - at))};
-}
-
 void nextTracebackEntry() {
   NumericValue* number = NumericOperand();
   StringSlot* text = StringOperand();
@@ -51,7 +39,7 @@ void nextTracebackEntry() {
   }
   const TraceEntry& entry = x.trace[x.traceReadIndex];
   SetInteger(number, entry.line);
-  std::string_view name = traceName(entry.name);
+  std::string_view name = traceEntryName(entry);
   StringFromBytes(text, name.data(), static_cast<uint32_t>(name.size()));
   // Only an entry handed out in full counts as read.
   x.traceReadIndex += 1;

@@ -69,10 +69,6 @@ void setExitOnDefaultWindowDestroy(bool exit);
 // Closes windows 1 and up from the highest in use, then the default window.
 void closeAllWindows();
 
-// The end of the program: writes the snapshots that KORVEL_SNAPSHOT_DIR asks for, then closes
-// every window.
-void endOutputWindows();
-
 // The metrics the dialog boxes are laid out with, measured when the default window is made.
 struct DialogMetrics {
   int32_t lineHeight = 0;

@@ -107,13 +107,15 @@ void repaintRequested(WindowRecord& record, ToolkitObject* window, const Toolkit
 }
 
 void windowDestroyed(WindowRecord& record, int32_t index) {
+  // In event mode the program decides what the loss of its default window means. Otherwise the
+  // program ends with it, and ends before anything of the window is released, so that the end's
+  // snapshot still shows what the window showed.
+  if (index == kDefaultWindow && exitOnDestroy && !eventMode()) ToolkitExit();
   windowReleased(index);
   forgetCaretOf(record.toolkitWindow);
   if (record.font && record.font->font) xp_font_destroy(record.font->font);
   if (record.backingPixmap) xp_pmap_destroy(record.backingPixmap);
   record = WindowRecord{};
-  // In event mode the program decides what the loss of its default window means.
-  if (index == kDefaultWindow && exitOnDestroy && !eventMode()) ToolkitExit();
 }
 
 

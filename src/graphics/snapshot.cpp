@@ -21,10 +21,9 @@ int writeWindowSnapshots(const std::string& directory) {
   return written;
 }
 
-void endOutputWindows() {
+void writeEndSnapshots() {
   const char* directory = std::getenv(kSnapshotDirVariable);
   if (directory != nullptr && *directory != '\0') writeWindowSnapshots(directory);
-  closeAllWindows();
 }
 
 }  // namespace korvel

@@ -1,5 +1,6 @@
 // Window snapshots for headless runs: when KORVEL_SNAPSHOT_DIR names a directory, the program's
-// end writes the surface of every output window that has been shown there as window-N.png.
+// end, however it ends, writes the surface of every output window that has been shown there as
+// window-N.png.
 #pragma once
 
 #include <string>
@@ -11,5 +12,9 @@ inline constexpr const char* kSnapshotDirVariable = "KORVEL_SNAPSHOT_DIR";
 // Writes the snapshots into `directory`; returns how many were written. A window whose file
 // cannot be written is left out.
 int writeWindowSnapshots(const std::string& directory);
+
+// The snapshots that KORVEL_SNAPSHOT_DIR asks for; nothing when it is unset or empty. Installed
+// as the process's final output, written once at every end while the windows are still whole.
+void writeEndSnapshots();
 
 }  // namespace korvel

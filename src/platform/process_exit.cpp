@@ -9,21 +9,32 @@
 namespace korvel {
 
 namespace {
+ExitHook finalOutputHook = nullptr;
 ExitHook exitHook = nullptr;
 std::vector<ExitHook> exitCleanups;
-}
 
-void exitProcess(int code) {
-  // Taken out first, so that a cleanup that ends the process itself does not start them over.
-  for (ExitHook cleanup : std::exchange(exitCleanups, {})) cleanup();
-  if (ExitHook hook = exitHook) {
-    exitHook = nullptr;  // a failure inside the hook must not loop back into it
+// A failure inside a hook ends the process through exitProcess again: a hook that has run, or
+// is running, is not run a second time.
+void runOnce(ExitHook& slot) {
+  if (ExitHook hook = slot) {
+    slot = nullptr;
     hook();
   }
+}
+}  // namespace
+
+void writeFinalOutput() { runOnce(finalOutputHook); }
+
+void exitProcess(int code) {
+  writeFinalOutput();
+  // Taken out first, so that a cleanup that ends the process itself does not start them over.
+  for (ExitHook cleanup : std::exchange(exitCleanups, {})) cleanup();
+  runOnce(exitHook);
   std::fflush(nullptr);
   std::_Exit(code);
 }
 
+void setFinalOutputHook(ExitHook hook) { finalOutputHook = hook; }
 void setExitHook(ExitHook hook) { exitHook = hook; }
 
 void addExitCleanup(ExitHook cleanup) {

@@ -1,14 +1,30 @@
-// Ending the process. Every exit of the run-time passes here so that the toolkit can tear down its
-// windows first once it exists.
+// Ending the process. Every end of the run-time passes here, however it ends (the program's end,
+// a fatal error, the window system's quit), except the one that must end at once without any
+// clean-up (a command that is none, built-in 356): first what the program leaves behind is written
+// while its windows are still whole, then the toolkit tears its windows down.
 #pragma once
 
 namespace korvel {
+
+// The exit code of every fatal error. Not 0, which would report the failure as success, nor 1
+// (the built-in check and a failed start) or 44 (after a command), nor a code a shell gives a
+// signal: 70, the conventional code of an internal software error.
+inline constexpr int kFatalErrorExitCode = 70;
 
 using ExitHook = void (*)();
 
 [[noreturn]] void exitProcess(int code);
 
-// Runs before the process ends; nullptr for none.
+// Runs first when the process ends, once: the program's final output (the window snapshots);
+// nullptr for none.
+void setFinalOutputHook(ExitHook hook);
+
+// Runs the final output now unless it has run: for the program's own end, which closes its
+// windows before the process ends. The end itself then does not run it again.
+void writeFinalOutput();
+
+// Runs after the final output, once, before the process ends: the toolkit's teardown; nullptr for
+// none.
 void setExitHook(ExitHook hook);
 
 // Runs before the exit hook, once, however the process ends: for what would outlive the process

@@ -66,7 +66,7 @@ void presentMessageBox(MessageBoxKind kind, std::string_view text) {
 
 void xp_app_message_box(std::string_view text, int32_t kind) {
   showMessageBox(kindOf(kind), text);
-  if (kindOf(kind) == MessageBoxKind::error) exitProcess(0);
+  if (kindOf(kind) == MessageBoxKind::error) exitProcess(kFatalErrorExitCode);
 }
 
 }  // namespace korvel

@@ -13,7 +13,7 @@ void RaiseErrorWithMessage(ErrorCode code, std::string_view message) {
 
 void FatalError(std::string_view text) {
   showMessageBox(MessageBoxKind::error, text);
-  exitProcess(0);
+  exitProcess(kFatalErrorExitCode);
 }
 
 }  // namespace korvel

@@ -46,7 +46,7 @@ class RuntimeError {
 [[noreturn]] void RaiseError(ErrorCode code);
 [[noreturn]] void RaiseErrorWithMessage(ErrorCode code, std::string_view message);
 
-// Shows the text in the error box and ends the process with exit code 0.
+// Shows the text in the error box and ends the process with kFatalErrorExitCode.
 [[noreturn]] void FatalError(std::string_view text);
 
 }  // namespace korvel

@@ -1,8 +1,12 @@
 #include "vm/exceptions.h"
 
 #include <cstring>
+#include <optional>
+#include <string>
 
+#include "image/image.h"
 #include "image/line_table_codes.h"
+#include "image/message_table.h"
 #include "vm/builtin_table.h"
 #include "vm/frames.h"
 #include "vm/line_scan.h"
@@ -45,13 +49,21 @@ bool findPosition(VmAddr p) {
   return lineScan.handlerDepth > 0;
 }
 
-// The next frame outward that code runs in: shared areas hold variables only.
+// The next frame outward that code runs in (shared areas hold variables only); 0 past the
+// outermost frame.
 VmAddr outerFrame(VmAddr p) {
   do {
     p = frameWord(p, frame::kLink);
-    if (p == 0) FatalError("uncaught exception");
-  } while (frameWord(p, frame::kCallerUnit) == 0);
+  } while (p != 0 && frameWord(p, frame::kCallerUnit) == 0);
   return p;
+}
+
+// Where the error being raised arose: the first position with a line number that the walk passed,
+// or, when the raise goes on with an exception raised before, the first of that one. None when the
+// walk has met no line number yet (the list then still describes an earlier exception).
+const TraceEntry* innermostPosition() {
+  const ExceptionState& x = exceptions;
+  return x.traceFresh || x.traceCount == 0 ? nullptr : &x.trace[0];
 }
 
 // Continues the scan that found a protected position up to the end of its block, where the
@@ -153,7 +165,7 @@ constexpr BuiltinEntry kExceptionBuiltins[] = {
 bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line,
            bool onlyIfTrapped) {
   AbandonFrameBuild();
-  if (vm.fp == 0) FatalError("uncaught exception");
+  if (vm.fp == 0) uncaughtException(code, stringView(message), nullptr);
   frameWord(vm.fp, frame::kResumeIp) = vmAddr(vm.ip);
   frameWord(vm.fp, frame::kResumeRoutine) = vm.currentRoutineIndex;
   exceptions.traceFresh = !rethrow;
@@ -167,13 +179,14 @@ bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethr
     if (!rethrow) appendTrace();
     rethrow = false;
     p = outerFrame(p);
+    if (p == 0) uncaughtException(code, stringView(message), innermostPosition());
   }
   exceptions.handlerFrame = p;
   int32_t d = exceptions.explicitLine ? exceptions.explicitLine : lineScan.line;
   if (!rethrow) appendTrace();
   StringRef held(message);
   while (vm.fp != p) {
-    if (vm.fp == 0) FatalError("uncaught exception");
+    if (vm.fp == 0) uncaughtException(code, stringView(held.get()), innermostPosition());
     PopFrame();
   }
   moveToHandler();
@@ -182,6 +195,28 @@ bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethr
   environmentCheck();
   return true;
 }
+
+// The zeroed room behind the image block ends a name that the image does not.
+std::string_view traceEntryName(const TraceEntry& entry) {
+  const auto* at = reinterpret_cast<const uint8_t*>(entry.name);
+  const uint8_t* end = loader.image + loader.imageLength + kImageSlack;
+  if (!entry.name || !loader.ownsImage || at < loader.image || at >= end) return {};
+  return {entry.name, strnlen(entry.name, static_cast<size_t>(end - at))};
+}
+
+void uncaughtException(ErrorCode code, std::string_view message, const TraceEntry* position) {
+  std::string text = "uncaught exception: error " + std::to_string(code);
+  std::optional<std::string> known = message.empty() ? messageTableText(code) : std::string(message);
+  if (known && !known->empty()) text += " \"" + *known + "\"";
+  if (position) {
+    text += " at line " + std::to_string(position->line);
+    std::string_view name = traceEntryName(*position);
+    if (!name.empty()) text.append(" in ").append(name);
+  }
+  FatalError(text);
+}
+
+void uncaughtException(const RuntimeError& error) { uncaughtException(error.code(), error.message(), nullptr); }
 
 void raiseCaught(const RuntimeError& error) {
   StringValue* message = EmptyString();

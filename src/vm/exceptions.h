@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "values/string_value.h"
 #include "vm/errors.h"
@@ -39,6 +40,17 @@ struct HandlerFound {};
 // the process ends with "uncaught exception".
 bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line,
            bool onlyIfTrapped);
+
+// The entry's name, NUL-terminated inside the image; empty for none.
+std::string_view traceEntryName(const TraceEntry& entry);
+
+// The fatal "uncaught exception", followed on its line by what is known of the error: its code,
+// its text (the raiser's message, else the line of the image's message table) and, when given,
+// the position with its line number and name.
+[[noreturn]] void uncaughtException(ErrorCode code, std::string_view message, const TraceEntry* position);
+
+// An error raised while no frame exists, so that no handler can trap it and no position is known.
+[[noreturn]] void uncaughtException(const RuntimeError& error);
 
 // Raise for a RuntimeError that reached a dispatch loop.
 void raiseCaught(const RuntimeError& error);

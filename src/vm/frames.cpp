@@ -255,7 +255,9 @@ void releaseFrame(VmAddr f) {
   if (VmAddr message = frameWord(f, frame::kExceptionMessage)) releaseSlotObject(message);
   frameWord(f, frame::kExceptionMessage) = 0;
   auto managed = static_cast<uint16_t>(frameHalf(f, frame::kManagedCount));
-  if (f - vm.stackBase < 40 + 8 * uint32_t{managed}) stackFrameError();
+  // The fixed part reaches 32 bytes below F and each managed slot 8 more; a frame without slots
+  // may lie that close to the bottom of the stack.
+  if (f - vm.stackBase < frame::kFixedSize - 4 + 8 * uint32_t{managed}) stackFrameError();
   for (uint32_t j = 0; j < managed; j++) releaseSlotObject(word32(f - 40 - 8 * j));
 }
 

@@ -48,9 +48,9 @@ void enterMainProgram() {
   schedulePoll();
   try {
     EnterRoutine();
-  } catch (const RuntimeError&) {
+  } catch (const RuntimeError& error) {
     // No frame exists that could hold a handler.
-    FatalError("uncaught exception");
+    uncaughtException(error);
   }
   InterpreterStarted = true;
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "image/image_builder.h"
+#include "platform/process_exit.h"
 
 extern char** environ;
 
@@ -85,7 +86,7 @@ class BoundProgram : public ::testing::Test {
 
 TEST_F(BoundProgram, TheRuntimeAloneHasNoImage) {
   Outcome o = run(bind(""));
-  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_EQ(o.exitCode, kFatalErrorExitCode);
   EXPECT_EQ(o.standardError, "version error\n");
 }
 
@@ -117,7 +118,7 @@ TEST_F(BoundProgram, BadImagesStop) {
   };
   for (const auto& c : cases) {
     Outcome o = run(bind(c.appended));
-    EXPECT_EQ(o.exitCode, 0) << c.name;
+    EXPECT_EQ(o.exitCode, kFatalErrorExitCode) << c.name;
     EXPECT_EQ(o.standardError.rfind(c.expected, 0), 0u) << c.name << ": " << o.standardError;
   }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "image/image_builder.h"
+#include "platform/process_exit.h"
 #include "values/memory_block.h"
 #include "vm/builtin_table.h"
 #include "vm/vm_stack.h"
@@ -181,7 +182,7 @@ TEST(ImagePrepare, BrokenImagesStopBeforeTheirFaultIsFollowed) {
     if (c.change) c.change(b);
     std::vector<uint8_t> bytes = b.build();
     if (c.patch) c.patch(bytes);
-    EXPECT_EXIT(prepare(bytes), ::testing::ExitedWithCode(0), c.message) << c.name;
+    EXPECT_EXIT(prepare(bytes), ::testing::ExitedWithCode(kFatalErrorExitCode), c.message) << c.name;
   }
 }
 

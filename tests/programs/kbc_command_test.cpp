@@ -101,7 +101,7 @@ TEST_F(KbcCommand, UsageMistakesExitWithTwo) {
 // The run-time on its own carries no trailer: it starts nothing and says so.
 TEST_F(KbcCommand, RuntimeWithoutImageSaysVersionError) {
   ChildResult r = runChild({korvel_}, dir_.path(), "bare", 20);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 70);  // the fatal exit code
   EXPECT_EQ(readLines(dir_.path() / "bare.stderr"), std::vector<std::string>{"version error"});
 }
 

@@ -1,9 +1,13 @@
 // KORVEL_SNAPSHOT_DIR at the end of a real bound program: the default window stays hidden in a
 // program that draws nothing, so it leaves no snapshot, and a directory that cannot be written
-// does not disturb the program's end.
+// does not disturb the program's end. A program that wrote text leaves its window's snapshot
+// however it ends, a fatal error included.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <filesystem>
+#include <fstream>
+#include <ostream>
 #include <string>
 
 #include "child_process.h"
@@ -53,5 +57,61 @@ TEST_F(WindowSnapshotProgram, AMissingDirectoryIsNoError) {
   EXPECT_TRUE(readLines(dir_.path() / "run.stderr").empty());
   EXPECT_FALSE(fs::exists(dir_.path() / "missing"));
 }
+
+struct EndCase {
+  const char* name;
+  const char* ending;  // what the program does after writing its text
+  int exitCode;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
+
+const EndCase kEndings[] = {
+    {"End", "    End #0\n", 0},
+    {"End with code 1", "    End #1\n", 0},
+    {"built-in 114", "    Builtin 114, #0\n", 0},
+    {"the main program returns", "    Return\n", 0},
+    {"a fatal error", "    .byte 0x81\n", 70},
+    {"an uncaught exception", "    NumDivOp #1, #0, x\n    End #0\n", 70},
+};
+
+class SnapshotAtEveryEnd : public testing::TestWithParam<EndCase> {};
+
+TEST_P(SnapshotAtEveryEnd, ShowsTheWrittenText) {
+  const EndCase& c = GetParam();
+  ASSERT_FALSE(buildDir().empty()) << "KORVEL_BUILD_DIR is not set";
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  std::ofstream(dir.path() / "program.kbs") << ".block main\n.entry start\n    .num x\n    .finish unit\n"
+                                            << "    Builtin 44, #1, #1, \"WWWW\"\n"
+                                            << c.ending;
+  const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
+  const std::string korvel = (buildDir() / "src/korvel").string();
+  const std::string program = (dir.path() / "program").string();
+  ASSERT_EQ(runChild({kbc, "asm", "program.kbs", "-o", "image.kbi"}, dir.path(), "asm", 60).status, 0);
+  ASSERT_EQ(runChild({kbc, "bind", "image.kbi", "-o", program, "--runtime", korvel}, dir.path(), "bind", 60).status, 0);
+  const fs::path snapshots = dir.path() / "snapshots";
+  fs::create_directory(snapshots);
+  ChildResult ran = runChild({program}, dir.path(), "run", 20, {{"KORVEL_SNAPSHOT_DIR", snapshots.string()}});
+  ASSERT_FALSE(ran.timedOut);
+  EXPECT_EQ(ran.status, c.exitCode);
+  QImage snapshot;
+  ASSERT_TRUE(snapshot.load(QString::fromStdString((snapshots / "window-0.png").string()))) << "no snapshot";
+  int ink = 0;
+  for (int y = 0; y < snapshot.height(); y++) {
+    for (int x = 0; x < snapshot.width(); x++) ink += (snapshot.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+  }
+  EXPECT_GT(ink, 0) << "the text is in the snapshot";
+}
+
+std::string caseName(const testing::TestParamInfo<EndCase>& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) {
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, SnapshotAtEveryEnd, testing::ValuesIn(kEndings), caseName);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "error_capture.h"
+#include "platform/process_exit.h"
 #include "toolkit/message_box.h"
 #include "toolkit_testing.h"
 
@@ -106,8 +107,8 @@ TEST(MessageBox, WithoutADisplayPrintsOneLineAndReturns) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "first line second\n");
 }
 
-TEST(MessageBox, TheErrorKindEndsTheProcessWithCodeZero) {
-  EXPECT_EXIT(xp_app_message_box("it broke", 2), testing::ExitedWithCode(0), "it broke");
+TEST(MessageBox, TheErrorKindEndsTheProcessAsAFatalError) {
+  EXPECT_EXIT(xp_app_message_box("it broke", 2), testing::ExitedWithCode(kFatalErrorExitCode), "it broke");
 }
 
 TEST(Application, MissingConfigurationIsRefused) {

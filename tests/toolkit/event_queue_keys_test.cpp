@@ -6,6 +6,7 @@
 
 #include "event_queue_testing.h"
 #include "graphics/text_input.h"
+#include "platform/process_exit.h"
 
 namespace korvel {
 namespace {
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Tags, MenuCommands,
 
 TEST(KeyRetrievalDeathTest, OnAnEmptyQueueIsFatal) {
   clearEventQueue();
-  EXPECT_EXIT(takeKey(), testing::ExitedWithCode(0),
+  EXPECT_EXIT(takeKey(), testing::ExitedWithCode(kFatalErrorExitCode),
               "Internal error: End of event queue reached while retrieving key\\.");
 }
 
@@ -171,7 +172,7 @@ TEST(KeyRetrievalDeathTest, OnAQueueWithoutKeysIsFatal) {
   EventWindow window;
   deliverEvent(window.object(), test::eventOf(ToolkitEventKind::update));
   ASSERT_FALSE(eventQueueEmpty());
-  EXPECT_EXIT(takeKey(), testing::ExitedWithCode(0),
+  EXPECT_EXIT(takeKey(), testing::ExitedWithCode(kFatalErrorExitCode),
               "Internal error: End of event queue reached in while retrieving key\\.");
 }
 

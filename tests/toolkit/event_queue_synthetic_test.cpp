@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "event_queue_testing.h"
+#include "platform/process_exit.h"
 
 namespace korvel {
 namespace {
@@ -71,7 +72,7 @@ TEST(ScrollEventDeathTest, ADetailThatIsAWindowSlotIsFatal) {
   EventWindow window;
   ToolkitEvent e = test::eventOf(syntheticType(synthetic::kScrollUp));
   appendEventNode(window.object(), e, 50, 0);
-  EXPECT_EXIT(takeNextEvent(false), testing::ExitedWithCode(0),
+  EXPECT_EXIT(takeNextEvent(false), testing::ExitedWithCode(kFatalErrorExitCode),
               "Internal error: unable to get scrollbar position from event\\.");
 }
 

@@ -6,9 +6,11 @@
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "builtins/library.h"
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
 #include "graphics/snapshot.h"
@@ -17,6 +19,8 @@
 #include "toolkit/font.h"
 #include "toolkit/window_widget.h"
 #include "toolkit_testing.h"
+#include "vm/builtin_table.h"
+#include "vm/interpreter.h"
 
 namespace korvel {
 namespace {
@@ -275,7 +279,7 @@ TEST(WindowSnapshots, WriteEachShownWindowsSurface) {
   EXPECT_EQ(writeWindowSnapshots((dir.path() / "missing").string()), 0);
 }
 
-// Both run in a fresh copy of the test program, as they end its windows.
+// These run in a fresh copy of the test program, as they end its windows.
 TEST(CloseAllWindows, DestroysTheDefaultWindowWithoutEndingTheProgram) {
   EXPECT_EXIT(
       {
@@ -289,25 +293,66 @@ TEST(CloseAllWindows, DestroysTheDefaultWindowWithoutEndingTheProgram) {
       testing::ExitedWithCode(3), "");
 }
 
-TEST(CloseAllWindows, OnlyWindowsThatWereShownLeaveASnapshot) {
+TEST(EndSnapshots, OnlyWindowsThatWereShownLeaveASnapshot) {
   EXPECT_EXIT(
       {
-        ScratchDir dir;
-        setenv(kSnapshotDirVariable, dir.path().c_str(), 1);
-        createDefaultWindow(kDefaultWindow);
-        endOutputWindows();
-        bool none = !fs::exists(dir.path() / "window-0.png");
-        createDefaultWindow(kDefaultWindow);
-        showDefaultWindowStep();
-        endOutputWindows();
-        bool shown = fs::exists(dir.path() / "window-0.png");
+        bool none = false;
+        bool shown = false;
+        {
+          ScratchDir dir;
+          setenv(kSnapshotDirVariable, dir.path().c_str(), 1);
+          createDefaultWindow(kDefaultWindow);
+          writeEndSnapshots();
+          none = !fs::exists(dir.path() / "window-0.png");
+          showDefaultWindowStep();
+          writeEndSnapshots();
+          shown = fs::exists(dir.path() / "window-0.png");
+        }
         exitProcess(none && shown ? 3 : 4);
       },
       testing::ExitedWithCode(3), "");
 }
 
+// A person closing the default window ends the program; the end's snapshot shows what the window
+// showed, as the window is released only after the snapshots are written. The death test's child
+// runs this test again from its start and finds the directory made here in the environment it
+// inherits.
+TEST(EndSnapshots, ClosingTheDefaultWindowEndsTheProgramWithItsSnapshot) {
+  std::optional<ScratchDir> made;
+  if (std::getenv(kSnapshotDirVariable) == nullptr) {
+    made.emplace();
+    setenv(kSnapshotDirVariable, made->path().c_str(), 1);
+  }
+  const fs::path dir = std::getenv(kSnapshotDirVariable);
+  EXPECT_EXIT(
+      {
+        // The run-time's own wiring of the end, as start-up makes it.
+        if (nativeBuiltin(487) == nullptr) {
+          registerCoreBuiltins();
+          registerLibraryBuiltins();
+        }
+        setExitOnDefaultWindowDestroy(true);
+        createDefaultWindow(kDefaultWindow);
+        showDefaultWindowStep();
+        test::drainMessages();
+        ToolkitObject* window = windowRecord(kDefaultWindow).toolkitWindow;
+        xp_dwin_clear(window, kWhite);
+        fillRect(window, Rect{2, 3, 4, 5}, kRed);
+        ToolkitEvent close;
+        close.type = ToolkitEventKind::close;
+        deliverEvent(window, close);
+        exitProcess(4);  // not reached: the close ends the program
+      },
+      testing::ExitedWithCode(0), "");
+  unsetenv(kSnapshotDirVariable);
+  QImage image(QString::fromStdString((dir / "window-0.png").string()));
+  ASSERT_FALSE(image.isNull()) << "no snapshot of the closed window";
+  EXPECT_EQ(image.pixel(3, 4) & 0xFFFFFF, kRed);
+  EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, kWhite);
+}
+
 TEST(DefaultWindow, OnlyWindowZeroIsTheDefaultWindow) {
-  EXPECT_EXIT(createDefaultWindow(3), testing::ExitedWithCode(0), "Internal error: Tried to open non-default window.");
+  EXPECT_EXIT(createDefaultWindow(3), testing::ExitedWithCode(kFatalErrorExitCode), "Internal error: Tried to open non-default window.");
 }
 
 }  // namespace

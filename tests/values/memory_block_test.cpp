@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/process_exit.h"
 #include "values/arena.h"
 #include "vm/errors.h"
 #include "support/value_testing.h"
@@ -152,7 +153,7 @@ TEST(MemoryBlock, FreeingAForeignPointerIsFatal) {
         BlockFree(p);
         BlockFree(p);
       },
-      ::testing::ExitedWithCode(0), "Internal error: a memory block was freed twice");
+      ::testing::ExitedWithCode(kFatalErrorExitCode), "Internal error: a memory block was freed twice");
 }
 
 // A long random churn must neither overlap live blocks nor lose space: once everything is freed
