@@ -6,19 +6,24 @@
 namespace korvel {
 
 namespace {
+
 MessageBoxPresenter presenter = nullptr;
 
-// One line per box, whatever line feeds the text carries, so that a log reader sees one record.
-void printToStandardError(MessageBoxKind, std::string_view text) {
+// Trailing line breaks go; inner ones become spaces.
+std::string oneLine(std::string_view text) {
   std::string line(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   for (char& c : line) {
     if (c == '\n' || c == '\r') c = ' ';
   }
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  return line;
 }
+
+// The box has one button, "Ok", which is what the line answers.
+void printToStandardError(MessageBoxKind, std::string_view text) {
+  reportHeadlessAnswer("message box", kMessageBoxTitle, text, "Ok");
+}
+
 }  // namespace
 
 void showMessageBox(MessageBoxKind kind, std::string_view text) {
@@ -26,5 +31,15 @@ void showMessageBox(MessageBoxKind kind, std::string_view text) {
 }
 
 void setMessageBoxPresenter(MessageBoxPresenter p) { presenter = p; }
+
+void reportHeadlessAnswer(std::string_view kind, std::string_view title, std::string_view text,
+                          std::string_view answer) {
+  std::string line = oneLine(kind) + " \"" + oneLine(title) + "\"";
+  const std::string asked = oneLine(text);
+  if (!asked.empty()) line += ": " + asked;
+  line += " -> " + oneLine(answer) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
 
 }  // namespace korvel

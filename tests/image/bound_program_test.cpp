@@ -22,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a fatal error's message box writes before its text, without a display.
+const std::string kBox = "message box \"Korvel BASIC Amber Edition\": ";
+
 std::string readFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -86,7 +89,7 @@ class BoundProgram : public ::testing::Test {
 TEST_F(BoundProgram, TheRuntimeAloneHasNoImage) {
   Outcome o = run(bind(""));
   EXPECT_EQ(o.exitCode, 0);
-  EXPECT_EQ(o.standardError, "version error\n");
+  EXPECT_EQ(o.standardError, kBox + "version error -> Ok\n");
 }
 
 TEST_F(BoundProgram, AGoodImageLoads) {
@@ -105,15 +108,15 @@ TEST_F(BoundProgram, BadImagesStop) {
   struct {
     const char* name;
     std::string appended;
-    const char* expected;
+    std::string expected;
   } cases[] = {
-      {"other version", withTrailer(oldVersion, static_cast<uint32_t>(good.size())), "version error\n"},
+      {"other version", withTrailer(oldVersion, static_cast<uint32_t>(good.size())), kBox + "version error -> Ok\n"},
       {"stated length beyond the file", withTrailer(good, 0x7FFFFFFF),
-       "Internal error: the trailer gives an image of 2147483647 bytes"},
+       kBox + "Internal error: the trailer gives an image of 2147483647 bytes"},
       {"stated length short of the image", withTrailer(good, static_cast<uint32_t>(good.size()) - 8),
-       "version error\n"},
+       kBox + "version error -> Ok\n"},
       {"stray bytes behind the image", withTrailer(padded, static_cast<uint32_t>(padded.size())),
-       "Internal error: the header's area sizes add up"},
+       kBox + "Internal error: the header's area sizes add up"},
   };
   for (const auto& c : cases) {
     Outcome o = run(bind(c.appended));

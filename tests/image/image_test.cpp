@@ -105,7 +105,8 @@ TEST(ImagePrepare, BuiltinsThatMayBeDefinedTwiceStartNormally) {
 }
 
 TEST(ImagePrepare, ABuiltinDefinedByImageAndNativelyStopsWithDup) {
-  EXPECT_EXIT(prepareWithDefinitionsAndNatives({13, 200}), ::testing::ExitedWithCode(1), "^DUP 200\n$");
+  EXPECT_EXIT(prepareWithDefinitionsAndNatives({13, 200}), ::testing::ExitedWithCode(1),
+              "^message box \"Korvel BASIC Amber Edition\": DUP 200 -> Ok\n$");
 }
 
 // Each case breaks one thing; the loader must stop with the given text before following it.
@@ -126,9 +127,12 @@ size_t routineZero(const std::vector<uint8_t>& image) {
 }
 
 const BrokenImage brokenImages[] = {
-    {"bad magic", nullptr, [](auto& i) { i[0] = 0xD5; }, "^version error\n$"},
-    {"bad version", nullptr, [](auto& i) { setWord(i, 4, 2201); }, "^version error\n$"},
-    {"shorter than magic and version", nullptr, [](auto& i) { i.resize(6); }, "^version error\n$"},
+    {"bad magic", nullptr, [](auto& i) { i[0] = 0xD5; },
+     "^message box \"Korvel BASIC Amber Edition\": version error -> Ok\n$"},
+    {"bad version", nullptr, [](auto& i) { setWord(i, 4, 2201); },
+     "^message box \"Korvel BASIC Amber Edition\": version error -> Ok\n$"},
+    {"shorter than magic and version", nullptr, [](auto& i) { i.resize(6); },
+     "^message box \"Korvel BASIC Amber Edition\": version error -> Ok\n$"},
     {"shorter than the built-in table", nullptr, [](auto& i) { i.resize(100); },
      "Internal error: the image has 100 bytes"},
     {"sizes do not add up", nullptr, [](auto& i) { setWord(i, 24, wordAt(i, 24) + 4); },

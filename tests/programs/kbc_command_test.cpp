@@ -68,7 +68,8 @@ TEST_F(KbcCommand, RunPassesTheExitStatusAndCleansUp) {
   fs::path src = write("dup.kbs", ".builtin 65 helper\n" + minimal_ + ".entry helper\n.finish unit\nReturn\n");
   ChildResult r = kbc({"run", src.string(), "--runtime", korvel_, "--", "a", "b c"}, "run");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(err("run"), std::vector<std::string>{"DUP 65"});
+  EXPECT_EQ(err("run"),
+            std::vector<std::string>{"message box \"Korvel BASIC Amber Edition\": DUP 65 -> Ok"});
   EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp"));
   fs::path ok = write("ok.kbs", minimal_);
   EXPECT_EQ(kbc({"run", ok.string(), "--runtime", korvel_}, "ok").status, 0);
@@ -102,7 +103,8 @@ TEST_F(KbcCommand, UsageMistakesExitWithTwo) {
 TEST_F(KbcCommand, RuntimeWithoutImageSaysVersionError) {
   ChildResult r = runChild({korvel_}, dir_.path(), "bare", 20);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(readLines(dir_.path() / "bare.stderr"), std::vector<std::string>{"version error"});
+  EXPECT_EQ(readLines(dir_.path() / "bare.stderr"),
+            std::vector<std::string>{"message box \"Korvel BASIC Amber Edition\": version error -> Ok"});
 }
 
 }  // namespace

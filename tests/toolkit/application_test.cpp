@@ -103,7 +103,8 @@ TEST(MessageBox, WithoutADisplayPrintsOneLineAndReturns) {
   ASSERT_TRUE(isHeadless());
   testing::internal::CaptureStderr();
   xp_app_message_box("first line\nsecond", 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "first line second\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "message box \"Korvel BASIC Amber Edition\": first line second -> Ok\n");
 }
 
 TEST(MessageBox, TheErrorKindEndsTheProcessWithCodeZero) {

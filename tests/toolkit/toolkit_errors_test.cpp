@@ -69,7 +69,8 @@ TEST(ErrorHandlers, HandlerLeftPushedByAnEventHandlerIsReportedAndDropped) {
 TEST(ErrorHandlers, UnhandledErrorGoesToTheMessageBox) {
   testing::internal::CaptureStderr();
   reportToolkitError("xp_vobj_raise", "vobj", ToolkitErrorCode::illegalWindow);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "xp_vobj_raise: Illegal window.\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "message box \"Korvel BASIC Amber Edition\": xp_vobj_raise: Illegal window. -> Ok\n");
 }
 
 // The reporter writes to the debug log of the directory the process starts in.
