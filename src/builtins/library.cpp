@@ -9,7 +9,6 @@
 #include "objects/menu_methods.h"
 #include "objects/object_display.h"
 #include "platform/process_exit.h"
-#include "toolkit/application.h"
 #include "vm/interpreter.h"
 
 namespace korvel {
@@ -43,12 +42,13 @@ void registerDialogBoxBuiltins();
 
 namespace {
 // What the library still holds when the program ends. After end codes 1 and 44 a person gets to
-// read what the program left before its windows close; headless nobody could answer the wait.
-// The windows close last, once the final output has written their snapshots.
+// read what the program left before its windows close; where nobody can, the wait ends as the
+// person closing the application would end it. The windows close last, once the final output has
+// written their snapshots.
 void endOfProgram(int32_t code) {
   stopSound();
   closePostScriptJournal();
-  if ((code == 1 || code == 44) && !isHeadless()) endOfProgramKeyWait(0);
+  if (code == 1 || code == 44) endOfProgramKeyWait(0);
   writeFinalOutput();
   closeAllWindows();
 }

@@ -12,12 +12,17 @@
 #include "toolkit/draw.h"
 #include "toolkit/keys.h"
 #include "toolkit/timers.h"
+#include "toolkit/user_input.h"
 #include "vm/dispatch.h"
 #include "vm/errors.h"
 
 namespace korvel {
 
 namespace {
+
+constexpr char kPressAnyKey[] = "Press any key.";
+// What the line of a key wait that nobody can end calls it.
+constexpr char kKeyWaitKind[] = "key wait";
 
 // One round of a wait: everything pending is handled, then the thread sleeps until the next
 // event or a short while, so that a waiting program does not spin a core.
@@ -75,6 +80,10 @@ int32_t waitForKey() {
       inputTimedOut() = false;
       RaiseError(kInputTimeoutError);
     }
+    // A running input time-out ends the wait by itself, in its own time.
+    if (timerSlot(TimerSlot::inputTimeout) == -1 && !userInputCanArrive()) {
+      endUnansweredWait(kKeyWaitKind, currentWindowRecord().title, "");
+    }
   }
   // Key codes are 16-bit and sign-extended.
   return static_cast<int16_t>(takeKey());
@@ -100,9 +109,8 @@ void responsiveWait(int32_t milliseconds) {
 }
 
 void drawPressAnyKey(WindowRecord& record) {
-  static constexpr char kPrompt[] = "Press any key.";
   const int32_t baseline = record.clientHeight - 10;
-  drawOnWindowAndPixmap(record, [&](ToolkitObject* target) { xp_dwin_draw_text(target, 1, baseline, kPrompt, -1); });
+  drawOnWindowAndPixmap(record, [&](ToolkitObject* target) { xp_dwin_draw_text(target, 1, baseline, kPressAnyKey, -1); });
 }
 
 void endOfProgramKeyWait(int32_t flag) {
@@ -112,7 +120,10 @@ void endOfProgramKeyWait(int32_t flag) {
   if (record.toolkitWindow == nullptr) return;
   drawPressAnyKey(record);
   NativeWaitScope mark;
-  while (pendingKeyCount() == 0) waitRound();
+  while (pendingKeyCount() == 0) {
+    waitRound();
+    if (!userInputCanArrive()) endUnansweredWait(kKeyWaitKind, record.title, kPressAnyKey);
+  }
 }
 
 int32_t mouseStateAfterRead(int32_t state) {

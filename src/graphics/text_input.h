@@ -14,7 +14,9 @@ inline constexpr int32_t kNegativeTimeoutError = 8402;
 // How long one round of a wait blocks for window events before it looks again.
 inline constexpr int32_t kWaitRoundMilliseconds = 10;
 
-// Waits for a key and returns its code; raises 8401 when the input time-out fires first.
+// Waits for a key and returns its code; raises 8401 when the input time-out fires first. When no
+// time-out runs and no key can arrive (no display), the wait ends as when the person closes the
+// application: the program ends (endUnansweredWait).
 int32_t waitForKey();
 
 // Starts the input time-out on the current window; raises 8402 for a negative time.
@@ -25,8 +27,9 @@ void cancelInputTimeout();
 void responsiveWait(int32_t milliseconds);
 
 // The end of a program that stopped with end code 1 or 44 (`flag` 0): "Press any key." at the
-// bottom left of the current window, then a wait for a key, which stays queued. Any other flag
-// only shows the default window.
+// bottom left of the current window, then a wait for a key, which stays queued; when no key can
+// arrive, the wait ends as when the person closes the application (endUnansweredWait). Any other
+// flag only shows the default window.
 void endOfProgramKeyWait(int32_t flag);
 // The prompt itself: x 1, baseline 10 pixels above the bottom of the client area, drawn with the
 // current tools on the window and its pixmap.

@@ -1,6 +1,6 @@
 // Built-in 442, `get event`: toggles event mode, or hands the program the event at the head of
-// the queue, waiting for one up to the given number of seconds.
-#include <algorithm>
+// the queue, waiting for one up to the given number of seconds, or without a limit when the
+// number is beyond what a timer can count.
 #include <chrono>
 #include <limits>
 
@@ -9,6 +9,7 @@
 #include "objects/event_queue.h"
 #include "toolkit/application.h"
 #include "toolkit/timers.h"
+#include "toolkit/user_input.h"
 #include "vm/builtin_table.h"
 #include "vm/operands.h"
 
@@ -34,15 +35,15 @@ void store(const EventOutputs& out, const DeliveredEvent& event) {
   SetInteger(out.y, event.y);
 }
 
-int32_t waitMilliseconds(int32_t seconds) {
-  constexpr int32_t kLongest = std::numeric_limits<int32_t>::max() / 1000;
-  return std::min(seconds, kLongest) * 1000;
-}
+// The longest wait, in seconds, whose milliseconds a toolkit timer can count (some 24 days); a
+// longer one has no limit.
+constexpr int32_t kLongestTimedWait = std::numeric_limits<int32_t>::max() / 1000;
 
 // Lets the toolkit deliver events until the wait timer fires or a node arrives. The node is
-// delivered by the next call, so the outputs are the empty event either way.
+// delivered by the next call, so the outputs are the empty event either way. `seconds` is 1 to
+// kLongestTimedWait.
 void waitForEvent(int32_t seconds) {
-  int32_t milliseconds = waitMilliseconds(seconds);
+  int32_t milliseconds = seconds * 1000;
   int32_t& slot = timerSlot(TimerSlot::getEventWait);
   ToolkitObject* window = currentWindowRecord().toolkitWindow;
   slot = window ? xp_timer_create(window, milliseconds) : -1;
@@ -59,6 +60,18 @@ void waitForEvent(int32_t seconds) {
   }
 }
 
+// Lets the toolkit deliver events until a node arrives. Where no event can come from a person,
+// the wait is answered as the person closing the application would answer it: QUIT arrives (in
+// event mode, where alone `get event` waits) and the program may allow the quit or refuse it.
+void waitForEventWithoutLimit() {
+  while (eventQueueEmpty()) {
+    xp_app_wait_for_events(kWaitStepMilliseconds);
+    if (eventQueueEmpty() && !userInputCanArrive()) {
+      askToEndUnansweredWait("event wait", currentWindowRecord().title, "");
+    }
+  }
+}
+
 void getEventBuiltin() {
   int32_t wait = IntegerOperand();
   EventOutputs out{StringOperand(), NumericOperand(), NumericOperand(), NumericOperand()};
@@ -70,7 +83,11 @@ void getEventBuiltin() {
   bool burst = vm.inSlice != 0;
   if (eventQueueEmpty() && wait >= 1 && !burst) {
     store(out, DeliveredEvent{});
-    waitForEvent(wait);
+    if (wait > kLongestTimedWait) {
+      waitForEventWithoutLimit();
+    } else {
+      waitForEvent(wait);
+    }
     return;
   }
   bool filtered = burst && wait >= 1;

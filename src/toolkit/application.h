@@ -44,9 +44,19 @@ void xp_app_wait_for_events(int32_t milliseconds);
 // Asks the message step to end the process with `code`.
 void xp_app_post_quit(int32_t code);
 
-// Records that the program lets a pending quit request go ahead.
+// Records that the program lets a pending quit request go ahead; a quit that the application
+// asked for itself then goes ahead at once.
 void xp_app_grant_quit();
 bool quitGranted();
+
+// The application asks itself to quit, as the system does when the person closes it: the task
+// window receives event 17 with query 1. When the quit is granted, there and then or later by
+// the program, the application ends (xp_app_quit). Returns only while the answer is pending.
+void xp_app_request_quit();
+
+// The application ends: the task window receives event 17 with query 0, and should its handler
+// return, the process ends here with code 0.
+[[noreturn]] void xp_app_quit();
 
 // The system's metrics and the application's settings, by number (see the toolkit's reference).
 intptr_t xp_app_query_attribute(int32_t number, ToolkitObject* object);

@@ -11,6 +11,8 @@ namespace korvel {
 namespace {
 
 bool granted = false;
+// A quit the application asked for itself (xp_app_request_quit) that the program has not allowed.
+bool requested = false;
 
 void deliverQuit(int32_t query) {
   ToolkitEvent e;
@@ -28,8 +30,7 @@ class QuitFilter : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != qApp || event->type() != QEvent::Quit) return false;
-    deliverQuit(0);
-    exitProcess(0);
+    xp_app_quit();
   }
 };
 
@@ -43,7 +44,22 @@ void watchSystemQuit() {
   });
 }
 
-void xp_app_grant_quit() { granted = true; }
+void xp_app_grant_quit() {
+  granted = true;
+  if (requested) xp_app_quit();
+}
+
+void xp_app_request_quit() {
+  requested = true;
+  deliverQuit(1);
+  if (granted) xp_app_quit();
+}
+
+void xp_app_quit() {
+  deliverQuit(0);
+  exitProcess(0);
+}
+
 bool quitGranted() { return granted; }
 
 }  // namespace korvel

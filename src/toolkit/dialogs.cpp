@@ -1,14 +1,18 @@
 #include "toolkit/dialogs.h"
 
 #include <QCoreApplication>
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
 
-#include "toolkit/application.h"
+#include "platform/message_box.h"
 #include "toolkit/control_host.h"
 #include "toolkit/controls.h"
 #include "toolkit/font_qt.h"
 #include "toolkit/toolkit_errors.h"
+#include "toolkit/user_input.h"
+#include "toolkit/window_operations.h"
 #include "toolkit/window_widget.h"
 
 namespace korvel {
@@ -72,21 +76,49 @@ void addItems(ToolkitObject* dialog, const WindowDef* items, intptr_t data) {
   }
 }
 
-// Waits for events until the dialog has ended; without a display nobody could end it, and it
-// ends at once.
-void runModal(ToolkitObject* dialog, ModalRun& run) {
-  if (isHeadless()) {
-    if (isLiveObject(dialog) && !run.ended) xp_dlg_end(dialog, 0);
-    return;
-  }
-  while (isLiveObject(dialog) && !run.ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 ToolkitObject* defaultButton(ToolkitObject* dialog) {
   for (ToolkitObject* child : dialog->children) {
     if (isLiveObject(child) && child->type == ObjectKind::pushButton && (child->style & kDefaultButton)) return child;
   }
   return nullptr;
+}
+
+// A title as the person reads it: the mnemonic mark goes.
+std::string shownTitle(std::string title) {
+  if (size_t mark = title.find('~'); mark != std::string::npos) title.erase(mark, 1);
+  return title;
+}
+
+// What the dialog shows, in item order: its static texts, and its edit fields' texts in brackets.
+std::string dialogText(ToolkitObject* dialog) {
+  std::string text;
+  for (ToolkitObject* child : dialog->children) {
+    if (!isLiveObject(child)) continue;
+    std::string part;
+    if (child->type == ObjectKind::staticText) part = shownTitle(child->title);
+    if (child->type == ObjectKind::editField) part = "[" + xp_vobj_get_title(child, SIZE_MAX) + "]";
+    if (part.empty()) continue;
+    if (!text.empty()) text += ' ';
+    text += part;
+  }
+  return text;
+}
+
+// Nobody can answer the dialog: it is written as one line, then Enter is pressed for the person,
+// which chooses the default button; one that has none, or whose handler does not end it on the
+// press, ends with result 0.
+void answerForNobody(ToolkitObject* dialog, ModalRun& run) {
+  ToolkitObject* button = defaultButton(dialog);
+  reportHeadlessAnswer("dialog", dialog->title, dialogText(dialog), button ? shownTitle(button->title) : "closed");
+  if (button) pressDialogButtonForEnter(dialog, button);
+  if (isLiveObject(dialog) && !run.ended) xp_dlg_end(dialog, 0);
+}
+
+// Waits for events until the dialog has ended; without a display nobody could end it, and it is
+// answered at once.
+void runModal(ToolkitObject* dialog, ModalRun& run) {
+  if (isLiveObject(dialog) && !run.ended && !userInputCanArrive()) answerForNobody(dialog, run);
+  while (isLiveObject(dialog) && !run.ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 }  // namespace

@@ -21,9 +21,12 @@ struct DialogOutcome {
 };
 
 // Creates the dialog and its items, then delivers event 0 to `handler`. A modal dialog runs until
-// it is ended or destroyed; without a display it returns at once, ended with result 0 unless its
-// handler ended it already. A definition that is missing is error 0x20000005; one whose first
-// entry is not a dialog 0x20000007.
+// it is ended or destroyed. Without a display, unless its handler ended it already, it is written
+// as one line on standard error (`dialog "TITLE": TEXTS -> BUTTON`: the static texts and, in
+// brackets, the edit fields' texts; the default button's title, or "closed" when there is none)
+// and its default button is pressed, as Enter would; it then returns, ended with result 0 if the
+// press did not end it. A definition that is missing is error 0x20000005; one whose first entry
+// is not a dialog 0x20000007.
 DialogOutcome xp_dlg_create_def(const WindowDef* definition, ToolkitEventHandler handler, intptr_t data);
 
 // Ends the dialog with `result` (positive: accepted): its handler receives event 1, then the

@@ -6,8 +6,9 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "toolkit/application.h"
+#include "platform/message_box.h"
 #include "toolkit/control_host.h"
+#include "toolkit/user_input.h"
 
 namespace korvel {
 
@@ -100,9 +101,20 @@ class FileSelectionDialog : public QFileDialog {
   int32_t endedBy_ = -1;
 };
 
-// Without a display nobody could end the dialog: it is not run, and so not accepted.
-void runModally(QFileDialog& dialog) {
-  if (isHeadless()) return;
+// What the dialog asks: the patterns it offers and the name it starts with.
+std::string askedFor(const FileDialogSetup& setup) {
+  std::string asked;
+  for (const FileDialogFilter& f : setup.filters) asked += f.pattern + " ";
+  return asked + "\"" + setup.fileName + "\"";
+}
+
+// Without a display nobody could end the dialog: it is written as one line and not run, and so
+// not accepted, as a dialog that cannot be shown is cancelled.
+void runModally(QFileDialog& dialog, const FileDialogSetup& setup) {
+  if (!userInputCanArrive()) {
+    reportHeadlessAnswer(setup.save ? "save dialog" : "open dialog", fromQt(dialog.windowTitle()), askedFor(setup), "cancelled");
+    return;
+  }
   dialog.exec();
 }
 
@@ -110,7 +122,11 @@ void runModally(QFileDialog& dialog) {
 
 FileDialogAnswer xp_dm_post_file_sel(const FileDialogSetup& setup) {
   FileSelectionDialog dialog(setup);
-  (runner() ? runner() : runModally)(dialog);
+  if (runner()) {
+    runner()(dialog);
+  } else {
+    runModally(dialog, setup);
+  }
   FileDialogAnswer answer;
   answer.accepted = dialog.result() == QDialog::Accepted;
   answer.button = dialog.endedBy();

@@ -39,7 +39,9 @@ struct FileDialogAnswer {
 // flag says; the others end it as OK or Cancel by their flags. The OK action keeps the dialog
 // open while the chosen file's directory does not exist, and the save dialog asks before a file
 // is overwritten. The dialog starts in the current directory. Without a display it returns at
-// once, not accepted, unless a runner has been set.
+// once, not accepted, unless a runner has been set; it is written as one line on standard error:
+// `open dialog "TITLE": PATTERNS "NAME" -> cancelled` (save dialog for the save dialog), with the
+// filters' patterns and the name offered.
 FileDialogAnswer xp_dm_post_file_sel(const FileDialogSetup& setup);
 
 // What runs a built dialog until it has ended: tests set one to drive the dialog without a

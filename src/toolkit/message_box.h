@@ -1,5 +1,6 @@
 // The toolkit's message box: modal, centred in the screen, one "Ok" button and an icon by kind.
-// Without a display it prints its text to standard error as one line and returns at once.
+// Without a display it prints its one line to standard error (reportHeadlessAnswer) and returns
+// at once.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,6 @@
 #include "platform/message_box.h"
 
 namespace korvel {
-
-inline constexpr std::string_view kMessageBoxTitle = "Korvel BASIC Amber Edition";
 
 // 0 information, 1 warning, 2 error; the error box ends the process once dismissed.
 void xp_app_message_box(std::string_view text, int32_t kind);

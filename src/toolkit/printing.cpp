@@ -12,14 +12,17 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "toolkit/application.h"
+#include "platform/message_box.h"
 #include "toolkit/control_host.h"
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_errors.h"
+#include "toolkit/user_input.h"
 
 namespace korvel {
 
 namespace {
+
+constexpr char kPrintDialogTitle[] = "Print";
 
 // The abort dialog: modeless, titled with the application's name, naming the document. Its
 // button sets the flag that the job's abort check reads.
@@ -187,10 +190,14 @@ bool xp_print_setup_dialog(PrintRecord* record) {
     reportToolkitError("xp_print_setup_dialog", "print", ToolkitErrorCode::nullPointer);
     return false;
   }
-  if (isHeadless()) return false;
+  if (!userInputCanArrive()) {
+    reportHeadlessAnswer("print dialog", kPrintDialogTitle, record->deviceName, "cancelled");
+    return false;
+  }
   QPrinter printer;
   if (!record->deviceName.empty()) printer.setPrinterName(toQt(record->deviceName));
   QPrintDialog dialog(&printer);
+  dialog.setWindowTitle(kPrintDialogTitle);
   if (dialog.exec() != QDialog::Accepted) return false;
   record->deviceName = printer.printerName().toStdString();
   record->outputFile = printer.outputFileName().toStdString();

@@ -27,7 +27,8 @@ struct PrintRecord {
 // A record for the default printer, nothing chosen.
 PrintRecord xp_print_default_record();
 // The system's print setup dialog for the record; true when the user accepted, which fills in
-// the record. Without a display it returns at once, declined. A missing record is 0x20000005.
+// the record. Without a display it returns at once, declined, written as one line on standard
+// error (`print dialog "Print": PRINTER -> cancelled`). A missing record is 0x20000005.
 bool xp_print_setup_dialog(PrintRecord* record);
 // Whether the record's printer (or file) can be opened.
 bool xp_print_printer_available(const PrintRecord* record);

@@ -1,6 +1,6 @@
 // The message and list dialogs run modally: the user stands in through the dialog-user seam,
-// acting on the dialog from its create event; without a user the dialog ends at once, as it does
-// without a display.
+// acting on the dialog from its create event; without a user the dialog is answered at once with
+// its default button, as it is without a display.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -137,9 +137,11 @@ TEST_F(DialogBoxRun, TheTimeoutEndsTheDialogWithNoButton) {
   EXPECT_EQ(timerSlot(TimerSlot::dialog), -1) << "the timer goes with the dialog";
 }
 
-TEST_F(DialogBoxRun, WithoutAUserTheDialogEndsAtOnceKeepingTheTexts) {
+TEST_F(DialogBoxRun, WithoutAUserTheDefaultButtonAnswersAtOnceKeepingTheTexts) {
+  testing::internal::CaptureStderr();
   DialogRunState state = runQuestion(nullptr, 0, 5);
-  EXPECT_EQ(state.result, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "dialog \"\": Who are you? Name [Ann] Town [Leeds] -> Cancel\n");
+  EXPECT_EQ(state.result, 2);
   EXPECT_EQ(state.editTexts, (std::vector<std::string>{"Ann", "Leeds"}));
   EXPECT_EQ(timerSlot(TimerSlot::dialog), -1);
 }

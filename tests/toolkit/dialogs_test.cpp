@@ -126,14 +126,38 @@ TEST(ModelessDialog, InvisibleFlagAndTimers) {
   test::drainMessages();
 }
 
-TEST(ModalDialog, WithoutADisplayItReturnsAtOnceDeclined) {
+// Nobody can answer: the dialog is written as one line and Enter is pressed for the person. A
+// handler that ends the dialog on the press gives that result; one that does not, or a dialog
+// without a default button, ends with 0.
+TEST(ModalDialog, WithoutADisplayItIsWrittenAsOneLineAndItsDefaultButtonIsPressed) {
   seen().clear();
   std::vector<WindowDef> def = definition(ObjectKind::modalDialog);
+  testing::internal::CaptureStderr();
   DialogOutcome outcome = xp_dlg_create_def(def.data(), recordDialog, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "dialog \"Question\": Your name? [Ann] -> Ok\n");
   EXPECT_EQ(outcome.dialog, nullptr);
   EXPECT_FALSE(outcome.positive);
-  EXPECT_EQ(kindsSeen(), (std::vector<ToolkitEventKind>{ToolkitEventKind::create, ToolkitEventKind::destroy}));
+  EXPECT_EQ(kindsSeen(), (std::vector<ToolkitEventKind>{ToolkitEventKind::create, ToolkitEventKind::control,
+                                                        ToolkitEventKind::destroy}));
+  EXPECT_EQ(seen()[1].event.controlId, 1);
   EXPECT_FALSE(isLiveObject(seen()[0].object));
+
+  auto endsOnAButton = [](ToolkitObject* dialog, const ToolkitEvent& e) -> int32_t {
+    if (e.type == ToolkitEventKind::control) xp_dlg_end(dialog, e.controlId);
+    return 0;
+  };
+  def[3].title = "~Yes";
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(xp_dlg_create_def(def.data(), endsOnAButton, 0).positive);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "dialog \"Question\": Your name? [Ann] -> Yes\n")
+      << "the mnemonic mark is not shown";
+
+  seen().clear();
+  def[3].flags = kControlCentred;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(xp_dlg_create_def(def.data(), recordDialog, 0).positive);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "dialog \"Question\": Your name? [Ann] -> closed\n");
+  EXPECT_EQ(kindsSeen(), (std::vector<ToolkitEventKind>{ToolkitEventKind::create, ToolkitEventKind::destroy}));
   test::drainMessages();
 }
 
@@ -170,7 +194,9 @@ TEST(FontDialog, WithoutADisplayItDeclinesAndLeavesTheFont) {
   ToolkitFont* font = xp_font_create();
   xp_font_set_family(font, "Arial");
   xp_font_set_size(font, 12);
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(xp_dm_post_font_sel(taskWindow(), font));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "font dialog \"Font\": Arial 12 -> cancelled\n");
   EXPECT_EQ(font->family, "Arial");
   EXPECT_EQ(font->size, 12);
   ErrorCapture errors;

@@ -142,7 +142,10 @@ TEST(PrintJobs, MisuseIsReportedAndARefusedDocumentGivesNothing) {
   EXPECT_EQ(errors.codes(), (std::vector<uint32_t>{0x20000005, 0x20000005, 0x20000005, 0x20000005, 0x20000001,
                                                    0x20000001}));
   PrintRecord record;
+  record.deviceName = "Office";
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(xp_print_setup_dialog(&record)) << "without a display the setup dialog declines";
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "print dialog \"Print\": Office -> cancelled\n");
 }
 
 }  // namespace

@@ -16,9 +16,11 @@
 #include "objects/event_delivery.h"
 #include "toolkit/draw.h"
 #include "toolkit/keys.h"
+#include "toolkit/user_input.h"
 #include "default_window_testing.h"
 #include "event_queue_testing.h"
 #include "toolkit_testing.h"
+#include "vm/errors.h"
 #include "vm/machine.h"
 
 namespace korvel {
@@ -254,6 +256,7 @@ TEST(TextInput, PressAnyKeyStandsTenPixelsAboveTheBottomAtTheLeft) {
 }
 
 TEST(TextInput, TheEndOfProgramWaitLastsUntilAKeyAndLeavesItQueued) {
+  UserInputStandIn typist;
   WindowRecord& record = textWindow();
   const Rect whole{0, 0, record.clientWidth, record.clientHeight};
   paint(record, whole, kWhite);
@@ -267,6 +270,24 @@ TEST(TextInput, TheEndOfProgramWaitLastsUntilAKeyAndLeavesItQueued) {
   EXPECT_EQ(takeKey(), 'y');
   EXPECT_EQ(vm.nativeWaitActive, 0);
   paint(record, whole, kWhite);
+}
+
+// Without a display and with nobody standing in, no key can come: a key wait without a time-out
+// and the end-of-program wait end the process as a quit does, saying so; a running time-out still
+// ends the key wait itself.
+TEST(TextInput, WithNobodyToPressAKeyTheKeyWaitsEndTheProcessAsAQuit) {
+  textWindow();
+  clearEventQueue();
+  EXPECT_EXIT(waitForKey(), testing::ExitedWithCode(0), "^key wait \"[^\"]*\" -> quit\n$");
+  EXPECT_EXIT(endOfProgramKeyWait(0), testing::ExitedWithCode(0), "^key wait \"[^\"]*\": Press any key\\. -> quit\n$");
+  startInputTimeout(0);
+  try {
+    waitForKey();
+    ADD_FAILURE() << "the time-out did not end the wait";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(e.code(), kInputTimeoutError);
+  }
+  EXPECT_EQ(vm.nativeWaitActive, 0);
 }
 
 TEST(TextInput, AReadMouseStateMovesOnOnce) {
