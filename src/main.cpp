@@ -9,6 +9,7 @@
 #include "graphics/splash_window.h"
 #include "image/image.h"
 #include "objects/event_delivery.h"
+#include "platform/code_page.h"
 #include "platform/debug_log.h"
 #include "platform/program_path.h"
 #include "toolkit/application.h"
@@ -60,6 +61,8 @@ int32_t taskEvent(ToolkitObject* object, const ToolkitEvent& event) {
 int main(int argc, char** argv) {
   arenaInit();
   debugLogInit();
+  // A KORVEL_CODEPAGE that cannot be used is reported now, before anything the program writes.
+  programCodePage();
   // The host has split the command line already, quoted groups included.
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   registerCoreBuiltins();

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 
+#include "toolkit/qt_text.h"
 #include "toolkit/window_widget.h"
 
 namespace korvel {
@@ -42,9 +43,9 @@ QMenuBar* resourceMenuBar(int32_t resource, ToolkitObject* window) {
   if (resource != kMainMenuResource) return nullptr;
   auto* bar = new QMenuBar;
   for (const MenuColumn& column : kMainMenu) {
-    QMenu* menu = bar->addMenu(QString::fromUtf8(column.title));
+    QMenu* menu = bar->addMenu(toQt(column.title));
     for (const MenuItem& item : column.items) {
-      QAction* action = menu->addAction(QString::fromUtf8(item.text));
+      QAction* action = menu->addAction(toQt(item.text));
       int32_t tag = item.tag;
       QObject::connect(action, &QAction::triggered, bar, [window, tag] { deliverMenuCommand(window, tag); });
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "toolkit/control_host.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
 
 namespace korvel {

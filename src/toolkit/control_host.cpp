@@ -10,6 +10,7 @@
 
 #include "toolkit/dialogs.h"
 #include "toolkit/keys.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/window_widget.h"
 
 namespace korvel {
@@ -99,7 +100,7 @@ bool ControlBridge::filterKey(QKeyEvent* event) {
   int32_t shift = shiftState(event->modifiers());
   int32_t control = controlState(event->modifiers());
   if (isButtonKind(owner_->type)) {
-    std::optional<int32_t> code = toolkitKeyCode(event->key(), event->text().toStdString(), control != 0);
+    std::optional<int32_t> code = toolkitKeyCode(event->key(), event->text(), control != 0);
     // The button still sees the key: the space bar must go on pressing it.
     if (code && isCharacterCode(*code)) passKey(*code, shift, control);
     return false;
@@ -199,10 +200,5 @@ bool setControlText(ToolkitObject* object, const std::string& text) {
   }
   return true;
 }
-
-// The program's strings are 8-bit text in the system's Latin character set, byte for byte; what
-// Qt holds beyond it comes back as "?".
-QString toQt(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
-std::string fromQt(const QString& text) { return text.toLatin1().toStdString(); }
 
 }  // namespace korvel

@@ -93,8 +93,4 @@ std::optional<std::string> liveControlText(ToolkitObject* object);
 // Changes the text a control shows; false for a control without one.
 bool setControlText(ToolkitObject* object, const std::string& text);
 
-// Texts between the program's bytes (Latin-1) and Qt.
-QString toQt(const std::string& text);
-std::string fromQt(const QString& text);
-
 }  // namespace korvel

@@ -14,6 +14,7 @@
 #include <QStyle>
 
 #include "toolkit/control_host.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/window_widget.h"
 

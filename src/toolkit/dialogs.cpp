@@ -10,6 +10,7 @@
 #include "toolkit/control_host.h"
 #include "toolkit/controls.h"
 #include "toolkit/font_qt.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/user_input.h"
 #include "toolkit/window_operations.h"

@@ -7,17 +7,18 @@
 #include "toolkit/draw_access.h"
 #include "toolkit/font.h"
 #include "toolkit/font_host.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_object.h"
 
 namespace korvel {
 
 namespace {
-// The caller's bytes as the host's string: the system's text is a single-byte character set.
+// The caller's bytes, text in the programs' code page, as Qt's string.
 bool textOf(const char* text, int32_t length, QString& result) {
   if (text == nullptr || length < -1) return false;
   const size_t bytes = length == -1 ? std::strlen(text) : static_cast<size_t>(length);
-  result = QString::fromLatin1(text, static_cast<qsizetype>(bytes));
+  result = toQt(std::string_view(text, bytes));
   return true;
 }
 }  // namespace

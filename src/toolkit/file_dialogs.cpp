@@ -8,6 +8,7 @@
 
 #include "platform/message_box.h"
 #include "toolkit/control_host.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/user_input.h"
 
 namespace korvel {

@@ -9,6 +9,7 @@
 
 #include "toolkit/draw_access.h"
 #include "toolkit/font_host.h"
+#include "toolkit/qt_text.h"
 
 namespace korvel {
 
@@ -49,7 +50,7 @@ std::shared_ptr<const NativeFont> makeNativeFont(const std::string& family, int3
   native->height = nativeFontHeight(size > 0 ? size : kDefaultSize, dotsPerInch);
   const std::string face = family.substr(0, kFaceNameLimit);
   QFont& font = native->font;
-  font.setFamily(QString::fromStdString(installedFamily(face)));
+  font.setFamily(toQt(installedFamily(face)));
   // A negative native height is the character height without internal leading: the em size.
   font.setPixelSize(std::max(1, -native->height));
   font.setWeight((style & kFontBold) != 0 ? QFont::Bold : QFont::Normal);
@@ -119,7 +120,7 @@ int32_t xp_font_get_families(char** names, int32_t capacity) {
   int32_t count = 0;
   for (const QString& family : QFontDatabase::families()) {
     if (count >= capacity) break;
-    names[count++] = strdup(family.toStdString().c_str());
+    names[count++] = strdup(fromQt(family).c_str());
   }
   return count;
 }

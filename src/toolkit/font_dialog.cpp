@@ -5,6 +5,7 @@
 
 #include "platform/message_box.h"
 #include "toolkit/font_qt.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/user_input.h"
 #include "toolkit/window_widget.h"
@@ -30,7 +31,7 @@ bool xp_dm_post_font_sel(ToolkitObject* window, ToolkitFont* font) {
   }
   bool accepted = false;
   QFont chosen = QFontDialog::getFont(&accepted, qtFontOf(*font), window ? window->window : nullptr,
-                                      QString::fromLatin1(kFontDialogTitle));
+                                      toQt(kFontDialogTitle));
   if (accepted) takeQtFont(*font, chosen);
   return accepted;
 }

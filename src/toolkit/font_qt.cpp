@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "toolkit/qt_text.h"
+
 namespace korvel {
 
 namespace {
@@ -28,7 +30,7 @@ int32_t pointsOf(const QFont& font) {
 }  // namespace
 
 QFont qtFontOf(const ToolkitFont& font) {
-  QFont qt(QString::fromStdString(installedFamily(font.family)));
+  QFont qt(toQt(installedFamily(font.family)));
   qt.setPointSize(font.size > 0 ? font.size : kDefaultPoints);
   qt.setBold((font.style & kFontBold) != 0);
   qt.setItalic((font.style & kFontItalic) != 0);
@@ -38,7 +40,7 @@ QFont qtFontOf(const ToolkitFont& font) {
 }
 
 void takeQtFont(ToolkitFont& font, const QFont& chosen) {
-  font.family = chosen.family().toStdString().substr(0, kFontFamilyLimit);
+  font.family = fromQt(chosen.family()).substr(0, kFontFamilyLimit);
   font.size = pointsOf(chosen);
   font.style = styleOf(chosen);
   font.mapped = false;

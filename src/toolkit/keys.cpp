@@ -1,7 +1,8 @@
 #include "toolkit/keys.h"
 
-#include <QString>
 #include <Qt>
+
+#include "toolkit/qt_text.h"
 
 namespace korvel {
 
@@ -35,18 +36,20 @@ std::optional<int32_t> controlLetter(int nativeKey) {
   return nativeKey - Qt::Key_A + 1;
 }
 
-// A character that the program's 8-bit strings can hold.
-std::optional<int32_t> characterCode(std::string_view text) {
-  QString typed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  if (typed.size() != 1) return std::nullopt;
-  char16_t c = typed.at(0).unicode();
-  if (c == 0 || c > 0xFF) return std::nullopt;
-  return c;
+// One character typed, a pair of surrogates being one, as the programs' 8-bit strings hold it.
+// A character the code page has no single byte for types "?", as the original's windows receive
+// it.
+std::optional<int32_t> characterCode(const QString& typed) {
+  const bool pair = typed.size() == 2 && typed.at(0).isHighSurrogate() && typed.at(1).isLowSurrogate();
+  if (typed.size() != 1 && !pair) return std::nullopt;
+  if (typed.at(0).unicode() == 0) return std::nullopt;
+  const std::string bytes = fromQt(typed);
+  return bytes.size() == 1 ? static_cast<unsigned char>(bytes[0]) : '?';
 }
 
 }  // namespace
 
-std::optional<int32_t> keyDownCode(int nativeKey, std::string_view text, bool control) {
+std::optional<int32_t> keyDownCode(int nativeKey, const QString& text, bool control) {
   for (const KeyCode& k : kKeyCodes) {
     if (k.nativeKey == nativeKey) return k.code;
   }
@@ -56,7 +59,7 @@ std::optional<int32_t> keyDownCode(int nativeKey, std::string_view text, bool co
   return characterCode(text);
 }
 
-std::optional<int32_t> toolkitKeyCode(int nativeKey, std::string_view text, bool control) {
+std::optional<int32_t> toolkitKeyCode(int nativeKey, const QString& text, bool control) {
   std::optional<int32_t> code = keyDownCode(nativeKey, text, control);
   if (code == kKeyF1 || code == kKeyF10) return std::nullopt;
   return code;

@@ -2,9 +2,9 @@
 // function keys F2 to F9, F11 and F12 as the toolkit's own codes.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 
 namespace korvel {
 
@@ -21,12 +21,13 @@ inline constexpr int32_t kKeyDelete = 127;
 inline constexpr int32_t kKeyF1 = 331;
 inline constexpr int32_t kKeyF10 = 340;
 
-// The code of a key press: `nativeKey` is the host's key number, `text` the character it typed
-// (UTF-8), `control` whether the control key was held. Nothing for keys that type nothing,
-// F1 (the help key) and F10 (the menu key) included.
-std::optional<int32_t> toolkitKeyCode(int nativeKey, std::string_view text, bool control);
+// The code of a key press: `nativeKey` is the host's key number, `text` the character it typed,
+// `control` whether the control key was held. A character arrives as its byte in the programs'
+// code page, as "?" when the code page has no byte for it. Nothing for keys that type nothing or
+// more than one character, F1 (the help key) and F10 (the menu key) included.
+std::optional<int32_t> toolkitKeyCode(int nativeKey, const QString& text, bool control);
 
 // The code a key-translation hook is shown: the same, with F1 and F10 as 331 and 340.
-std::optional<int32_t> keyDownCode(int nativeKey, std::string_view text, bool control);
+std::optional<int32_t> keyDownCode(int nativeKey, const QString& text, bool control);
 
 }  // namespace korvel

@@ -4,6 +4,7 @@
 #include <QListWidget>
 
 #include "toolkit/control_host.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
 
 namespace korvel {

@@ -9,6 +9,7 @@
 #include "toolkit/application_menu.h"
 #include "toolkit/control_host.h"
 #include "toolkit/menu_table.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/window_widget.h"
 

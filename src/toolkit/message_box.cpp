@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/process_exit.h"
+#include "toolkit/qt_text.h"
 
 namespace korvel {
 
@@ -44,11 +45,11 @@ void centreInScreen(QDialog& box) {
 
 void presentMessageBox(MessageBoxKind kind, std::string_view text) {
   QDialog box;
-  box.setWindowTitle(QString::fromUtf8(kMessageBoxTitle.data(), static_cast<qsizetype>(kMessageBoxTitle.size())));
+  box.setWindowTitle(toQt(kMessageBoxTitle));
   auto* icon = new QLabel;
   int side = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize);
   icon->setPixmap(box.style()->standardIcon(iconOf(kind)).pixmap(side, side));
-  auto* message = new QLabel(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+  auto* message = new QLabel(toQt(text));
   message->setWordWrap(true);
   auto* ok = new QPushButton("Ok");
   ok->setDefault(true);

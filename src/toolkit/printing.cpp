@@ -14,6 +14,7 @@
 
 #include "platform/message_box.h"
 #include "toolkit/control_host.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/user_input.h"
@@ -136,11 +137,11 @@ std::unique_ptr<QPrinter> printerFor(const PrintRecord& record) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   if (!record.outputFile.empty()) {
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(toQt(record.outputFile));
+    printer->setOutputFileName(QString::fromStdString(record.outputFile));
   } else {
     std::string name = printerNameOf(record);
     if (name.empty()) return nullptr;
-    printer->setPrinterName(toQt(name));
+    printer->setPrinterName(QString::fromStdString(name));
     if (!printer->isValid()) return nullptr;
   }
   printer->setResolution(kPrintDotsPerInch);
@@ -195,7 +196,7 @@ bool xp_print_setup_dialog(PrintRecord* record) {
     return false;
   }
   QPrinter printer;
-  if (!record->deviceName.empty()) printer.setPrinterName(toQt(record->deviceName));
+  if (!record->deviceName.empty()) printer.setPrinterName(QString::fromStdString(record->deviceName));
   QPrintDialog dialog(&printer);
   dialog.setWindowTitle(kPrintDialogTitle);
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -216,7 +217,7 @@ bool xp_print_printer_available(const PrintRecord* record) {
   }
   if (!record->outputFile.empty()) return true;
   std::string name = printerNameOf(*record);
-  return !name.empty() && !QPrinterInfo::printerInfo(toQt(name)).isNull();
+  return !name.empty() && !QPrinterInfo::printerInfo(QString::fromStdString(name)).isNull();
 }
 
 ToolkitObject* xp_print_create_win(const PrintRecord* record, const std::string& title) {

@@ -16,12 +16,12 @@ namespace korvel {
 inline constexpr int kPrintDotsPerInch = 300;
 
 struct PrintRecord {
-  std::string deviceName;  // the chosen printer; empty: the system's default printer
+  std::string deviceName;  // the chosen printer as the host names it (UTF-8); empty: the default printer
   int32_t paperWidthPoints = 0, paperHeightPoints = 0;  // 0: the printer's own paper
   int32_t marginPoints = -1;                            // the unprintable edge; -1: the printer's own
   bool landscape = false;
   bool chosen = false;     // set once the user chose a printer
-  std::string outputFile;  // when set, the document goes into this PDF file instead of a printer
+  std::string outputFile;  // when set, the document goes into this PDF file (a host path) instead of a printer
 };
 
 // A record for the default printer, nothing chosen.

@@ -6,6 +6,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/control_host.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/window.h"
 #include "toolkit/window_widget.h"

@@ -127,7 +127,7 @@ void ClientArea::keyPressEvent(QKeyEvent* event) {
   e.type = ToolkitEventKind::character;
   e.shift = shiftState(event->modifiers());
   e.control = controlState(event->modifiers());
-  const std::string text = event->text().toStdString();
+  const QString text = event->text();
   if (KeyTranslationHook hook = keyTranslationHook()) {
     std::optional<int32_t> code = keyDownCode(event->key(), text, e.control != 0);
     if (code) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
+#include "snapshot_program.h"
 
 namespace fs = std::filesystem;
 
@@ -21,43 +21,6 @@ using namespace korvel::test;
 constexpr QRgb kBackground = 0xFFFFFF;
 
 QRgb colourAt(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
-
-// A program of this directory, assembled and bound once per test, run with its own arguments.
-class SnapshotProgram {
- public:
-  explicit SnapshotProgram(const std::string& name) {
-    if (buildDir().empty() || dir_.path().empty()) return;
-    const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
-    const std::string image = (dir_.path() / "image.kbi").string();
-    const std::string source = std::string(KORVEL_PROGRAM_TESTS_DIR) + "/" + name + ".kbs";
-    if (runChild({kbc, "asm", source, "-o", image}, dir_.path(), "asm", 60).status != 0) return;
-    program_ = (dir_.path() / "program").string();
-    const std::string korvel = (buildDir() / "src/korvel").string();
-    if (runChild({kbc, "bind", image, "-o", program_, "--runtime", korvel}, dir_.path(), "bind", 60).status != 0) {
-      program_.clear();
-    }
-  }
-  bool ready() const { return !program_.empty(); }
-
-  // Runs the program with a fresh debug log and snapshot directory; false when it did not end
-  // normally or left no snapshot of the default window.
-  bool run(const std::vector<std::string>& args, QImage& snapshot, std::vector<std::string>& debug) {
-    const fs::path snapshots = dir_.path() / "snapshots";
-    std::error_code ec;
-    fs::remove_all(snapshots, ec);
-    fs::create_directory(snapshots);
-    std::ofstream(dir_.path() / "debug").close();
-    std::vector<std::string> argv{program_};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const ChildResult ran = runChild(argv, dir_.path(), "run", 20, {{"KORVEL_SNAPSHOT_DIR", snapshots.string()}});
-    debug = readLines(dir_.path() / "debug");
-    return !ran.timedOut && ran.status == 0 && snapshot.load(QString::fromStdString((snapshots / "window-0.png").string()));
-  }
-
- private:
-  TempDir dir_;
-  std::string program_;
-};
 
 struct Box {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;

@@ -61,6 +61,19 @@ TEST_F(Clipboard, TextPutComesBackExactlyUpToAnyZeroByte) {
   }
 }
 
+// The clipboard holds the characters of the programs' code page, Windows-1252, so that other
+// applications paste a euro sign and curly quotes; text they put there comes back in the code
+// page, a character it cannot hold as "?".
+TEST_F(Clipboard, TextIsTheCodePagesCharactersOnTheClipboard) {
+  Var put("\x93" "5 \x80\x94 \x96 \xE9");
+  clipboardOperation("put", "text", put.slot());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), u"\u201C5 \u20AC\u201D \u2013 \u00E9");
+  QGuiApplication::clipboard()->setText(QString::fromUtf16(u"\u201EAnf\u00FChrung\u201C \u20AC \u65E5\u672C"));
+  Var got;
+  clipboardOperation("get", "text", got.slot());
+  EXPECT_EQ(got.text(), "\x84" "Anf\xFChrung\x93 \x80 ??");
+}
+
 TEST_F(Clipboard, EmptyTextPutsNothingAndAPictureIsNoText) {
   Var text("kept");
   clipboardOperation("PUT", "TEXT", text.slot());

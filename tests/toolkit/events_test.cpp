@@ -56,6 +56,13 @@ const KeyCase kKeyCases[] = {
     {"shifted_letter", Qt::Key_A, Qt::ShiftModifier, "A", 'A', 1, 0},
     {"control_letter", Qt::Key_C, Qt::ControlModifier, "", 3, 0, 1},
     {"latin1", Qt::Key_Eacute, Qt::NoModifier, "\xc3\xa9", 0xE9, 0, 0},
+    // Characters arrive in the programs' code page, Windows-1252; one it cannot hold as "?".
+    {"euro", Qt::Key_unknown, Qt::NoModifier, "\xe2\x82\xac", 0x80, 0, 0},
+    {"left_quote", Qt::Key_unknown, Qt::NoModifier, "\xe2\x80\x9c", 0x93, 0, 0},
+    {"en_dash", Qt::Key_unknown, Qt::ShiftModifier, "\xe2\x80\x93", 0x96, 1, 0},
+    {"not_in_code_page", Qt::Key_unknown, Qt::NoModifier, "\xe6\x97\xa5", '?', 0, 0},
+    {"beyond_16_bits", Qt::Key_unknown, Qt::NoModifier, "\xf0\x9f\x98\x80", '?', 0, 0},
+    {"two_characters", Qt::Key_unknown, Qt::NoModifier, "ab", -1, 0, 0},
     {"return", Qt::Key_Return, Qt::NoModifier, "", 13, 0, 0},
     {"tab", Qt::Key_Tab, Qt::NoModifier, "\t", 9, 0, 0},
     {"escape", Qt::Key_Escape, Qt::NoModifier, "", 27, 0, 0},

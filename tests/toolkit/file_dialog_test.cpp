@@ -226,6 +226,37 @@ TEST_F(FileDialog, ButtonOneTakesTheOkActionEvenWhenFlaggedAsCancel) {
   EXPECT_NE(fs::current_path(), fs::path(dir_));
 }
 
+// The dialog shows the programs' code page, Windows-1252, and its answer comes back in it.
+TEST_F(FileDialog, TextsAndTheChosenNameAreInTheCodePage) {
+  StringArray labels({"\x80 ok"});
+  StringArray flags({""});
+  QString title, offered;
+  QStringList filters;
+  user() = [&](QFileDialog& d) {
+    title = d.windowTitle();
+    filters = d.nameFilters();
+    auto* edit = d.findChild<QLineEdit*>("fileNameEdit");
+    offered = edit ? edit->text() : QString();
+    ASSERT_NE(buttonLabelled(d, QString::fromUtf16(u"\u20AC ok")), nullptr);
+    typeNames(d, dir_, QString::fromUtf16(u"\u201Cnew\u201D \u20AC \u65E5.txt"));
+    buttonLabelled(d, QString::fromUtf16(u"\u20AC ok"))->click();
+  };
+  Var name("\xE9t\xE9.txt");
+  FileDialogRequest request;
+  request.kind = 3;
+  request.title = "\x93Save\x94";
+  request.extension = "\xE9";
+  request.fileName = name.slot();
+  request.buttonLabels = labels.get();
+  request.buttonFlags = flags.get();
+  request.ownTemplate = 102;
+  EXPECT_EQ(runFileDialog(request), 1);
+  EXPECT_EQ(title, u"\u201CSave\u201D");
+  EXPECT_EQ(filters.value(0), u"Files (*.\u00E9)");
+  EXPECT_EQ(offered, u"\u00E9t\u00E9.txt");
+  EXPECT_EQ(name.text(), dir_ + "/\x93new\x94 \x80 ?.txt");
+}
+
 TEST_F(FileDialog, AFileInADirectoryThatDoesNotExistIsNotChosen) {
   bool stillOpen = false;
   user() = [&](QFileDialog& d) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <filesystem>
 #include <fstream>
@@ -115,6 +116,24 @@ TEST_F(PrintFile, TheAbortButtonStopsTheJobAtTheNextBand) {
   EXPECT_FALSE(xp_print_end_page(job));
   EXPECT_FALSE(xp_print_start_page(job));
   xp_vobj_destroy(job);
+  test::drainMessages();
+}
+
+// The output file is the host's name (UTF-8), the document's title the program's text (its code
+// page, Windows-1252).
+TEST_F(PrintFile, TheFileKeepsTheHostsNameAndTheTitleShowsTheCodePagesCharacters) {
+  path_ = path_.parent_path() / (path_.stem().string() + " f\xC3\xBCr \xE2\x82\xAC.pdf");
+  PrintRecord record = letterToFile(file());
+  ToolkitObject* job = xp_print_create_win(&record, "\x93report\x94");
+  ASSERT_NE(job, nullptr);
+  ASSERT_NE(abortButton(), nullptr);
+  auto* label = abortButton()->window()->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QString::fromUtf16(u"Printing \"\u201Creport\u201D\""));
+  ASSERT_TRUE(xp_print_start_page(job));
+  EXPECT_TRUE(xp_print_end_page(job));
+  xp_vobj_destroy(job);
+  EXPECT_EQ(readFile(path_).substr(0, 4), "%PDF") << path_;
   test::drainMessages();
 }
 

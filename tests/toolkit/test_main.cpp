@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   // Death tests run in a fresh copy of this program, which creates its own application.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   if (!std::getenv(korvel::test::kScreenshotChildVariable)) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // The tests expect the programs' default code page, Windows-1252, whatever the shell has set.
+  unsetenv("KORVEL_CODEPAGE");
   korvel::AppConfig config;
   config.baseName = config.applicationName = "toolkit_tests";
   config.title = "toolkit tests";
