@@ -51,6 +51,10 @@ class SqlSqliteTest : public testing::BlockBalanceTest {
     execute(c, "INSERT INTO t VALUES (1, 'one'), (22, NULL), (333, 'three')");
   }
 
+  // The host's driver manager and the SQLite driver keep memory that they never free (a plain C
+  // program that connects once and cleans up shows the same leaks, and more with every load). The
+  // run-time's own share is checked elsewhere: the tests against the stand-in driver manager run
+  // with the leak checker on, and these tests check that no connection or library reference stays.
   testing::ForeignLeaksIgnored foreignLeaks_;
   testing::OdbcConfiguration odbc_;
 };

@@ -11,40 +11,11 @@
 #include "builtins/scratch_dir.h"
 #include "builtins/sql.h"
 #include "builtins/sql_connection_table.h"
+#include "support/foreign_leaks.h"
 #include "support/value_testing.h"
 #include "values/array_value.h"
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVEL_TEST_LEAK_CHECKS 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVEL_TEST_LEAK_CHECKS 1
-#endif
-#if defined(KORVEL_TEST_LEAK_CHECKS)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace korvel::testing {
-
-// The host's driver manager and the SQLite driver keep memory that they never free (a plain C
-// program that connects once and cleans up shows the same leaks, and more with every load), so
-// the leak checker is told to overlook what is allocated while a test against them runs. The
-// run-time's own share is checked elsewhere: the tests against the stand-in driver manager run
-// with the leak checker on, and these tests check that no connection or library reference stays.
-class ForeignLeaksIgnored {
- public:
-#if defined(KORVEL_TEST_LEAK_CHECKS)
-  ForeignLeaksIgnored() { __lsan_disable(); }
-  ~ForeignLeaksIgnored() { __lsan_enable(); }
-#endif
-  ForeignLeaksIgnored(const ForeignLeaksIgnored&) = delete;
-  ForeignLeaksIgnored& operator=(const ForeignLeaksIgnored&) = delete;
-#if !defined(KORVEL_TEST_LEAK_CHECKS)
-  ForeignLeaksIgnored() = default;
-#endif
-};
 
 // A one-dimensional numeric array variable from 1 owned by a test.
 class NumberArray {

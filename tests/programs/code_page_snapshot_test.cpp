@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "snapshot_program.h"
+#include "support/foreign_leaks.h"
 #include "toolkit/font_host.h"
 
 namespace korvel {
@@ -34,7 +35,10 @@ void ensureGuiApplication() {
 
 // The default window as code_page_snapshot.kbs leaves it were the texts these characters: white,
 // each row's text in black from its cell, in Courier New at 10 points, the window's own font.
+// Fontconfig, behind Qt's fonts, keeps what it loads for the process.
 QImage expectedWindow(const QSize& size, const std::u16string& row1, const std::u16string& row2) {
+  const testing::ForeignLeaksIgnored fontconfigCaches;
+  ensureGuiApplication();
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   const std::shared_ptr<const NativeFont> font = makeNativeFont("Courier New", 10, 0, 96);
@@ -71,7 +75,6 @@ TEST(CodePageSnapshot, TextAtCellsShowsTheCodePagesCharacters) {
       {"no such page", u"\u201CQuoted\u201D 5\u20AC \u2013 \u2026", u"\u00C0\u00E8\u00FF\u0160", true},
   };
   ASSERT_FALSE(test::buildDir().empty()) << "KORVEL_BUILD_DIR is not set";
-  ensureGuiApplication();
   SnapshotProgram program("code_page_snapshot");
   ASSERT_TRUE(program.ready());
   for (const Case& c : cases) {
@@ -94,7 +97,6 @@ TEST(CodePageSnapshot, TextAtCellsShowsTheCodePagesCharacters) {
 // The comparison tells the characters apart: the same bytes taken as Latin-1, whose 0x80-0x9F
 // are controls, draw otherwise.
 TEST(CodePageSnapshot, TheExpectedPictureTellsTheCodePageFromLatin1) {
-  ensureGuiApplication();
   const QSize size(400, 60);
   const std::u16string row2 = u"\u00C0\u00E8\u00FF\u0160";
   const QImage windows1252 = expectedWindow(size, u"\u201CQuoted\u201D 5\u20AC \u2013 \u2026", row2);
