@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/keys.h"
+#include "toolkit/qt_text.h"
 #include "toolkit/textedit_layout.h"
 #include "toolkit/textedit_scroll.h"
 #include "toolkit/textedit_wrap.h"
@@ -50,8 +51,9 @@ bool extendsOverDollar(unsigned char c) { return c == '$'; }
 bool isMovementKey(int32_t key) { return key >= kKeyUp && key <= kKeyTextEnd; }
 
 bool isWordCharacter(unsigned char c) {
-  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-  return c >= 0xC0 && c != 0xD7 && c != 0xF7;  // the Latin-1 letters, without × and ÷
+  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  const QString character = toQt(std::string_view(reinterpret_cast<const char*>(&c), 1));
+  return character.size() == 1 && character.at(0).isLetterOrNumber();
 }
 
 TextPosition movedCaret(ToolkitObject* editor, const TextEditState& state, int32_t key) {

@@ -19,7 +19,7 @@ void placeCaret(TextEditState& state, const TextPosition& position, bool extend)
 // is no word, the selection becomes empty at the position.
 void selectWordAt(TextEditState& state, const TextPosition& position);
 
-// Letters (Latin-1 ones included) and digits.
+// The letters and digits of the programs' code page.
 bool isWordCharacter(unsigned char c);
 
 }  // namespace korvel

@@ -195,6 +195,15 @@ TEST(EditorWindowKeys, GoToTheHostWithControlHomeAndEndAsTheirOwnCodes) {
   EXPECT_EQ(editor.start(), (TextPosition{1, 0, 0}));
 }
 
+// Characters typed arrive in the programs' code page, Windows-1252, and the text keeps its bytes.
+TEST(EditorWindowKeys, TypedCharactersGoInAsTheCodePagesBytes) {
+  Editor editor(0);
+  for (const char16_t* typed : {u"\u201C", u"\u20AC", u"\u201D", u"\u00E9", u"\u65E5"}) {
+    pressKey(editor.client(), Qt::Key_unknown, Qt::NoModifier, QString::fromUtf16(typed));
+  }
+  EXPECT_EQ(editor.paragraphs(), (Paragraphs{{"\x93\x80\x94\xE9?"}}));
+}
+
 TEST(EditingKeys, ABadEditorIsReported) {
   test::ErrorCapture errors;
   ToolkitEvent key;
