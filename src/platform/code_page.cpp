@@ -63,13 +63,13 @@ void flush(iconv_t cd, Output<Unit>& out) {
   out.advanceTo(to);
 }
 
-// Converts `in` with `cd`, which is left in its initial state. Where iconv refuses the input,
-// `refused(rest, out)` appends what stands for the refused part and returns how many bytes of the
-// input (at least one) it stands for; the conversion goes on after them.
+// Converts `in` with `cd`, which is left in its initial state; the output starts with room for
+// `units` and grows when it needs more. Where iconv refuses the input, `refused(rest, out)`
+// appends what stands for the refused part and returns how many bytes of the input (at least one)
+// it stands for; the conversion goes on after them.
 template <typename Unit, typename Refused>
-std::basic_string<Unit> convert(iconv_t cd, std::string_view in, Refused refused) {
-  // Enough for a byte to become a UTF-16 unit, or a UTF-16 unit two bytes.
-  Output<Unit> out(in.size());
+std::basic_string<Unit> convert(iconv_t cd, std::string_view in, size_t units, Refused refused) {
+  Output<Unit> out(units);
   iconv(cd, nullptr, nullptr, nullptr, nullptr);
   char* from = const_cast<char*>(in.data());
   size_t left = in.size();
@@ -147,7 +147,7 @@ bool CodePage::examine() {
 std::u16string CodePage::toUnicode(std::string_view bytes) {
   if (isAsciiText(bytes)) return std::u16string(bytes.begin(), bytes.end());
   std::lock_guard<std::mutex> lock(mutex_);
-  return convert<char16_t>(decoder_.get(), bytes, [this](std::string_view refused, Output<char16_t>& out) {
+  return convert<char16_t>(decoder_.get(), bytes, bytes.size(), [this](std::string_view refused, Output<char16_t>& out) {
     const char16_t standIn = undefined_[static_cast<unsigned char>(refused[0])];
     out.append(standIn != 0 ? standIn : kReplacement);
     return size_t{1};
@@ -160,7 +160,8 @@ std::string CodePage::fromUnicode(std::u16string_view text) {
   if (ascii) return std::string(text.begin(), text.end());
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string_view units(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
-  return convert<char>(encoder_.get(), units, [this](std::string_view refused, Output<char>& out) {
+  // A character is a byte, but for those that a code page writes decomposed, as base and mark.
+  return convert<char>(encoder_.get(), units, text.size(), [this](std::string_view refused, Output<char>& out) {
     char16_t unit = 0;
     char16_t next = 0;
     std::memcpy(&unit, refused.data(), std::min(refused.size(), sizeof unit));

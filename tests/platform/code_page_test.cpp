@@ -121,6 +121,13 @@ TEST(CodePage, LongTextsConvertWhole) {
   }
   EXPECT_EQ(page(1252).fromUnicode(page(1252).toUnicode(bytes)), bytes);
   EXPECT_EQ(page(1252).toUnicode(page(1252).fromUnicode(text)), text);
+  // Windows-1258 writes these letters as base letter and combining mark: two bytes each.
+  std::u16string vietnamese;
+  for (int i = 0; i < 3000; i++) vietnamese += u"\u00C3\u00CC\u00D2";
+  const std::string decomposed = page(1258).fromUnicode(vietnamese);
+  EXPECT_EQ(decomposed.size(), 2 * vietnamese.size());
+  EXPECT_EQ(decomposed.substr(0, 2), "A\xDE");
+  EXPECT_EQ(page(1258).toUnicode(decomposed), vietnamese);
 }
 
 TEST(CodePage, OnlySingleByteCodePagesBasedOnAsciiOpen) {
