@@ -40,10 +40,8 @@ TEST(PreparedFileName, CutsAtZeroByteAndBuffer) {
   EXPECT_EQ(preparedFileName(longName, 1), "");
 }
 
-TEST(PreparedFileName, ResolvesCase) {
-  ScratchDir dir;
-  dir.write("Data.txt", "");
-  EXPECT_EQ(preparedFileName(dir / "DATA.TXT", 200), dir / "Data.txt");
+TEST(PreparedFileName, KeepsTheNameForTheOperationsToTranslate) {
+  EXPECT_EQ(preparedFileName("sub\\DATA.TXT", 200), "sub\\DATA.TXT");
 }
 
 // Opens through the built-ins' operation and closes the handle when the test is done.
@@ -213,7 +211,7 @@ TEST(ProgramFileRegistry, ClosesOnlyItsOwnDescriptors) {
 
   closeProgramFile(other);
   EXPECT_NE(fcntl(other, F_GETFD), -1);
-  closeProgramFilesForChild();
+  closeAllProgramFiles();
   EXPECT_TRUE(programFiles().empty());
   EXPECT_EQ(fcntl(a.handle, F_GETFD), -1);
   EXPECT_EQ(fcntl(b.handle, F_GETFD), -1);
