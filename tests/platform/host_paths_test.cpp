@@ -11,6 +11,7 @@
 
 #include "builtins/scratch_dir.h"
 #include "platform/serial_device.h"
+#include "support/scoped_environment.h"
 
 namespace korvel {
 namespace {
@@ -18,31 +19,7 @@ namespace {
 using testing::MadeCurrent;
 using testing::ScratchDir;
 
-// Sets (or, with no value, unsets) an environment variable for as long as it lives.
-class Setting {
- public:
-  Setting(const char* name, std::optional<std::string> value) : name_(name) {
-    if (const char* old = std::getenv(name)) saved_ = old;
-    if (value) {
-      setenv(name, value->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
-  ~Setting() {
-    if (saved_) {
-      setenv(name_, saved_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  Setting(const Setting&) = delete;
-  Setting& operator=(const Setting&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> saved_;
-};
+using Setting = testing::ScopedEnvironment;
 
 std::string here() {
   char buffer[4096];
