@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "image/image.h"
+#include "platform/host_paths.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"
 #include "vm/operands.h"
@@ -57,7 +58,7 @@ std::string commandLineArgumentList(std::string_view programName, const std::vec
 
 std::string argumentList() {
   if (suppliedArguments) return *suppliedArguments;
-  return commandLineArgumentList(loader.programPath, loader.arguments);
+  return commandLineArgumentList(programFormOf(loader.programPath), loader.arguments);
 }
 
 void registerChainBuiltins() { registerBuiltins(kChainBuiltins); }

@@ -13,6 +13,7 @@
 #include "builtins/file_system_listing.h"
 #include "builtins/files_status.h"
 #include "platform/file_rename.h"
+#include "platform/host_paths.h"
 #include "vm/builtin_table.h"
 #include "vm/operands.h"
 
@@ -28,6 +29,9 @@ constexpr ErrorCode kTrouble = 9002;
 
 // The current directory is read as text of at most 1024 bytes.
 constexpr size_t kDirectoryText = 1024;
+
+// The service uses names as they are written; a device name is no file or directory.
+constexpr NameRules kAsWritten{.resolveCase = false, .devices = false};
 
 // The operands' texts are used as written, up to a zero byte as a system call would see them.
 std::string textOf(const StringSlot* slot) {
@@ -49,20 +53,35 @@ void getDirectory(StringSlot* s1, StringSlot*, StringSlot*) {
   char text[kDirectoryText + 1];
   if (!getcwd(text, sizeof text))
     RaiseError(errno == ERANGE ? kInvalidDirectory : kCannotGetDirectory);
-  StringFromText(s1, text);
+  std::string name = programFormOf(text);
+  if (name.size() > kDirectoryText) RaiseError(kInvalidDirectory);
+  assignText(s1, name);
 }
 
 void setDirectory(StringSlot* s1, StringSlot*, StringSlot*) {
   std::string dir = textOf(s1);
   if (dir.empty()) return;
-  if (chdir(dir.c_str()) != 0) RaiseError(kInvalidDirectory);
+  if (changeCurrentDirectory(dir, kAsWritten) != 0) RaiseError(kInvalidDirectory);
 }
 
+// The host path of an operand, or the raise of the operation's own error for a name that names
+// nothing here (as the system's "no such file") or a device.
+std::string hostPathOf(const StringSlot* slot, ErrorCode (*errorOf)(int)) {
+  HostName name = translateName(textOf(slot), kAsWritten);
+  if (name.failed()) RaiseError(errorOf(name.error));
+  return name.path;
+}
+
+ErrorCode renameError(int e) { return 9000 + fileStatusFromErrno(e); }
+
+// A pattern in a directory that names nothing here lists nothing, as a directory that cannot be
+// read does.
 void assignListing(std::string_view pattern, bool withSubdirectories, StringSlot* s2,
                    StringSlot* s3) {
   Listing listing;
+  const HostPattern host = translatePattern(pattern, kAsWritten);
   try {
-    listing = listDirectory(pattern, withSubdirectories);
+    if (!host.error) listing = listDirectory(host.directory + host.namePattern, withSubdirectories);
   } catch (const std::bad_alloc&) {
     RaiseError(err::kOutOfMemory);
   }
@@ -80,21 +99,21 @@ void list(StringSlot* s1, StringSlot* s2, StringSlot* s3) {
 }
 
 void makeDirectory(StringSlot* s1, StringSlot*, StringSlot*) {
-  if (mkdir(textOf(s1).c_str(), 0777) != 0) RaiseError(makeDirectoryError(errno));
+  if (mkdir(hostPathOf(s1, makeDirectoryError).c_str(), 0777) != 0) RaiseError(makeDirectoryError(errno));
 }
 
 void renameEntry(StringSlot* s1, StringSlot* s2, StringSlot*) {
-  if (int e = renameNoReplace(textOf(s1).c_str(), textOf(s2).c_str())) {
-    RaiseError(9000 + fileStatusFromErrno(e));
-  }
+  const std::string from = hostPathOf(s1, renameError);
+  const std::string to = hostPathOf(s2, renameError);
+  if (int e = renameNoReplace(from.c_str(), to.c_str())) RaiseError(renameError(e));
 }
 
 void removeDirectory(StringSlot* s1, StringSlot*, StringSlot*) {
-  if (rmdir(textOf(s1).c_str()) != 0) RaiseError(removeDirectoryError(errno));
+  if (rmdir(hostPathOf(s1, removeDirectoryError).c_str()) != 0) RaiseError(removeDirectoryError(errno));
 }
 
 void deleteFile(StringSlot* s1, StringSlot*, StringSlot*) {
-  if (unlink(textOf(s1).c_str()) != 0) RaiseError(deleteFileError(errno));
+  if (unlink(hostPathOf(s1, deleteFileError).c_str()) != 0) RaiseError(deleteFileError(errno));
 }
 
 void assignImage(StringSlot* slot, double d) {

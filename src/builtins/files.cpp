@@ -8,7 +8,7 @@
 #include "builtins/files_lock.h"
 #include "builtins/files_ops.h"
 #include "builtins/files_registry.h"
-#include "platform/file_names.h"
+#include "platform/host_paths.h"
 #include "vm/builtin_table.h"
 #include "vm/errors.h"
 #include "vm/operands.h"
@@ -72,11 +72,11 @@ void deleteFile() {
   StoreIntegerResult(deleteProgramFile(name));
 }
 
+// A directory whose text does not fit is reported as none rather than cut to another path.
 void fetchCurrentDirectory(StringSlot* var) {
   char text[kDirectoryText + 1];
-  // A directory whose text does not fit is reported as none rather than cut to another path.
-  if (!getcwd(text, sizeof text)) text[0] = '\0';
-  StringFromText(var, text);
+  std::string name = getcwd(text, sizeof text) ? programFormOf(text) : std::string();
+  StringFromText(var, name.size() <= kDirectoryText ? name.c_str() : "");
 }
 
 void currentDirectory() {
@@ -84,7 +84,7 @@ void currentDirectory() {
   StringSlot* var = StringOperand();
   if (which == -1) return fetchCurrentDirectory(var);
   std::string dir = preparedFileName(stringView(slotString(var)), kDirectoryText);
-  if (chdir(dir.c_str()) != 0) RaiseError(err::kNoSuchFile);
+  if (changeCurrentDirectory(dir, NameRules{}) != 0) RaiseError(err::kNoSuchFile);
 }
 
 void renameFile() {

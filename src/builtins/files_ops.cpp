@@ -9,33 +9,24 @@
 #include <utility>
 
 #include "builtins/files_registry.h"
-#include "platform/file_names.h"
+#include "builtins/printer_files.h"
 #include "platform/file_rename.h"
+#include "platform/host_devices.h"
+#include "platform/host_paths.h"
 
 namespace korvel {
 
 namespace {
 
-// Owns a freshly opened descriptor until it is handed to the registry.
-class OpenedFd {
- public:
-  explicit OpenedFd(int fd) : fd_(fd) {}
-  ~OpenedFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  OpenedFd(const OpenedFd&) = delete;
-  OpenedFd& operator=(const OpenedFd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
+// Where only a file will do, a device name is refused rather than taken as a file of that name.
+constexpr NameRules kFileEntry{.resolveCase = true, .devices = false};
 
 OpenResult failedOpen(FileStatus status) { return {0, -1, status}; }
 
+int accessFlags(int32_t access) { return access == 1 ? O_RDONLY : O_RDWR; }
+
 int openFlags(int32_t access, int32_t create) {
-  int flags = (access == 1 ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY;
+  int flags = accessFlags(access) | O_CLOEXEC | O_NOCTTY;
   if (create == 0) flags |= O_CREAT;
   if (create == 1) flags |= O_CREAT | O_EXCL;
   return flags;
@@ -47,19 +38,29 @@ mode_t createMode(const std::string& name) {
   return mode;
 }
 
-}  // namespace
-
-std::string preparedFileName(std::string_view text, size_t bufferSize) {
-  text = text.substr(0, text.find('\0'));
-  if (bufferSize == 0) return {};
-  return resolveNameCase(text.substr(0, bufferSize - 1));
+ProgramFileKind deviceFileKind(const HostName& device, int32_t access) {
+  switch (device.device) {
+    case DeviceKind::printer: return ProgramFileKind::printer;
+    case DeviceKind::console: return access == 1 ? ProgramFileKind::stream : ProgramFileKind::console;
+    case DeviceKind::serialPort: return ProgramFileKind::stream;
+    case DeviceKind::nullDevice:
+    case DeviceKind::none: break;
+  }
+  return ProgramFileKind::file;
 }
 
-OpenResult openProgramFile(int32_t kind, const std::string& name, int32_t access, int32_t create) {
-  if (kind == 1) return failedOpen(file_status::kKindRefused);
-  if (create < 0 || create > 2) return failedOpen(file_status::kOtherFailure);
-  OpenedFd fd(open(name.c_str(), openFlags(access, create), createMode(name)));
-  if (fd.get() < 0) return failedOpen(fileStatusFromErrno(errno));
+OpenResult openDevice(const HostName& device, int32_t access) {
+  FdResult r = device.device == DeviceKind::printer ? openPrinterFile(device.unit)
+                                                     : openHostName(device, accessFlags(access), 0);
+  if (!r.fd.valid()) return failedOpen(fileStatusFromErrno(r.error));
+  const int handle = r.fd.release();
+  rememberProgramFile(handle, deviceFileKind(device, access), device.unit);
+  return {0, handle, file_status::kSuccess};
+}
+
+OpenResult openFile(const HostName& file, int32_t access, int32_t create) {
+  UniqueFd fd(open(file.path.c_str(), openFlags(access, create), createMode(file.path)));
+  if (!fd.valid()) return failedOpen(fileStatusFromErrno(errno));
   off_t end = lseek(fd.get(), 0, SEEK_END);
   if (end < 0 || lseek(fd.get(), 0, SEEK_SET) < 0) return failedOpen(fileStatusFromErrno(errno));
   int32_t size = static_cast<int32_t>(std::min<off_t>(end, INT32_MAX));
@@ -68,12 +69,50 @@ OpenResult openProgramFile(int32_t kind, const std::string& name, int32_t access
   return {size, handle, file_status::kSuccess};
 }
 
+bool ignoresOffsets(ProgramFileKind kind) {
+  return kind == ProgramFileKind::stream || kind == ProgramFileKind::console;
+}
+
+// A line or a pipe may take part of the bytes at a time; the rest follows until it takes none.
+ssize_t writeStream(int fd, const uint8_t* data, uint32_t count) {
+  uint32_t done = 0;
+  while (done < count) {
+    ssize_t n = write(fd, data + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+std::string preparedFileName(std::string_view text, size_t bufferSize) {
+  text = text.substr(0, text.find('\0'));
+  if (bufferSize == 0) return {};
+  return std::string(text.substr(0, bufferSize - 1));
+}
+
+OpenResult openProgramFile(int32_t kind, const std::string& name, int32_t access, int32_t create) {
+  if (kind == 1) return failedOpen(file_status::kKindRefused);
+  if (create < 0 || create > 2) return failedOpen(file_status::kOtherFailure);
+  const HostName host = translateName(name);
+  if (host.failed()) return failedOpen(fileStatusFromErrno(host.error));
+  if (host.device != DeviceKind::none) return openDevice(host, access);
+  return openFile(host, access, create);
+}
+
 FileStatus writeProgramFile(int32_t handle, int32_t offset, const uint8_t* data, uint32_t count) {
   if (!isProgramFile(handle)) return file_status::kOtherFailure;
   ssize_t n;
-  do {
-    n = pwrite(handle, data, count, offset);
-  } while (n < 0 && errno == EINTR);
+  if (ignoresOffsets(programFileKind(handle))) {
+    n = writeStream(handle, data, count);
+  } else {
+    do {
+      n = pwrite(handle, data, count, offset);
+    } while (n < 0 && errno == EINTR);
+  }
   if (n < 0) return fileStatusFromErrno(errno);
   return static_cast<uint32_t>(n) < count ? file_status::kDiskFull : file_status::kSuccess;
 }
@@ -81,9 +120,16 @@ FileStatus writeProgramFile(int32_t handle, int32_t offset, const uint8_t* data,
 ReadResult readProgramFile(int32_t handle, int32_t offset, uint8_t* buffer, uint32_t length) {
   if (!isProgramFile(handle)) return {0, file_status::kOtherFailure};
   length = std::min<uint32_t>(length, INT32_MAX);
+  const ProgramFileKind kind = programFileKind(handle);
   ssize_t n;
   do {
-    n = pread(handle, buffer, length, offset);
+    if (kind == ProgramFileKind::console) {
+      n = read(STDIN_FILENO, buffer, length);
+    } else if (kind == ProgramFileKind::stream) {
+      n = read(handle, buffer, length);
+    } else {
+      n = pread(handle, buffer, length, offset);
+    }
   } while (n < 0 && errno == EINTR);
   if (n < 0) return {0, fileStatusFromErrno(errno)};
   return {static_cast<int32_t>(n), file_status::kSuccess};
@@ -94,11 +140,17 @@ FileStatus setProgramFileMode(int32_t handle, int32_t /*mode*/) {
 }
 
 FileStatus deleteProgramFile(const std::string& name) {
-  return unlink(name.c_str()) == 0 ? file_status::kSuccess : fileStatusFromErrno(errno);
+  const HostName file = translateName(name, kFileEntry);
+  if (file.failed()) return fileStatusFromErrno(file.error);
+  return unlink(file.path.c_str()) == 0 ? file_status::kSuccess : fileStatusFromErrno(errno);
 }
 
 FileStatus renameProgramFile(const std::string& from, const std::string& to) {
-  int e = renameNoReplace(from.c_str(), to.c_str());
+  const HostName source = translateName(from, kFileEntry);
+  if (source.failed()) return fileStatusFromErrno(source.error);
+  const HostName target = translateName(to, kFileEntry);
+  if (target.failed()) return fileStatusFromErrno(target.error);
+  int e = renameNoReplace(source.path.c_str(), target.path.c_str());
   return e == 0 ? file_status::kSuccess : fileStatusFromErrno(e);
 }
 

@@ -4,29 +4,48 @@
 
 #include <map>
 
+#include "builtins/printer_files.h"
+
 namespace korvel {
 
 namespace {
 
-std::map<int, std::vector<LockedRange>>& openFiles() {
-  static std::map<int, std::vector<LockedRange>> files;
+struct ProgramFileRecord {
+  ProgramFileKind kind = ProgramFileKind::file;
+  int32_t unit = 0;
+  std::vector<LockedRange> locks;
+};
+
+std::map<int, ProgramFileRecord>& openFiles() {
+  static std::map<int, ProgramFileRecord> files;
   return files;
 }
 
 }  // namespace
 
-void rememberProgramFile(int fd) { openFiles()[fd].clear(); }
+void rememberProgramFile(int fd, ProgramFileKind kind, int32_t unit) { openFiles()[fd] = {kind, unit, {}}; }
 
 bool isProgramFile(int fd) { return openFiles().count(fd) != 0; }
 
+ProgramFileKind programFileKind(int fd) {
+  auto it = openFiles().find(fd);
+  return it == openFiles().end() ? ProgramFileKind::file : it->second.kind;
+}
+
+// The record goes before the text is printed, so that nothing the print job does can reach the
+// handle again.
 void closeProgramFile(int fd) {
-  if (openFiles().erase(fd) == 0) return;
+  auto it = openFiles().find(fd);
+  if (it == openFiles().end()) return;
+  const ProgramFileRecord record = std::move(it->second);
+  openFiles().erase(it);
+  if (record.kind == ProgramFileKind::printer) printPrinterFile(fd, record.unit);
   close(fd);
 }
 
 std::vector<LockedRange>* programFileLocks(int fd) {
   auto it = openFiles().find(fd);
-  return it == openFiles().end() ? nullptr : &it->second;
+  return it == openFiles().end() ? nullptr : &it->second.locks;
 }
 
 std::vector<int> programFiles() {
@@ -35,9 +54,8 @@ std::vector<int> programFiles() {
   return fds;
 }
 
-void closeProgramFilesForChild() {
-  for (const auto& entry : openFiles()) close(entry.first);
-  openFiles().clear();
+void closeAllProgramFiles() {
+  for (int fd : programFiles()) closeProgramFile(fd);
 }
 
 }  // namespace korvel

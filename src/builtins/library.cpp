@@ -1,5 +1,6 @@
 #include "builtins/library.h"
 
+#include "builtins/files_registry.h"
 #include "builtins/pipes.h"
 #include "builtins/sound.h"
 #include "graphics/output_window.h"
@@ -57,8 +58,10 @@ void endOfProgram(int32_t code) {
 void registerLibraryBuiltins() {
   setEndHook(endOfProgram);
   setFinalOutputHook(writeEndSnapshots);
-  // Fatal errors and the window's close end the process without the end hook.
+  // Fatal errors and the window's close end the process without the end hook. A printer file that
+  // is still open prints its text, as the original's handles went to the spooler at the exit.
   addExitCleanup(closeAllPipes);
+  addExitCleanup(closeAllProgramFiles);
   registerSystemRequestBuiltins();
   registerFileBuiltins();
   registerFileSystemBuiltins();

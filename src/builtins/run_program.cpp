@@ -10,6 +10,7 @@
 #include "builtins/files_registry.h"
 #include "builtins/run_program_command.h"
 #include "platform/child_process.h"
+#include "platform/host_paths.h"
 #include "platform/process_exit.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
@@ -48,10 +49,19 @@ void removeFile(std::string_view name) {
   if (!prepared.empty()) deleteProgramFile(prepared);
 }
 
+// The program of a direct start, named as the original names files ("..\BIN\TOOL.EXE"), is
+// started where that name leads; a bare name is looked for on the search path. Its arguments are
+// the child's business and stay as written.
+std::vector<std::string> hostWords(std::vector<std::string> words) {
+  if (words.empty()) return words;
+  if (std::optional<std::string> program = searchableName(words[0])) words[0] = std::move(*program);
+  return words;
+}
+
 // The direct start; false when the program cannot be started, so that the command interpreter
 // gets its turn.
 bool startDirectly(const CommandPlan& plan, bool carryOn) {
-  std::optional<ChildProcess> child = ChildProcess::start(plan.directWords);
+  std::optional<ChildProcess> child = ChildProcess::start(hostWords(plan.directWords));
   if (!child) return false;
   if (!plan.noWait) waitUntilEnded(*child);
   continueOrEnd(carryOn);
@@ -72,7 +82,7 @@ void runProgram() {
   bool carryOn = toDouble(*NumericOperand()) != 0;
   // The wait mark covers the whole built-in, and is restored however it ends.
   NativeWaitScope waiting;
-  closeProgramFilesForChild();
+  closeAllProgramFiles();
   CommandPlan plan = planCommand(command);
   if (!plan.isCommand) {
     // At once: no clean-up and no output flushed.

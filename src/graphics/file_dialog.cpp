@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host_paths.h"
 #include "toolkit/directories.h"
 #include "vm/operands.h"
 
@@ -27,7 +28,7 @@ std::string joined(const std::vector<std::string>& files, bool namesOnly) {
   std::string text;
   for (const std::string& file : files) {
     if (!text.empty()) text += kChoiceSeparator;
-    text += namesOnly ? nameOf(file) : file;
+    text += namesOnly ? nameOf(file) : programFormOf(file);
   }
   return text;
 }
@@ -48,13 +49,20 @@ void enterDirectoryOf(const std::string& file) {
   xp_fsys_set_dir(&dir);
 }
 
-FileDialogSetup setupOf(const FileDialogRequest& request, std::string offered) {
+// The dialog starts at the name offered as the host names it ("C:\DATA\X.TXT" as a host path);
+// a name that names no file here is offered as written.
+std::string hostOffered(const std::string& offered) {
+  const HostName file = translateName(offered, NameRules{.resolveCase = true, .devices = false});
+  return file.failed() ? offered : file.path;
+}
+
+FileDialogSetup setupOf(const FileDialogRequest& request, const std::string& offered) {
   FileDialogSetup setup;
   setup.save = request.kind != 2;
   setup.multiple = request.multiple && request.ownTemplate == 0;
   setup.title = std::string(request.title);
   setup.filters = fileDialogFilters(request.extension);
-  setup.fileName = std::move(offered);
+  setup.fileName = offered.empty() ? offered : hostOffered(offered);
   setup.buttons = fileDialogButtons(request.buttonLabels, request.buttonFlags);
   return setup;
 }

@@ -1,5 +1,6 @@
 #include "graphics/image_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include "graphics/image_palette.h"
 #include "graphics/image_png.h"
 #include "platform/file_names.h"
+#include "platform/host_devices.h"
+#include "platform/host_paths.h"
 #include "toolkit/application.h"
 #include "vm/dispatch.h"
 #include "vm/errors.h"
@@ -31,15 +34,28 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::string programFileName(std::string_view text) { return resolveNameCase(text.substr(0, text.find('\0'))); }
+HostName programFileName(std::string_view text) { return translateName(text.substr(0, text.find('\0'))); }
+
+// The stream of a descriptor that the stream then owns; none when there is no descriptor.
+FilePtr streamOf(FdResult opened, const char* mode) {
+  if (!opened.fd.valid()) return nullptr;
+  FilePtr file(fdopen(opened.fd.get(), mode));
+  if (file) opened.fd.release();
+  return file;
+}
 
 // Only a regular file counts as one that can be opened for reading: a directory opens, but
-// reading it fails.
-FilePtr openForReading(const std::string& name) {
-  FilePtr file(std::fopen(name.c_str(), "rbe"));
+// reading it fails, and a device holds no picture.
+FilePtr openForReading(const HostName& name) {
+  FilePtr file = streamOf(openHostName(name, O_RDONLY, 0), "rb");
   struct stat status;
   if (file && (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))) file.reset();
   return file;
+}
+
+// A printer takes no picture: a job of its bytes would print them as text.
+FilePtr createForWriting(const HostName& name) {
+  return streamOf(openHostName(name, O_WRONLY | O_CREAT | O_TRUNC, 0666), "wb");
 }
 
 std::vector<uint8_t> allocatedBytes(size_t size) {
@@ -160,7 +176,7 @@ ImageRecord imageFromString(std::span<const uint8_t> text) {
 }
 
 void writeImage(std::string_view format, std::span<const uint8_t> record, std::string_view fileName) {
-  FilePtr file(std::fopen(programFileName(fileName).c_str(), "wbe"));
+  FilePtr file = createForWriting(programFileName(fileName));
   if (!file) RaiseError(err::kDiskTrouble);
   const ImageFormatKind kind = imageFormatNamed(format);
   if (kind != ImageFormatKind::bmp && kind != ImageFormatKind::png) RaiseError(err::kWrongFileType);

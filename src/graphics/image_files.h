@@ -25,8 +25,8 @@ ImageFormatKind detectImageFormat(std::span<const uint8_t> head);
 void setImageQuietMode(bool quiet);
 bool imageQuietMode();
 
-// Reads the file named (as a program names files: its text up to any zero byte, resolved without
-// regard to case) in `format` or, when none is named, in the format its bytes show. With
+// Reads the file named (as a program names files: its text up to any zero byte, translated for
+// the host and resolved without regard to case) in `format` or, when none is named, in the format its bytes show. With
 // `makePalette` the record gets the palette its colours need (PNG images get none).
 // Raises 9003 when the file cannot be opened outside quiet mode, 7104 for a file of no known or
 // of the wrong format and for an unknown format name, 5000 as the format readers do. A JPEG that
@@ -39,7 +39,7 @@ std::optional<ImageRecord> readImage(std::string_view format, std::string_view f
 // device-dependent form, and any string whose header does not describe the bytes it holds.
 ImageRecord imageFromString(std::span<const uint8_t> text);
 
-// Creates the file (9002 when it cannot be), then writes `record` to it as "MS BMP" or "PNG". Any
+// Creates the file (9002 when it cannot be, a printer among them), then writes `record` to it as "MS BMP" or "PNG". Any
 // other format, or a record that is empty or malformed, raises 7104 and leaves the empty file.
 void writeImage(std::string_view format, std::span<const uint8_t> record, std::string_view fileName);
 

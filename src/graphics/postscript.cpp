@@ -1,8 +1,12 @@
 #include "graphics/postscript.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <memory>
 
+#include "platform/host_devices.h"
+#include "platform/host_paths.h"
 #include "vm/builtin_table.h"
 #include "vm/errors.h"
 #include "vm/operands.h"
@@ -50,10 +54,16 @@ constexpr BuiltinEntry kPostScriptBuiltins[] = {
 
 }  // namespace
 
+// The name is used as written, translated for the host. The descriptor is not inherited by
+// programs the run-time starts. A printer takes no journal: a print job would print the
+// PostScript as text.
 bool openPostScriptJournal(const std::string& name) {
   journal().reset();
-  // "e": the descriptor is not inherited by programs the run-time starts.
-  journal().reset(std::fopen(name.c_str(), "we"));
+  const HostName file = translateName(name, NameRules{.resolveCase = false, .devices = true});
+  FdResult opened = openHostName(file, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (!opened.fd.valid()) return false;
+  journal().reset(fdopen(opened.fd.get(), "w"));
+  if (journal()) opened.fd.release();
   return journal() != nullptr;
 }
 

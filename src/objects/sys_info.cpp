@@ -9,6 +9,7 @@
 #include "objects/attribute_tables.h"
 #include "objects/event_delivery.h"
 #include "objects/object_errors.h"
+#include "platform/host_paths.h"
 #include "platform/program_path.h"
 #include "toolkit/application.h"
 #include "toolkit/font.h"
@@ -143,7 +144,7 @@ void answer(int32_t request, ObjectCall& c) {
     case 19: version(c); return;
     case 20: keyCodes(c); return;
     case 21: give(c, metricOf(metric::kMenuBar)); return;
-    case 22: giveText(c, runningExecutablePath()); return;
+    case 22: giveText(c, programFormOf(runningExecutablePath())); return;
     case 23: fontsAvailable(c); return;
     case 24: giveText(c, "US English"); return;
     case 28: give(c, metricOf(metric::kDialogFrameWidth)); return;

@@ -7,11 +7,13 @@
 #include "vm/external_routine.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image/image.h"
 #include "image/image_format.h"
+#include "platform/host_paths.h"
 #include "platform/shared_library.h"
 #include "vm/errors.h"
 #include "vm/machine.h"
@@ -71,10 +73,14 @@ ExternalProcedure cachedProcedure(const uint8_t* record) {
   return resolvedProcedures[index];
 }
 
-// Loads the library and finds the procedure; raises 9003 or -6 (the library unloaded again).
+// Loads the library and finds the procedure; raises 9003 or -6 (the library unloaded again). A
+// library named by a path, as the original names files, is loaded from where the path leads; a
+// bare name is left to the system's search.
 ExternalProcedure resolve(uint8_t* record) {
   RecordNames names = readNames(record);
-  SharedLibrary library(names.library);
+  std::optional<std::string> libraryName = searchableName(names.library);
+  if (!libraryName) RaiseError(err::kNoSuchFile);
+  SharedLibrary library(*libraryName);
   if (!library.loaded()) RaiseError(err::kNoSuchFile);
   void* address = library.symbol(names.procedure);
   if (!address) RaiseError(err::kNoSuchRoutine);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <iterator>
 #include <string>
 
 #include "builtins/files_lock.h"
@@ -14,6 +16,7 @@
 #include "builtins/files_registry.h"
 #include "builtins/files_status.h"
 #include "builtins/scratch_dir.h"
+#include "platform/pseudo_terminal.h"
 
 namespace korvel {
 namespace {
@@ -40,10 +43,8 @@ TEST(PreparedFileName, CutsAtZeroByteAndBuffer) {
   EXPECT_EQ(preparedFileName(longName, 1), "");
 }
 
-TEST(PreparedFileName, ResolvesCase) {
-  ScratchDir dir;
-  dir.write("Data.txt", "");
-  EXPECT_EQ(preparedFileName(dir / "DATA.TXT", 200), dir / "Data.txt");
+TEST(PreparedFileName, KeepsTheNameForTheOperationsToTranslate) {
+  EXPECT_EQ(preparedFileName("sub\\DATA.TXT", 200), "sub\\DATA.TXT");
 }
 
 // Opens through the built-ins' operation and closes the handle when the test is done.
@@ -114,6 +115,111 @@ TEST(OpenProgramFile, StarAtTheEndAsksForExecutePermission) {
   EXPECT_EQ(st.st_mode & 0777, 0644u);
   ASSERT_EQ(stat((dir / "tool*").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0755u);
+}
+
+TEST(OpenProgramFile, NamesTakeBackslashesAndAnyCase) {
+  ScratchDir dir;
+  dir.makeDir("Sub");
+  dir.write("Sub/Data.txt", "abc");
+  ProgramFile existing(dir.path() + "\\SUB\\data.TXT", 1, 2);
+  EXPECT_EQ(existing.result().status, fs::kSuccess);
+  EXPECT_EQ(existing.result().size, 3);
+  ProgramFile created(dir.path() + "\\sub\\new.txt", 0, 1);
+  EXPECT_EQ(created.result().status, fs::kSuccess);
+  EXPECT_TRUE(dir.exists("Sub/new.txt"));
+  EXPECT_EQ(renameProgramFile(dir.path() + "\\sub\\new.txt", dir.path() + "/SUB\\renamed.txt"), fs::kSuccess);
+  EXPECT_TRUE(dir.exists("Sub/renamed.txt"));
+  EXPECT_EQ(deleteProgramFile(dir.path() + "\\Sub\\RENAMED.TXT"), fs::kSuccess);
+  EXPECT_FALSE(dir.exists("Sub/renamed.txt"));
+  EXPECT_EQ(openProgramFile(0, "Q:\\x.txt", 0, 0).status, fs::kNoSuchFile) << "a drive without a directory";
+  EXPECT_EQ(openProgramFile(0, "sub\\a:b", 0, 0).status, fs::kNoSuchFile) << "a colon past the drive";
+  EXPECT_EQ(openProgramFile(0, "", 0, 0).status, fs::kNoSuchFile);
+}
+
+// The null device takes every write, reads as empty and leaves no file; it is no file to delete
+// or rename onto.
+TEST(DeviceFiles, NulTakesEverythingAndLeavesNoFile) {
+  ScratchDir dir;
+  testing::MadeCurrent current(dir.path());
+  dir.write("keep", "k");
+  for (const char* name : {"NUL", "nul.txt", "sub\\Nul"}) {
+    ProgramFile nul(name, 0, 1);
+    ASSERT_EQ(nul.result().status, fs::kSuccess) << name;
+    EXPECT_EQ(nul.result().size, 0);
+    EXPECT_EQ(writeProgramFile(nul.handle(), 0, reinterpret_cast<const uint8_t*>("data"), 4), fs::kSuccess);
+    uint8_t buffer[4];
+    EXPECT_EQ(readProgramFile(nul.handle(), 0, buffer, 4).count, 0);
+  }
+  EXPECT_EQ(deleteProgramFile("NUL"), fs::kAccessRefused);
+  EXPECT_EQ(renameProgramFile("keep", "nul.dat"), fs::kAccessRefused);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// Replaces a standard descriptor with one end of a pipe for as long as it lives.
+class StandardStream {
+ public:
+  explicit StandardStream(int standard) : standard_(standard), saved_(dup(standard)) {
+    if (pipe(ends_) != 0) ends_[0] = ends_[1] = -1;
+    dup2(standard == STDIN_FILENO ? ends_[0] : ends_[1], standard);
+  }
+  ~StandardStream() {
+    dup2(saved_, standard_);
+    close(saved_);
+    for (int end : ends_) close(end);
+  }
+  StandardStream(const StandardStream&) = delete;
+  StandardStream& operator=(const StandardStream&) = delete;
+  int readEnd() const { return ends_[0]; }
+  int writeEnd() const { return ends_[1]; }
+
+ private:
+  int standard_;
+  int saved_;
+  int ends_[2];
+};
+
+// The terminal: written to standard output, read from standard input, the offsets meaning nothing.
+TEST(DeviceFiles, ConWritesStandardOutputAndReadsStandardInput) {
+  StandardStream out(STDOUT_FILENO);
+  StandardStream in(STDIN_FILENO);
+  ProgramFile con("CON", 0, 0);
+  ProgramFile input("con.txt", 1, 2);
+  ASSERT_EQ(con.result().status, fs::kSuccess);
+  ASSERT_EQ(input.result().status, fs::kSuccess);
+  EXPECT_EQ(writeProgramFile(con.handle(), 100, reinterpret_cast<const uint8_t*>("shown"), 5), fs::kSuccess);
+  char shown[8] = {};
+  EXPECT_EQ(read(out.readEnd(), shown, sizeof shown), 5);
+  EXPECT_STREQ(shown, "shown");
+  ASSERT_EQ(write(in.writeEnd(), "typed", 5), 5);
+  uint8_t typed[8] = {};
+  ReadResult r = readProgramFile(con.handle(), 50, typed, 3);
+  EXPECT_EQ(r.count, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(typed), 3), "typ");
+  r = readProgramFile(input.handle(), 0, typed, 8);
+  EXPECT_EQ(r.count, 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(typed), 2), "ed");
+}
+
+// A serial port as a file is its line, raw: bytes go out as written and what has arrived is read
+// at once.
+TEST(DeviceFiles, ComPortsAreTheirSerialLines) {
+  korvel::testing::PseudoTerminal line;
+  ASSERT_TRUE(line.ok());
+  korvel::testing::EnvironmentSetting com3("KORVEL_COM3", line.deviceName());
+  ProgramFile port("com3:", 0, 0);
+  ASSERT_EQ(port.result().status, fs::kSuccess);
+  EXPECT_EQ(writeProgramFile(port.handle(), 7, reinterpret_cast<const uint8_t*>("AT\n"), 3), fs::kSuccess);
+  EXPECT_EQ(line.received(3), "AT\n") << "no newline translation";
+  uint8_t buffer[8];
+  EXPECT_EQ(readProgramFile(port.handle(), 0, buffer, 8).count, 0) << "nothing has arrived: no wait";
+  ASSERT_TRUE(line.send("OK\r\n"));
+  ReadResult r = readProgramFile(port.handle(), 0, buffer, 8);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), static_cast<size_t>(r.count)), "OK\r\n");
+  korvel::testing::EnvironmentSetting aux("KORVEL_COM1", line.deviceName());
+  EXPECT_EQ(openProgramFile(0, "AUX", 0, 0).status, fs::kAccessRefused) << "the line is taken";
+  korvel::testing::EnvironmentSetting missing("KORVEL_COM4", "/nonexistent/tty");
+  EXPECT_EQ(openProgramFile(0, "COM4", 0, 0).status, fs::kNoSuchFile);
+  EXPECT_EQ(openProgramFile(0, "COM9", 0, 0).status, fs::kNoSuchFile);
 }
 
 TEST(ProgramFileIo, WritesAndReadsAtAbsoluteOffsets) {
@@ -213,7 +319,7 @@ TEST(ProgramFileRegistry, ClosesOnlyItsOwnDescriptors) {
 
   closeProgramFile(other);
   EXPECT_NE(fcntl(other, F_GETFD), -1);
-  closeProgramFilesForChild();
+  closeAllProgramFiles();
   EXPECT_TRUE(programFiles().empty());
   EXPECT_EQ(fcntl(a.handle, F_GETFD), -1);
   EXPECT_EQ(fcntl(b.handle, F_GETFD), -1);

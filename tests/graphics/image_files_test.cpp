@@ -139,6 +139,18 @@ TEST(ImageFiles, FileThatCannotBeCreatedIs9002) {
   EXPECT_EQ(raisedBy([&] { writeImage("JPEG", good, dir / "no/such/dir.jpg"); }), 9002);
 }
 
+// Devices hold no picture; written, the null device takes one, and a printer is refused.
+TEST(ImageFiles, DevicesAreNoPictureFiles) {
+  ScratchDir dir;
+  const Bytes good = makeRecord(1, 24, {}, {{1, 2, 3}});
+  EXPECT_EQ(raisedBy([&] { readImage("", "NUL", false, 0); }), 9003);
+  EXPECT_EQ(raisedBy([&] { readImage("MS BMP", dir.path() + "\\nul.bmp", false, 0); }), 9003);
+  EXPECT_EQ(raisedBy([&] { writeImage("MS BMP", good, dir.path() + "\\NUL.BMP"); }), 0);
+  EXPECT_EQ(raisedBy([&] { writeImage("MS BMP", good, "PRN"); }), 9002);
+  EXPECT_EQ(raisedBy([&] { writeImage("MS BMP", good, "LPT1:"); }), 9002);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no file named after a device";
+}
+
 TEST(ImageStrings, RecordFromStringGetsAPaletteOfItsColours) {
   const ImageRecord indexed = imageFromString(makeRecord(1, 8, {0x0A0B0C, 0x0D0E0F}, {{1}}));
   ASSERT_TRUE(indexed.palette());

@@ -53,5 +53,23 @@ TEST(PostScriptJournal, AFailedOpenLeavesNoJournal) {
   EXPECT_EQ(dir.read("first.ps"), "");
 }
 
+// The journal's name as the original writes it; the null device takes a journal, a printer does
+// not (its print job would print the PostScript as text).
+TEST(PostScriptJournal, NamesAsTheOriginalWritesThem) {
+  ScratchDir dir;
+  dir.makeDir("sub");
+  ASSERT_TRUE(openPostScriptJournal(dir.path() + "\\sub\\out.ps"));
+  writePostScriptLine("newpath");
+  closePostScriptJournal();
+  EXPECT_EQ(dir.read("sub/out.ps"), std::string("newpath\n") + kTrailer);
+  ASSERT_TRUE(openPostScriptJournal(dir.path() + "\\NUL.PS"));
+  EXPECT_TRUE(writePostScriptLine("lost"));
+  closePostScriptJournal();
+  EXPECT_FALSE(dir.exists("NUL.PS"));
+  EXPECT_FALSE(openPostScriptJournal("PRN"));
+  EXPECT_FALSE(openPostScriptJournal("lpt2.ps"));
+  EXPECT_FALSE(postScriptJournalling());
+}
+
 }  // namespace
 }  // namespace korvel

@@ -115,20 +115,34 @@ class ExternalRoutine : public testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
 
   fs::path kbc_, korvel_, dir_;
+
+  // The lines the program logs, the library named in its source as `library` (kbc's string
+  // syntax); a line naming the step that failed instead. It runs without drive settings.
+  std::vector<std::string> runWith(const std::string& library) {
+    fs::path source = dir_ / "external.kbs";
+    std::ofstream(source) << withLibrary(kProgram, library);
+    fs::path image = dir_ / "external.kbi";
+    fs::path program = dir_ / "program";
+    if (run({kbc_, "asm", source, "-o", image}) != 0) return {"asm failed"};
+    if (run({kbc_, "bind", image, "-o", program, "--runtime", korvel_}) != 0) return {"bind failed"};
+    std::ofstream(dir_ / "debug").flush();
+    if (run({"/bin/sh", "-c", "unset KORVEL_DRIVE_C KORVEL_CURRENT_DRIVE; cd \"$0\" && ./program", dir_}) != 0) return {"run failed"};
+    return lines(dir_ / "debug");
+  }
 };
 
+const std::vector<std::string> kAllCalled{"add one ok", "second call ok", "last parameter lowest ok",
+                                          "second record of one procedure ok", "short procedure name ok"};
+
 TEST_F(ExternalRoutine, CallsProceduresOfALibraryWithTheParameterSlots) {
-  fs::path source = dir_ / "external.kbs";
-  std::ofstream(source) << withLibrary(kProgram, KORVEL_TEST_PROCEDURES);
-  fs::path image = dir_ / "external.kbi";
-  fs::path program = dir_ / "program";
-  ASSERT_EQ(run({kbc_, "asm", source, "-o", image}), 0);
-  ASSERT_EQ(run({kbc_, "bind", image, "-o", program, "--runtime", korvel_}), 0);
-  std::ofstream(dir_ / "debug").flush();
-  ASSERT_EQ(run({"/bin/sh", "-c", "cd \"$0\" && ./program", dir_}), 0);
-  EXPECT_EQ(lines(dir_ / "debug"),
-            (std::vector<std::string>{"add one ok", "second call ok", "last parameter lowest ok",
-                                      "second record of one procedure ok", "short procedure name ok"}));
+  EXPECT_EQ(runWith(KORVEL_TEST_PROCEDURES), kAllCalled);
+}
+
+// "C:\DIR\LIB.DLL": the current drive is the host's root, and "\" separates the components.
+TEST_F(ExternalRoutine, ALibraryNamedAsTheOriginalNamesFilesIsLoadedFromWhereTheNameLeads) {
+  std::string windowsName = "C:";
+  for (char c : std::string(KORVEL_TEST_PROCEDURES)) windowsName += c == '/' ? std::string("\\\\") : std::string(1, c);
+  EXPECT_EQ(runWith(windowsName), kAllCalled);
 }
 
 }  // namespace

@@ -31,13 +31,17 @@ struct ChildResult {
   int status = -1;  // exit status, or 128 + signal
 };
 
-// Runs argv in dir with stdout and stderr in NAME.stdout and NAME.stderr there, without a display
-// and with `env` added, killing it after `seconds`.
+// Runs argv in dir with stdout and stderr in NAME.stdout and NAME.stderr there and standard input
+// from NAME.stdin there (from /dev/null when there is none, so that no run reads the terminal),
+// without a display and with `env` added, killing it after `seconds`.
 inline ChildResult runChild(const std::vector<std::string>& argv, const fs::path& dir, const std::string& name,
                             int seconds, const std::vector<std::pair<std::string, std::string>>& env = {}) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    int in = open((name + ".stdin").c_str(), O_RDONLY);
+    if (in < 0) in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
     int out = open((name + ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open((name + ".stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);

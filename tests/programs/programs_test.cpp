@@ -9,13 +9,20 @@
 //                                    another process holds, say) and is left out of the comparison
 //   ; expect asm error: LINE: TEXT   kbc asm must fail with FILE:LINE: TEXT (nothing is run)
 //   ; args: WORDS                    arguments for the program; "a b" is one word
-//   ; env: NAME=VALUE                an environment variable for the program
+//   ; env: NAME=VALUE                an environment variable for the program; ${DIR} in VALUE
+//                                    stands for the directory the program runs in
+//   ; stdin: BYTES                   standard input holds BYTES (the lines' BYTES one after the
+//                                    other; without any, standard input is empty)
+//   ; expect stdout: BYTES           standard output is exactly the lines' BYTES one after the
+//                                    other (not looked at without any)
 //   ; serial COMn input: BYTES       COMn is a pseudo-terminal (KORVEL_COMn names it) on whose
 //                                    line BYTES wait when the program starts
 //   ; expect serial COMn: BYTES      what the program sent on COMn, exactly (COMn is a
 //                                    pseudo-terminal as above)
 // BYTES may hold the escapes \r \n \t \0 \\ and \xHH.
-// Standard error must hold exactly the expected lines, in order, and nothing else.
+// Standard error must hold exactly the expected lines, in order, and nothing else. No program may
+// leave a file whose name holds a backslash or a colon: a name written for the original that
+// reached the host untranslated.
 // Each program runs with XDG_RUNTIME_DIR set to its fresh directory, so that the named pipes of
 // programs (sockets in the runtime directory) meet neither the user's nor another case's.
 #include <gtest/gtest.h>
@@ -94,6 +101,8 @@ struct Expectations {
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> env;
   std::map<int, SerialLine> serialLines;
+  std::string input;
+  std::optional<std::string> output;
 };
 
 std::vector<std::string> splitWords(const std::string& text) {
@@ -147,6 +156,10 @@ Expectations readExpectations(const fs::path& file) {
     } else if (after("; env: ", rest)) {
       size_t equals = rest.find('=');
       e.env.emplace_back(rest.substr(0, equals), equals == std::string::npos ? "" : rest.substr(equals + 1));
+    } else if (after("; stdin: ", rest)) {
+      e.input += unescaped(rest);
+    } else if (after("; expect stdout: ", rest)) {
+      e.output = e.output.value_or("") + unescaped(rest);
     } else if (after("; serial ", rest)) {
       int port = 0;
       std::string bytes;
@@ -170,6 +183,33 @@ std::vector<fs::path> programFiles() {
 }
 
 class ProgramTest : public testing::TestWithParam<fs::path> {};
+
+std::string withDirectory(std::string value, const fs::path& dir) {
+  const std::string mark = "${DIR}";
+  for (size_t at = value.find(mark); at != std::string::npos; at = value.find(mark, at)) {
+    value.replace(at, mark.size(), dir.string());
+    at += dir.string().size();
+  }
+  return value;
+}
+
+// Every name under dir that holds a backslash or a colon, relative to dir.
+std::vector<std::string> untranslatedNames(const fs::path& dir) {
+  std::vector<std::string> found;
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(dir, ignored); it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+    const std::string name = it->path().filename().string();
+    if (name.find_first_of("\\:") != std::string::npos) found.push_back(fs::relative(it->path(), dir).string());
+  }
+  return found;
+}
+
+std::string fileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 void checkStderr(const std::vector<std::string>& actual, const Expectations& e) {
   std::string all;
@@ -211,7 +251,9 @@ TEST_P(ProgramTest, Runs) {
   if (e.wantsDebug) std::ofstream(dir.path() / "debug").flush();
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), e.args.begin(), e.args.end());
-  std::vector<std::pair<std::string, std::string>> env = e.env;
+  std::vector<std::pair<std::string, std::string>> env;
+  for (const auto& [key, value] : e.env) env.emplace_back(key, withDirectory(value, dir.path()));
+  if (!e.input.empty()) std::ofstream(dir.path() / "run.stdin", std::ios::binary) << e.input;
   std::map<int, std::unique_ptr<korvel::testing::PseudoTerminal>> lines;
   for (const auto& [port, line] : e.serialLines) {
     auto& terminal = lines[port] = std::make_unique<korvel::testing::PseudoTerminal>();
@@ -232,6 +274,8 @@ TEST_P(ProgramTest, Runs) {
     });
     EXPECT_EQ(logged, e.debugLines);
   }
+  if (e.output) EXPECT_EQ(fileText(dir.path() / "run.stdout"), *e.output) << "standard output";
+  EXPECT_EQ(untranslatedNames(dir.path()), std::vector<std::string>{}) << "names that hold \\ or :";
   for (const auto& [port, line] : e.serialLines) {
     if (line.sent) {
       EXPECT_EQ(lines[port]->received(line.sent->size()), *line.sent) << "sent on COM" << port;

@@ -10,10 +10,13 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "builtins/scratch_dir.h"
+#include "platform/host_paths.h"
+#include "support/scoped_environment.h"
 #include "support/value_testing.h"
 
 namespace korvel {
@@ -166,6 +169,30 @@ TEST_F(FileDialog, ChoicesRewriteTheNameWithFullPathsOrNamesOnly) {
     EXPECT_EQ(name.text(), c.text);
     EXPECT_EQ(fs::current_path() == fs::path(dir_), c.entersDirectory) << c.text;
   }
+}
+
+// "C:\DIR\A.TXT" starts the dialog at the host's dir/a.txt; the choice comes back in the drive
+// form when that is asked for.
+TEST_F(FileDialog, NamesAsTheOriginalWritesThemAreOfferedAndAnsweredInTheFormAsked) {
+  testing::ScopedEnvironment noDrive("KORVEL_DRIVE_C", std::nullopt);
+  testing::ScopedEnvironment noStart("KORVEL_CURRENT_DRIVE", std::nullopt);
+  testing::ScopedEnvironment driveForm("KORVEL_NAMES", "drive");
+  resetDrives();
+  std::string windowsDir = "C:" + dir_;
+  std::replace(windowsDir.begin(), windowsDir.end(), '/', '\\');
+  QStringList offered;
+  user() = [&](QFileDialog& d) {
+    offered = d.selectedFiles();
+    static_cast<QDialog&>(d).accept();
+  };
+  const std::string offeredName = windowsDir + "\\A.TXT";
+  Var name(offeredName.c_str());
+  FileDialogRequest request;
+  request.kind = 2;
+  request.fileName = name.slot();
+  EXPECT_EQ(runFileDialog(request), 1);
+  EXPECT_EQ(offered, QStringList{QString::fromStdString(dir_ + "/a.txt")});
+  EXPECT_EQ(name.text(), windowsDir + "\\a.txt");
 }
 
 TEST_F(FileDialog, OwnButtonsEndTheDialogAsTheirFlagsSayAndReportTheirNumber) {

@@ -2,6 +2,7 @@
 // the settings it changes (the delimiter, the PC key codes, the environment).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "objects/object_errors.h"
 #include "objects/object_methods.h"
 #include "objects/sys_info.h"
+#include "platform/host_paths.h"
+#include "platform/program_path.h"
+#include "support/scoped_environment.h"
 #include "toolkit/application.h"
 
 namespace korvel {
@@ -60,6 +64,19 @@ TEST(SysInfo, AnswersTextsInTheOrderAsked) {
   EXPECT_EQ(version[0], "@(#)Korvel BASIC 5.0 Release Dated 01-01-96");
   EXPECT_EQ(version[2], "XP version 4.5");
   EXPECT_EQ(version[3], "KV version 5.4");
+}
+
+// The program's own path as names are handed out: the host's form, or the drive form when asked.
+TEST(SysInfo, TheApplicationNameIsThePathOfTheProgramInTheFormAsked) {
+  const std::string path = runningExecutablePath();
+  EXPECT_EQ(sysInfoCall({"application name"}).texts.values(), std::vector<std::string>{path});
+  testing::ScopedEnvironment noDrive("KORVEL_DRIVE_C", std::nullopt);
+  testing::ScopedEnvironment noStart("KORVEL_CURRENT_DRIVE", std::nullopt);
+  testing::ScopedEnvironment driveForm("KORVEL_NAMES", "drive");
+  resetDrives();
+  std::string windowsPath = "C:" + path;
+  std::replace(windowsPath.begin(), windowsPath.end(), '/', '\\');
+  EXPECT_EQ(sysInfoCall({"application name"}).texts.values(), std::vector<std::string>{windowsPath});
 }
 
 TEST(SysInfo, GivesTheScreenAndTheToolkitsMetrics) {
