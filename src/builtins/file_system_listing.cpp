@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/file_names.h"
+#include "platform/host_paths.h"
 #include "vm/errors.h"
 
 namespace korvel {
@@ -105,7 +106,7 @@ std::string detailLine(const ListedEntry& entry, const struct stat& st) {
   char head[32];
   std::snprintf(head, sizeof head, "%cr%c%c%10ld  ", type, write, '-',
                 static_cast<long>(st.st_size));
-  return head + calendarText(st.st_mtime) + "  " + entry.name;
+  return head + calendarText(st.st_mtime) + "  " + programNameBytes(entry.name);
 }
 
 std::vector<ListedEntry> scanDirectory(std::string_view pattern, bool withSubdirectories) {
@@ -136,7 +137,7 @@ Listing listDirectory(std::string_view pattern, bool withSubdirectories) {
   for (const ListedEntry& entry : scanDirectory(pattern, withSubdirectories)) {
     struct stat st;
     if (!statEntry(dir + entry.name, &st)) RaiseError(kCannotStat);
-    listing.names += entry.name + "\r\n";
+    listing.names += programNameBytes(entry.name) + "\r\n";
     listing.details += detailLine(entry, st) + "\r\n";
   }
   return listing;

@@ -28,7 +28,7 @@ std::string joined(const std::vector<std::string>& files, bool namesOnly) {
   std::string text;
   for (const std::string& file : files) {
     if (!text.empty()) text += kChoiceSeparator;
-    text += namesOnly ? nameOf(file) : programFormOf(file);
+    text += namesOnly ? programNameBytes(nameOf(file)) : programFormOf(file);
   }
   return text;
 }

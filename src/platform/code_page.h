@@ -10,6 +10,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,6 +81,11 @@ CodePageChoice chooseCodePage(const char* setting);
 // The programs' code page, chosen by KORVEL_CODEPAGE at the first call; a complaint about the
 // setting goes to standard error then, one line.
 CodePage& programCodePage();
+
+// UTF-16 as UTF-8, an unpaired surrogate as U+FFFD; and UTF-8 as UTF-16, none when the bytes are
+// not UTF-8 (a host file name may be any bytes).
+std::string utf8Of(std::u16string_view text);
+std::optional<std::u16string> utf16OfUtf8(std::string_view bytes);
 
 // True when every byte is below 0x80, where every code page that programs can use is ASCII.
 inline bool isAsciiText(std::string_view text) {

@@ -9,10 +9,22 @@
 #include <optional>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "platform/file_names.h"
 #include "platform/serial_device.h"
 
 namespace korvel {
+
+std::string hostNameBytes(std::string_view programBytes) {
+  if (isAsciiText(programBytes)) return std::string(programBytes);
+  return utf8Of(programCodePage().toUnicode(programBytes));
+}
+
+std::string programNameBytes(std::string_view hostBytes) {
+  if (isAsciiText(hostBytes)) return std::string(hostBytes);
+  const std::optional<std::u16string> text = utf16OfUtf8(hostBytes);
+  return text ? programCodePage().fromUnicode(*text) : std::string(hostBytes);
+}
 
 namespace {
 
@@ -28,11 +40,8 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 // "X:" at the start of a name.
 bool hasDrive(std::string_view name) { return name.size() >= 2 && isLetter(name[0]) && name[1] == ':'; }
 
-// File names reach the host as the bytes the program wrote, and come back as the host holds
-// them. A host whose file names are in another encoding than the programs' code page would
-// convert here, in both directions, and only here.
-std::string hostBytesOf(std::string_view programBytes) { return std::string(programBytes); }
-std::string programBytesOf(const std::string& hostBytes) { return hostBytes; }
+std::string hostBytesOf(std::string_view programBytes) { return hostNameBytes(programBytes); }
+std::string programBytesOf(const std::string& hostBytes) { return programNameBytes(hostBytes); }
 
 struct DriveState {
   bool started = false;

@@ -68,6 +68,13 @@ int changeCurrentDirectory(std::string_view name, NameRules rules);
 // back, names the same file.
 std::string programFormOf(const std::string& hostPath);
 
+// File names are UTF-8 on the host, as on every current Linux system, and in the programs' code
+// page in the program: a name goes to the host as UTF-8 and comes back in the code page. A host
+// name that is no UTF-8 comes back as its bytes; a character the code page cannot hold comes
+// back as "?", and such a name cannot be opened again by what the program was given.
+std::string hostNameBytes(std::string_view programBytes);
+std::string programNameBytes(std::string_view hostBytes);
+
 // Starts the drives afresh: the start-up drive is read again and every drive's current directory
 // is its root. For tests.
 void resetDrives();

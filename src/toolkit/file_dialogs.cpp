@@ -2,6 +2,7 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QPushButton>
 #include <algorithm>
@@ -46,7 +47,7 @@ class FileSelectionDialog : public QFileDialog {
     setWindowTitle(setup.title.empty() ? QString(setup.save ? "Save As" : "Open") : toQt(setup.title));
     if (!setup.filters.empty()) setNameFilters(qtNameFilters(setup.filters));
     setDirectory(QDir::currentPath());
-    if (!setup.fileName.empty()) selectFile(toQt(setup.fileName));
+    if (!setup.fileName.empty()) selectFile(QFile::decodeName(setup.fileName.c_str()));
     const size_t own = std::min(setup.buttons.size(), kMostOwnButtons);
     buttons_.assign(setup.buttons.begin(), setup.buttons.begin() + static_cast<ptrdiff_t>(own));
     if (!buttons_.empty()) addOwnButtons();
@@ -132,7 +133,7 @@ FileDialogAnswer xp_dm_post_file_sel(const FileDialogSetup& setup) {
   answer.accepted = dialog.result() == QDialog::Accepted;
   answer.button = dialog.endedBy();
   if (!answer.accepted) return answer;
-  for (const QString& file : dialog.selectedFiles()) answer.files.push_back(fromQt(QFileInfo(file).absoluteFilePath()));
+  for (const QString& file : dialog.selectedFiles()) answer.files.push_back(QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString());
   return answer;
 }
 

@@ -161,5 +161,29 @@ TEST(ChooseCodePage, TheSettingNumbersTheCodePageElseWindows1252WithAComplaint) 
   }
 }
 
+// Host file names are UTF-8: every character both ways, and bytes that are no UTF-8 refused, so
+// that a host name in another encoding is handed over as its bytes.
+TEST(Utf8, CharactersOfEveryLengthBothWaysAndMalformedBytesRefused) {
+  const struct {
+    std::u16string text;
+    std::string bytes;
+  } both[] = {
+      {u"plain", "plain"},
+      {u"caf\u00E9", "caf\xC3\xA9"},
+      {u"\u20AC", "\xE2\x82\xAC"},
+      {u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {std::u16string(u"a\0b", 3), std::string("a\0b", 3)},
+  };
+  for (const auto& c : both) {
+    EXPECT_EQ(utf8Of(c.text), c.bytes) << hex(c.bytes);
+    EXPECT_EQ(utf16OfUtf8(c.bytes), c.text) << hex(c.bytes);
+  }
+  EXPECT_EQ(utf8Of(u"\xD800x"), "\xEF\xBF\xBDx");  // an unpaired surrogate
+  for (std::string_view refused : {"\xE9", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82",
+                                   "\x80", "\xF8\x88\x80\x80\x80"}) {
+    EXPECT_EQ(utf16OfUtf8(refused), std::nullopt) << hex(refused);
+  }
+}
+
 }  // namespace
 }  // namespace korvel

@@ -219,6 +219,27 @@ TEST_F(HostPaths, NamesHandedOutKeepTheHostFormUnlessTheDriveFormIsAsked) {
   EXPECT_EQ(programFormOf(dir / "dx").substr(0, 3), "C:\\") << "a name that only starts like D's root";
 }
 
+// The program's names are in its code page (Windows-1252 here), the host's in UTF-8; a host name
+// that is no UTF-8 is handed out as its bytes.
+TEST_F(HostPaths, NamesAreUtf8OnTheHostAndInTheCodePageInTheProgram) {
+  const struct {
+    std::string program;
+    std::string host;
+    std::string handedBack;
+  } cases[] = {
+      {"caf\xE9 \x80.txt", "caf\xC3\xA9 \xE2\x82\xAC.txt", "caf\xE9 \x80.txt"},
+      // an undefined byte comes back as itself
+      {"\x93q\x94\\\x81", "\xE2\x80\x9Cq\xE2\x80\x9D/\xC2\x81", "\x93q\x94/\x81"},
+      {"plain.txt", "plain.txt", "plain.txt"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(path(c.program), c.host);
+    EXPECT_EQ(programFormOf(c.host), c.handedBack);
+  }
+  EXPECT_EQ(programFormOf("latin\xE9"), "latin\xE9");
+  EXPECT_EQ(programNameBytes("\xE6\x97\xA5.txt"), "?.txt") << "a character the code page cannot hold";
+}
+
 TEST_F(HostPaths, HostFormIsTheOnlyFormWhereNoDriveHoldsThePath) {
   Setting drive("KORVEL_NAMES", "drive");
   Setting c("KORVEL_DRIVE_C", dir.path());
