@@ -70,7 +70,7 @@ l1:
 l2:
     Builtin 13, i, j
     Builtin 65, i, j
-    Builtin 44, i, name
+    Builtin 200, i, name
     Builtin 300, n:[FrameCell 8], s:"x"
     Builtin 454, #1000, total
     Builtin 94, #1, #14, i, name

@@ -10,6 +10,7 @@
 #include "assembler.h"
 #include "frame_layout.h"
 #include "line_table.h"
+#include "native_builtins.h"
 #include "source.h"
 #include "vm/opcodes.h"
 
@@ -95,6 +96,7 @@ class ImageBuilder {
   void resolveInstruction(const Statement& s);
   void resolveShape(const Statement& s, const OpcodeInfo& op, Bytes& bytes);
   void resolveBuiltin(const Statement& s, const OpcodeInfo& op);
+  void nativeBuiltinOperands(const Statement& s, const NativeBuiltin& builtin, Bytes& bytes);
   void resolveCall(const Statement& s);
   void calleeOperands(const Statement& s, size_t first, const std::vector<TableKind>* kinds,
                       Bytes& bytes);
