@@ -217,7 +217,7 @@ TEST(KbcAsmImage, HeaderOverridesWriteOnlyTheWord) {
 }
 
 TEST(KbcAsmImage, MessageTableIsSortedByCodeText) {
-  Bytes image = assembleOk(".messages m\n  3001 Division by zero.\n  -555 System error.\n"
+  Bytes image = assembleOk(".start {0 0}\n.messages m\n  3001 Division by zero.\n  -555 System error.\n"
                            "  1002 Overflow.\n.end\n");
   ImageView v = readImage(image);
   ASSERT_EQ(v.strings.size(), 1u);

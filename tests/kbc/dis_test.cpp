@@ -136,8 +136,8 @@ sub2:
     Nop2
 )",
     ".header version 2199\n.header magic 0x01, 0x02, 0x03, 0x04\n.block b\n.entry main\n.finish unit\nEnd\n",
-    ".block b\n.byte 0x80\nEnd\n",
-    "",
+    ".start {0 0}\n.block b\n.byte 0x80\nEnd\n",
+    ".start {0 0}\n",
 };
 
 std::vector<std::string> programSources() {

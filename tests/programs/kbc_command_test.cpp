@@ -102,7 +102,10 @@ TEST_F(KbcCommand, UsageMistakesExitWithTwo) {
 TEST_F(KbcCommand, RuntimeWithoutImageSaysVersionError) {
   ChildResult r = runChild({korvel_}, dir_.path(), "bare", 20);
   EXPECT_EQ(r.status, 70);  // the fatal exit code
-  EXPECT_EQ(readLines(dir_.path() / "bare.stderr"), std::vector<std::string>{"version error"});
+  std::vector<std::string> lines = readLines(dir_.path() / "bare.stderr");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "version error");
+  EXPECT_EQ(lines[1].rfind("korvel: no program is bound to this run-time; bind one with 'kbc bind", 0), 0u) << lines[1];
 }
 
 }  // namespace

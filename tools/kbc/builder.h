@@ -106,16 +106,21 @@ class ImageBuilder {
 
   // assembler.cpp
   void prepareEntries();
+  bool labelsKnown(const BlockState& b);
   void layoutBlock(size_t block);
   bool relax(BlockState& b);
   void emitCode(BlockState& b);
   Bytes finishBlock(size_t block);
   Bytes buildImage();
   void applyHeaderOverrides(Bytes& image);
+  void checkEntryExists();
+  void checkProtectedBlocks();
   void error(int line, const std::string& what);
+  void warning(int line, const std::string& what);
 
   const Program& p_;
-  std::vector<std::string> errors_;
+  std::vector<std::pair<int, std::string>> errors_;
+  std::vector<std::pair<int, std::string>> warnings_;
   std::vector<BlockState> blocks_;
   std::vector<EntryState> entries_;
   std::map<std::string, int> entryNames_;

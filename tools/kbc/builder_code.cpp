@@ -5,16 +5,11 @@
 #include "lexer.h"
 #include "native_builtins.h"
 #include "parser.h"
+#include "suggest.h"
 #include "vm/frame_template.h"
 
 namespace korvel::kbc {
 namespace {
-
-std::string lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::optional<TableKind> shapeKind(char letter) {
   switch (letter) {
@@ -174,12 +169,10 @@ void ImageBuilder::resolveStatement(const Statement& s) {
 void ImageBuilder::resolveInstruction(const Statement& s) {
   const OpcodeInfo* op = findMnemonic(s.name);
   if (!op) {
-    for (const OpcodeInfo& o : kOpcodeInfo) {
-      if (lower(o.name) == lower(s.name)) {
-        throw SourceError(s.line, "unknown instruction '" + s.name + "'; did you mean " + o.name + "?");
-      }
-    }
-    throw SourceError(s.line, "unknown instruction '" + s.name + "'");
+    std::vector<std::string> names;
+    for (const OpcodeInfo& o : kOpcodeInfo) names.push_back(o.name);
+    std::optional<std::string> near = nearestName(s.name, names);
+    throw SourceError(s.line, "unknown instruction '" + s.name + "'" + (near ? "; did you mean " + *near + "?" : ""));
   }
   if (op->code == static_cast<uint8_t>(Opcode::Builtin) || op->code == static_cast<uint8_t>(Opcode::BuiltinHigh)) {
     resolveBuiltin(s, *op);
