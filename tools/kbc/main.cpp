@@ -2,7 +2,9 @@
 // info (what a file holds).
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -239,9 +241,10 @@ int cmdRun(const Args& a) {
   if (!loadImage(readInput(onePath(a, "INPUT")), image)) return 1;
   if (!loadRuntime(a, runtime)) return 1;
   const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/kbc-run-XXXXXX";
+  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  std::string path = dir + "/kbc-run-XXXXXX";
   int fd = mkstemp(path.data());
-  if (fd < 0) throw std::runtime_error("cannot create a temporary file in " + path);
+  if (fd < 0) throw std::runtime_error("cannot create a temporary file in " + dir + ": " + std::strerror(errno));
   close(fd);
   int status = 1;
   try {
