@@ -227,7 +227,7 @@ void pipeBuiltin() {
 constexpr BuiltinEntry kPipeBuiltins[] = {
     {408, "pipe", pipeBuiltin,
         "S operation, S name, I count, inout S data, inout N handle",
-        "a named pipe: \"open\", \"connect\", \"read\", \"write\", \"close\"; failures give the handle -1 and raise nothing"},
+        "a named pipe: \"open\", \"connect\", \"read\", \"write\", \"flush\", \"close\"; failures give the handle -1 and raise nothing"},
 };
 
 }  // namespace

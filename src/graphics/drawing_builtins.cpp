@@ -99,12 +99,15 @@ constexpr BuiltinEntry kDrawingBuiltins[] = {
         "I left, I top, I right, I bottom, I clip left, I clip top, I clip right, I clip bottom, N unused",
         "draws an ellipse in the rectangle, clipped to the second rectangle", "-11271"},
     {119, "text at a pixel", textAtPixelBuiltin,
-        "I x, I y, I justification, S text", "draws text justified at the pixel (x, y)"},
+        "I x, I y, I justification, S text",
+        "draws text at the pixel (x, y): justification mod 4 is 0 left, 1 centre, 2 right end at x; "
+        "justification / 4 is 0 bottom, 1 baseline, 2 middle, 3 top at y"},
     {443, "clip rectangle", clipRectangleBuiltin,
         "I left, I right, I top, I bottom", "sets the clip rectangle of the current window"},
     {446, "points, polyline or polygon", pointsBuiltin,
         "I kind, NA points",
-        "draws the points x1, y1, x2, y2, ... of the array as points, a polyline or a polygon"},
+        "draws the points x1, y1, x2, y2, ... of the array: kind 0 as pixels, 1 as a polyline, 2 as a "
+        "polygon filled with the brush"},
     {400, "do nothing", doNothingBuiltin, "", "no effect"},
     {401, "do nothing", doNothingBuiltin, "", "no effect"},
     {402, "do nothing", doNothingBuiltin, "", "no effect"},

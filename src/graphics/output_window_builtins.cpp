@@ -73,7 +73,7 @@ void textMeasureBuiltin() {
 constexpr BuiltinEntry kOutputWindowBuiltins[] = {
     {473, "text measure", textMeasureBuiltin,
         "I window, I what, S text, out I",
-        "a measure of a window's font (what 1 to 5: character width, line height, size, ascent, descent) or the width of text in it; window -1 is the current window", "-11220, -11221"},
+        "a measure of a window's font (what 1 to 5: character width, line height, size, ascent, descent) or the width of text in it; a negative window is the current one", "-11220, -11221"},
     {117, "window metrics", windowMetricsBuiltin,
         "out I width, out I height, out I character width, out I line height, out I zero, out I zero",
         "the current window's client size, character width and line height"},

@@ -22,8 +22,9 @@ bool startsWithMagic(const Bytes& bytes) {
 class FileReader {
  public:
   explicit FileReader(const std::string& path) : path_(path), in_(path, std::ios::binary) {
+    if (!in_) fail(std::strerror(errno));
     std::error_code ec;
-    if (!in_ || std::filesystem::is_directory(path, ec)) fail(std::strerror(ec ? ec.value() : errno));
+    if (std::filesystem::is_directory(path, ec)) fail("it is a directory");
     in_.seekg(0, std::ios::end);
     size_ = static_cast<uint64_t>(in_.tellg());
   }
