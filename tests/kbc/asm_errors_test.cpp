@@ -140,6 +140,8 @@ TEST(KbcAsmWarnings, ProtectedBlocksThatTheLineScanCannotServe) {
         "line 20 reaches it with no exception recorded (error code 0); give the handler's first .line before "
         ".handler"}},
       {start + ".protect\n.line 20\nNumDivOp #1, i, x\n.line 30\n.handler\nEnd\n", {}},
+      // The block's last line leaves the block and nothing else: no error can arise on it.
+      {start + ".protect\n.line 20\nNumDivOp #1, i, x\n.line 21\nLeaveHandlerBlock\n.handler\n.line 22\nEnd\n", {}},
       {start + ".protect\n.handler\nEnd\n", {}},
       {start + ".line 10\nNumDivOp #1, i, x\nEnd\n", {}},
   };

@@ -2,6 +2,8 @@
 // constant areas and the header.
 #include "assembler.h"
 
+#include <algorithm>
+
 #include "builder.h"
 #include "image/image_format.h"
 #include "image/line_table_codes.h"
@@ -354,6 +356,24 @@ void ImageBuilder::checkEntryExists() {
                                     "' has no .entry, and an image needs a main entry to start at");
 }
 
+namespace {
+
+// Whether the code from one item of a block up to a later one can raise an error: anything but leaving the handler
+// block, jumps and no-ops can. A block may end with a line of its own that holds only
+// LeaveHandlerBlock, so that no error can arise on the line its handler starts on.
+bool mayRaise(const Item& from, const Item& to) {
+  constexpr uint8_t harmless[] = {static_cast<uint8_t>(Opcode::LeaveHandlerBlock), static_cast<uint8_t>(Opcode::Nop),
+                                  static_cast<uint8_t>(Opcode::Nop2), static_cast<uint8_t>(Opcode::Jump),
+                                  static_cast<uint8_t>(Opcode::JumpIfSet), static_cast<uint8_t>(Opcode::JumpIfClear)};
+  for (const Item* item = &from; item != &to; ++item) {
+    if (item->kind != Item::Kind::Bytes || item->bytes.empty()) continue;
+    if (std::find(std::begin(harmless), std::end(harmless), item->bytes[0]) == std::end(harmless)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 // The run-time finds a protected block through the line table: an error is trapped when the line
 // entry covering it lies between the block's markers, and the handler's exception record is
 // written only when the handler starts on another line than the one that raised. kbc writes line
@@ -385,7 +405,7 @@ void ImageBuilder::checkProtectedBlocks() {
         if (!o.sawLine && item.position > o.position) {
           warning(o.line, "this protected block has no .line inside it, so the line scan never finds it and its "
                           "handler never runs: give its first line a .line after .protect");
-        } else if (o.sawLine && lastLine && item.position > lastLine->position) {
+        } else if (o.sawLine && lastLine && mayRaise(*lastLine, item)) {
           std::string n = std::to_string(lastLine->event.lineNumber);
           warning(item.line, "the handler starts on line " + n + ", the protected block's last line: an error "
                              "raised on line " + n + " reaches it with no exception recorded (error code 0); "
