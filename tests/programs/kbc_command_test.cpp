@@ -281,15 +281,37 @@ TEST_F(ForeignProgram, ABrokenImageBehindTheTrailerIsRefused) {
   };
   for (const auto& c : cases) {
     writeBytes("foreign.exe", c.bytes);
-    for (const char* command : {"run", "bind", "info"}) {
+    for (const char* command : {"run", "bind"}) {
       std::vector<std::string> args = {command, "foreign.exe", "--runtime", korvel_, "-o", "out"};
       if (std::string(command) == "run") args.resize(4);
-      if (std::string(command) == "info") args.resize(2);
       EXPECT_EQ(kbc(args).status, 1) << command << ": " << c.message;
       EXPECT_EQ(err(), std::vector<std::string>{std::string("kbc ") + command + ": " + c.message}) << command;
       EXPECT_FALSE(fs::exists(dir_.path() / "out")) << command;
     }
   }
+  // Looking at such a program is another matter: info and dis take its image as it stands and
+  // say what the run-time would refuse.
+  const struct {
+    std::string bytes;
+    std::string line;
+  } described[] = {
+      {foreign(badMagic, n), "magic D4 42 55 00: no B-code magic; the run-time stops with \"version error\""},
+      {foreign(oldVersion, n), "version 2199 (the run-time loads 2200 only and stops with \"version error\")"},
+      {foreign(noEntry, static_cast<uint32_t>(noEntry.size())),
+       "main entry: routine 5, offset 14 (no code of the image: the run-time stops with an internal error)"},
+  };
+  for (const auto& d : described) {
+    writeBytes("foreign.exe", d.bytes);
+    ASSERT_EQ(kbc({"info", "foreign.exe"}, "info").status, 0) << d.line;
+    std::vector<std::string> lines = readLines(dir_.path() / "info.stdout");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), d.line), lines.end()) << d.line;
+    EXPECT_EQ(kbc({"dis", "foreign.exe", "-o", "listing.kbs"}, "dis").status, 0) << d.line;
+  }
+  writeBytes("foreign.exe", foreign(badSizes, n));
+  EXPECT_EQ(kbc({"info", "foreign.exe"}).status, 1);
+  EXPECT_EQ(err(), std::vector<std::string>{"kbc info: foreign.exe: image offset 0x8: the header's area sizes add up to " +
+                                            std::to_string(good.size() + 4) + " bytes, but the image has " +
+                                            std::to_string(good.size())});
 }
 
 }  // namespace

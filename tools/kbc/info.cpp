@@ -47,7 +47,10 @@ std::string header(const ImageView& v) {
   out += "string table " + std::to_string(v.sizes[2]) + " bytes, " + plural(v.stringTable.size(), "entry", "entries") + "\n";
   out += "routine table " + std::to_string(v.sizes[3]) + " bytes, " + plural(v.blocks.size(), "routine", "routines") + "\n";
   out += "code " + std::to_string(v.sizes[4]) + " bytes\n";
-  out += "main entry: routine " + std::to_string(v.startRoutine) + ", offset " + std::to_string(v.startOffset) + "\n";
+  out += "main entry: routine " + std::to_string(v.startRoutine) + ", offset " + std::to_string(v.startOffset);
+  bool code = v.startRoutine < v.blocks.size() && v.startOffset >= kCodeStart &&
+              v.startOffset < v.blocks[v.startRoutine].length;
+  out += code ? "\n" : " (no code of the image: the run-time stops with an internal error)\n";
   return out;
 }
 

@@ -7,8 +7,9 @@
 
 namespace korvel::kbc {
 
-// The report of `input`, whose bytes are an image (a source file's once assembled). Throws
-// FormatError for an image whose layout cannot be followed.
+// The report of `input`, whose bytes are an image (a source file's once assembled). What the
+// run-time would refuse (a magic, a version, a main entry) is noted; an image whose layout cannot
+// be followed throws FormatError.
 std::string describeImage(const Input& input, const Bytes& image);
 
 }  // namespace korvel::kbc

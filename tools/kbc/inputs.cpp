@@ -50,7 +50,7 @@ std::string magicText(const Bytes& image) {
   return out;
 }
 
-Input boundProgram(FileReader& file, const std::string& path) {
+Input boundProgram(FileReader& file, const std::string& path, BoundImage bound) {
   Bytes trailer = file.read(file.size() - kTrailerSize, kTrailerSize);
   uint32_t length = readLe32(trailer.data());
   uint64_t available = file.size() - kTrailerSize;
@@ -64,7 +64,7 @@ Input boundProgram(FileReader& file, const std::string& path) {
   input.fileSize = file.size();
   input.imageOffset = available - length;
   input.bytes = file.read(input.imageOffset, length);
-  checkImage(path, input.bytes);
+  if (bound == BoundImage::checked) checkImage(path, input.bytes);
   return input;
 }
 
@@ -107,7 +107,7 @@ void checkImage(const std::string& path, const Bytes& image) {
   }
 }
 
-Input readInput(const std::string& path) {
+Input readInput(const std::string& path, BoundImage bound) {
   FileReader file(path);
   Bytes head = file.read(0, std::min<uint64_t>(file.size(), kHeadSize));
   Input input;
@@ -119,7 +119,7 @@ Input readInput(const std::string& path) {
     return input;
   }
   if (!startsWithMagic(head) && file.size() >= kTrailerSize && endsInTrailer(file.read(file.size() - kTrailerSize, kTrailerSize))) {
-    return boundProgram(file, path);
+    return boundProgram(file, path, bound);
   }
   input.kind = InputKind::image;
   input.bytes = file.read(0, file.size());

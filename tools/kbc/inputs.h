@@ -26,13 +26,17 @@ class InputError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Whether an image taken from behind a trailer is checked before it is returned: for binding and
+// running it must be one the run-time loads; for looking at it, it is taken as it stands.
+enum class BoundImage { checked, asItStands };
+
 // Reads what `path` holds. A file named .kbs, or one without NUL bytes and without the image magic,
 // is source. A file that starts with the image magic is an image, taken as it stands (kbc is also
 // how broken images are made to test the loader). A file that ends in the trailer is a bound
-// program: only its image is read, from behind the trailer, and it is checked as the run-time would
-// load it. Anything else must at least be laid out as an image (an image with a broken magic or
+// program: only its image is read, from behind the trailer, and (unless asItStands) it is checked as
+// the run-time would load it. Anything else must at least be laid out as an image (an image with a broken magic or
 // version); otherwise it is refused.
-Input readInput(const std::string& path);
+Input readInput(const std::string& path, BoundImage bound = BoundImage::checked);
 
 // Checks an image that came from a bound program: the magic and version the run-time accepts, areas
 // and routines that fit, a main entry inside a routine. Throws InputError saying what is wrong.

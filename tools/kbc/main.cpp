@@ -170,7 +170,7 @@ int cmdAsm(const Args& a) {
 
 int cmdDis(const Args& a) {
   const std::string& path = onePath(a, "IMAGE");
-  Input input = readInput(path);
+  Input input = readInput(path, BoundImage::asItStands);
   if (input.kind == InputKind::source) {
     std::fprintf(stderr, "kbc dis: %s is kbc source text, not an image: 'kbc asm %s' assembles it\n",
                  show(path).c_str(), show(path).c_str());
@@ -195,7 +195,7 @@ int cmdDis(const Args& a) {
 }
 
 int cmdInfo(const Args& a) {
-  Input input = readInput(onePath(a, "INPUT"));
+  Input input = readInput(onePath(a, "INPUT"), BoundImage::asItStands);
   Bytes image;
   if (!loadImage(input, image)) return 1;
   std::string text;
