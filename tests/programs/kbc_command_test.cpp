@@ -259,6 +259,14 @@ TEST_F(ForeignProgram, ABrokenImageBehindTheTrailerIsRefused) {
   oldVersion[4] = static_cast<char>(0x97);  // 2199
   badSizes[8] = static_cast<char>(badSizes[8] + 4);
   std::string noEntry = image(".start {5 14}\n" + minimal_, "noentry");
+  std::string badBuiltin = image(".builtin 200 {0 900}\n" + minimal_, "badbuiltin");
+  std::string badRegion = image(".region2 4000\n" + minimal_, "badregion");
+  std::string badString = image(".block b\n.entry main\n.finish unit\nBuiltin 437, \"DEBUG\", \"x\", #0\nEnd #0\n", "badstring");
+  auto word = [](const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+                                 static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint8_t>(b[at + 3]) << 24);
+  };
+  badString[2088 + word(badString, 8) + word(badString, 12) + 1] = 0x7F;  // entry 0 far beyond the area
   uint32_t n = static_cast<uint32_t>(good.size());
   size_t before = kExecutableSize + good.size();
   const struct {
@@ -275,6 +283,14 @@ TEST_F(ForeignProgram, ABrokenImageBehindTheTrailerIsRefused) {
                              std::to_string(good.size())},
       {foreign(noEntry, static_cast<uint32_t>(noEntry.size())),
        "foreign.exe: the image behind its trailer has no main entry: routine 5, offset 14 is no code of its 1 routines"},
+      {foreign(badBuiltin, static_cast<uint32_t>(badBuiltin.size())),
+       "foreign.exe: the image behind its trailer defines built-in 200 at routine 0, offset 900, which is no code "
+       "of the image"},
+      {foreign(badRegion, static_cast<uint32_t>(badRegion.size())),
+       "foreign.exe: the image behind its trailer has region offsets 4000 and 0 outside its numeric area and "
+       "string table"},
+      {foreign(badString, static_cast<uint32_t>(badString.size())),
+       "foreign.exe: the image behind its trailer has a string table entry 0 that names no constant"},
       {std::string("\x7F" "ELF\0\0\0junk", 11),
        "foreign.exe is neither kbc source, a B-code image nor a bound program: it does not start with the image "
        "magic, and it does not end in the 14-byte trailer of a bound program"},

@@ -98,12 +98,32 @@ void checkImage(const std::string& path, const Bytes& image) {
   } catch (const FormatError& e) {
     throw InputError(what + "is malformed: image offset " + hex(e.offset()) + ": " + e.what());
   }
-  bool startOk = view.startRoutine < view.blocks.size() && view.startOffset >= kCodeStart &&
-                 view.startOffset < view.blocks[view.startRoutine].length;
-  if (!startOk) {
+  auto isCode = [&](uint32_t routine, uint32_t offset) {
+    return routine < view.blocks.size() && offset >= kCodeStart && offset < view.blocks[routine].length;
+  };
+  if (!isCode(view.startRoutine, view.startOffset)) {
     throw InputError(what + "has no main entry: routine " + std::to_string(view.startRoutine) + ", offset " +
                      std::to_string(view.startOffset) + " is no code of its " + std::to_string(view.blocks.size()) +
                      " routines");
+  }
+  for (uint32_t n = 0; n < kBuiltinCount; ++n) {
+    const auto& d = view.builtins[n];
+    if (d.entryOffset && !isCode(d.routine, d.entryOffset)) {
+      throw InputError(what + "defines built-in " + std::to_string(n) + " at routine " + std::to_string(d.routine) +
+                       ", offset " + std::to_string(d.entryOffset) + ", which is no code of the image");
+    }
+  }
+  uint64_t regions = uint64_t{view.sizes[1]} + view.sizes[2];
+  if (view.region2Offset > regions || view.region3BackOffset > regions) {
+    throw InputError(what + "has region offsets " + std::to_string(view.region2Offset) + " and " +
+                     std::to_string(view.region3BackOffset) + " outside its numeric area and string table");
+  }
+  // As the loader checks them: each entry must leave room for a whole constant in the area.
+  for (size_t k = 0; k < view.stringTable.size(); ++k) {
+    uint64_t at = uint64_t{view.stringTable[k]} - 4;
+    bool ok = view.stringTable[k] >= 4 && at + 8 <= view.sizes[0] &&
+              at + 8 + readLe32(image.data() + kStringAreaOffset + at + 4) <= view.sizes[0];
+    if (!ok) throw InputError(what + "has a string table entry " + std::to_string(k) + " that names no constant");
   }
 }
 

@@ -38,8 +38,10 @@ enum class BoundImage { checked, asItStands };
 // version); otherwise it is refused.
 Input readInput(const std::string& path, BoundImage bound = BoundImage::checked);
 
-// Checks an image that came from a bound program: the magic and version the run-time accepts, areas
-// and routines that fit, a main entry inside a routine. Throws InputError saying what is wrong.
+// Checks an image that came from a bound program as the run-time's loader does: the magic and
+// version it accepts, areas and routines that fit, a main entry and built-in definitions inside
+// routines, region offsets and string table entries inside their areas. Throws InputError saying
+// what is wrong.
 void checkImage(const std::string& path, const Bytes& image);
 
 // A source file's test: a .kbs name, or text (no NUL in its first bytes) without the image magic.
