@@ -8,6 +8,7 @@
 #include "graphics/output_window.h"
 #include "graphics/splash_window.h"
 #include "image/image.h"
+#include "image/image_format.h"
 #include "objects/event_delivery.h"
 #include "platform/code_page.h"
 #include "platform/debug_log.h"
@@ -24,6 +25,9 @@ namespace {
 using namespace korvel;
 
 constexpr int kApplicationEndedEarly = 1;
+
+// kbc looks for this text before it binds an image to an executable.
+[[gnu::used]] const char* const runtimeSignature = kRuntimeSignature;
 
 // Prepares the image and runs it; a chain comes back here with the new image in place, without
 // leaving the create event, so that the chain never travels through the window system.

@@ -51,24 +51,41 @@ constexpr ArrayOperandReader kNumeric = NumericArrayOperand;
 constexpr ArrayOperandReader kString = StringArrayOperand;
 
 constexpr BuiltinEntry kArrayShapeBuiltins[] = {
-    {80, "set bounds", setBoundsBuiltin<kNumeric>},
-    {81, "set bounds of string array", setBoundsBuiltin<kString>},
-    {84, "dimension extent or size", extentBuiltin<kNumeric, true>},
-    {85, "dimension extent or size of string array", extentBuiltin<kString, true>},
-    {86, "dimension lower bound or sole lower bound", lowerBoundBuiltin<kNumeric, true>},
-    {87, "dimension lower bound or sole lower bound of string array",
-     lowerBoundBuiltin<kString, true>},
-    {341, "largest array size", largestSizeBuiltin<kNumeric>},
-    {342, "largest string array size", largestSizeBuiltin<kString>},
-    {344, "string element maximum length", elementMaxLengthBuiltin},
-    {348, "dimension extent", extentBuiltin<kNumeric, false>},
-    {349, "dimension extent of string array", extentBuiltin<kString, false>},
-    {350, "dimension lower bound", lowerBoundBuiltin<kNumeric, false>},
-    {351, "dimension lower bound of string array", lowerBoundBuiltin<kString, false>},
+    {80, "set bounds", setBoundsBuiltin<kNumeric>,
+        "inout NA array, S bounds",
+        "gives the array new bounds from the bounds text (lower bound and extent per dimension)", "6005, 5000"},
+    {81, "set bounds of string array", setBoundsBuiltin<kString>,
+        "inout SA array, S bounds", "as 80, for a string array", "6005, 5000"},
+    {84, "dimension extent or size", extentBuiltin<kNumeric, true>,
+        "NA array, I d, out I",
+        "the extent of dimension d; d = 0 or 2147483647 gives the element count", "4004"},
+    {85, "dimension extent or size of string array", extentBuiltin<kString, true>,
+        "SA array, I d, out I", "as 84, for a string array", "4004"},
+    {86, "dimension lower bound or sole lower bound", lowerBoundBuiltin<kNumeric, true>,
+        "NA array, I d, out I",
+        "the lower bound of dimension d; d = 0 or 2147483647 means the sole dimension", "4008"},
+    {87, "dimension lower bound or sole lower bound of string array", lowerBoundBuiltin<kString, true>,
+        "SA array, I d, out I", "as 86, for a string array", "4008"},
+    {341, "largest array size", largestSizeBuiltin<kNumeric>,
+        "NA array, out I", "the largest array size allowed: 2147483647"},
+    {342, "largest string array size", largestSizeBuiltin<kString>,
+        "SA array, out I", "as 341, for a string array"},
+    {344, "string element maximum length", elementMaxLengthBuiltin,
+        "SA array, out I",
+        "the declared maximum length of the array's elements (2147483647 when undeclared)"},
+    {348, "dimension extent", extentBuiltin<kNumeric, false>,
+        "NA array, I d, out I", "the extent of dimension d; d = 2147483647 gives the element count", "4004"},
+    {349, "dimension extent of string array", extentBuiltin<kString, false>,
+        "SA array, I d, out I", "as 348, for a string array", "4004"},
+    {350, "dimension lower bound", lowerBoundBuiltin<kNumeric, false>,
+        "NA array, I d, out I",
+        "the lower bound of dimension d; d = 2147483647 means the sole dimension", "4008"},
+    {351, "dimension lower bound of string array", lowerBoundBuiltin<kString, false>,
+        "SA array, I d, out I", "as 350, for a string array", "4008"},
 };
 
 }  // namespace
 
-void registerArrayShapeBuiltins() { registerBuiltins(kArrayShapeBuiltins); }
+void registerArrayShapeBuiltins() { registerBuiltins(kArrayShapeBuiltins, BuiltinGroup::library); }
 
 }  // namespace korvel

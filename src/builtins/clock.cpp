@@ -41,9 +41,9 @@ void dateDigitsBuiltin() {
 void pauseBuiltin() { responsiveWait(pauseMilliseconds(*NumericOperand())); }
 
 constexpr BuiltinEntry kClockBuiltins[] = {
-    {61, "time of day", timeOfDay},
-    {62, "date digits", dateDigitsBuiltin},
-    {248, "pause", pauseBuiltin},
+    {61, "time of day", timeOfDay, "out N", "the seconds since local midnight, to the millisecond"},
+    {62, "date digits", dateDigitsBuiltin, "out S", "the local date as the 8 digits YYYYMMDD", "1106"},
+    {248, "pause", pauseBuiltin, "N seconds", "waits that long (to the millisecond) while windows stay live"},
 };
 
 }  // namespace
@@ -71,6 +71,6 @@ int32_t pauseMilliseconds(const NumericValue& seconds) {
   return integerValue(rounded);
 }
 
-void registerClockBuiltins() { registerBuiltins(kClockBuiltins); }
+void registerClockBuiltins() { registerBuiltins(kClockBuiltins, BuiltinGroup::library); }
 
 }  // namespace korvel

@@ -164,7 +164,9 @@ void fileSystem() {
 }
 
 constexpr BuiltinEntry kFileSystemBuiltins[] = {
-    {507, "file system", fileSystem},
+    {507, "file system", fileSystem,
+        "I option, inout S s1, inout S s2, inout S s3",
+        "the file-system service: option 0-1 current directory, 2 and 4 listings, 3 and 6 make and remove a directory, 5 rename, 7 delete, 8 disk space, 9-10 set date and time, 11 repeated byte", "-11267, -11268, -11269, -11270, 9001, 9002, 9003, 9004, 9006, 1, 1106, 5000"},
 };
 
 }  // namespace
@@ -213,6 +215,6 @@ uint32_t repeatCount(std::string_view text) {
   return negative ? 0 : static_cast<uint32_t>(n);
 }
 
-void registerFileSystemBuiltins() { registerBuiltins(kFileSystemBuiltins); }
+void registerFileSystemBuiltins() { registerBuiltins(kFileSystemBuiltins, BuiltinGroup::library); }
 
 }  // namespace korvel

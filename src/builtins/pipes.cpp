@@ -225,7 +225,9 @@ void pipeBuiltin() {
 }
 
 constexpr BuiltinEntry kPipeBuiltins[] = {
-    {408, "pipe", pipeBuiltin},
+    {408, "pipe", pipeBuiltin,
+        "S operation, S name, I count, inout S data, inout N handle",
+        "a named pipe: \"open\", \"connect\", \"read\", \"write\", \"flush\", \"close\"; failures give the handle -1 and raise nothing"},
 };
 
 }  // namespace
@@ -260,6 +262,6 @@ void closeAllPipes() {
   openPipes.clear();
 }
 
-void registerPipeBuiltins() { registerBuiltins(kPipeBuiltins); }
+void registerPipeBuiltins() { registerBuiltins(kPipeBuiltins, BuiltinGroup::communication); }
 
 }  // namespace korvel

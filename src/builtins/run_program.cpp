@@ -95,11 +95,13 @@ void runProgram() {
 }
 
 constexpr BuiltinEntry kRunProgramBuiltins[] = {
-    {356, "run program", runProgram},
+    {356, "run program", runProgram,
+        "S command, S remove name, N return",
+        "runs the command \"!TEXT\" (\"!&TEXT\": without waiting for it), deletes remove name first; return 0 ends the run-time afterwards", "10005"},
 };
 
 }  // namespace
 
-void registerRunProgramBuiltins() { registerBuiltins(kRunProgramBuiltins); }
+void registerRunProgramBuiltins() { registerBuiltins(kRunProgramBuiltins, BuiltinGroup::library); }
 
 }  // namespace korvel

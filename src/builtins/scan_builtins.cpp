@@ -57,14 +57,22 @@ void nextTokenBuiltin() {
 }
 
 constexpr BuiltinEntry kScanBuiltins[] = {
-    {10, "length", lengthBuiltin},
-    {15, "position", positionBuiltin},
+    {10, "length", lengthBuiltin, "S s, out I", "the length of s in bytes"},
+    {15, "position", positionBuiltin,
+        "S s, S pattern, I start, out I",
+        "the position of the first pattern in s at or after start, else 0"},
     // Further numbers under which the image's external-routine calls reach length and position.
-    {380, "length", lengthBuiltin},
-    {381, "position", positionBuiltin},
-    {494, "position", positionBuiltin},
-    {97, "start scan", startScanBuiltin},
-    {98, "next token", nextTokenBuiltin},
+    {380, "length", lengthBuiltin,
+        "S s, out I", "the length of s in bytes (as 10, for the image's external-routine calls)"},
+    {381, "position", positionBuiltin,
+        "S s, S pattern, I start, out I", "as 15, for the image's external-routine calls"},
+    {494, "position", positionBuiltin,
+        "S s, S pattern, I start, out I", "as 15, for the image's external-routine calls"},
+    {97, "start scan", startScanBuiltin,
+        "S text, out N kind, out S token, out N position, out I line",
+        "starts a token scan of text: skips a leading line number (its value goes to line) and remembers where 98 stores each token"},
+    {98, "next token", nextTokenBuiltin,
+        "", "reads the next token of the scan 97 started into its kind, token and position cells", "1106"},
 };
 
 }  // namespace
@@ -88,6 +96,6 @@ int32_t substringPosition(std::string_view s, std::string_view pattern, int32_t 
   return 0;
 }
 
-void registerScanBuiltins() { registerBuiltins(kScanBuiltins); }
+void registerScanBuiltins() { registerBuiltins(kScanBuiltins, BuiltinGroup::values); }
 
 }  // namespace korvel

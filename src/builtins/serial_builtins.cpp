@@ -67,13 +67,15 @@ void serialPortOperation() {
 }
 
 constexpr BuiltinEntry kSerialBuiltins[] = {
-    {496, "serial port operation", serialPortOperation},
+    {496, "serial port operation", serialPortOperation,
+        "I selector, inout N a, N b, inout S s",
+        "a serial port COM1-COM8: 0 open, 1 select, 2 settings, 3 write, 4 read, 5 status, 6 search, 7 break, 8 close", "9001, 9003, 7004, -960, -961, -963"},
 };
 
 }  // namespace
 
 void registerSerialBuiltins() {
-  registerBuiltins(kSerialBuiltins);
+  registerBuiltins(kSerialBuiltins, BuiltinGroup::communication);
   setSerialService(serviceFromDispatchLoop);
 }
 

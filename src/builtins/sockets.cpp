@@ -211,7 +211,9 @@ void socketBuiltin() {
 }
 
 constexpr BuiltinEntry kSocketBuiltins[] = {
-    {506, "socket", socketBuiltin},
+    {506, "socket", socketBuiltin,
+        "I operation, inout S data, inout NA values",
+        "a socket: 0 create, 1 bind, 2 listen, 3 accept, 4 connect, 5 receive, 6 send, 7 close, 8 look up a host, 9 blocking mode", "-14100, -14101, -11273, 9003, -6"},
 };
 
 }  // namespace
@@ -236,6 +238,6 @@ void socketOperation(int32_t operation, StringSlot* data, VmAddr* cell) {
   }
 }
 
-void registerSocketBuiltins() { registerBuiltins(kSocketBuiltins); }
+void registerSocketBuiltins() { registerBuiltins(kSocketBuiltins, BuiltinGroup::communication); }
 
 }  // namespace korvel

@@ -133,7 +133,9 @@ void playNotesBuiltin() {
 }
 
 constexpr BuiltinEntry kSoundBuiltins[] = {
-    {42, "play notes", playNotesBuiltin},
+    {42, "play notes", playNotesBuiltin,
+        "inout S notes",
+        "plays a note string (frequency and duration pairs) while waiting or in the background; the string's position field tells how far it has got; 2 bytes or fewer stop"},
 };
 
 }  // namespace
@@ -156,6 +158,6 @@ bool playNoteString(uint8_t* text, uint32_t length, ToneSink& sink, const NoteWa
 
 void stopSound() { players().clear(); }
 
-void registerSoundBuiltins() { registerBuiltins(kSoundBuiltins); }
+void registerSoundBuiltins() { registerBuiltins(kSoundBuiltins, BuiltinGroup::library); }
 
 }  // namespace korvel

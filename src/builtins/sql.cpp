@@ -113,7 +113,9 @@ void sqlBuiltin() {
 }
 
 constexpr BuiltinEntry kSqlBuiltins[] = {
-    {505, "sql", sqlBuiltin},
+    {505, "sql", sqlBuiltin,
+        "I operation, inout N connection, S text, inout NA lengths, out S result text, out NA result numbers",
+        "SQL through ODBC: 0 implementation, 1 connect, 3 disconnect, 4 execute, 5 fetch, 8 list tables, 9 list columns, 10 handles", "-14000, -14001, -14003, -14004, -14008, -14009, -14010, -14011, -11273, 9003, -6, 1106, 5000"},
 };
 
 }  // namespace
@@ -159,6 +161,6 @@ void sqlOperation(const SqlOperands& o) {
   }
 }
 
-void registerSqlBuiltins() { registerBuiltins(kSqlBuiltins); }
+void registerSqlBuiltins() { registerBuiltins(kSqlBuiltins, BuiltinGroup::communication); }
 
 }  // namespace korvel

@@ -66,11 +66,15 @@ void exceptionNumberBuiltin() {
 }
 
 constexpr BuiltinEntry kExceptionInfoBuiltins[] = {
-    {35, "next traceback entry", nextTracebackEntry},
-    {37, "exception message", exceptionMessage},
-    {38, "last error number", lastErrorNumber},
-    {310, "exception line", exceptionLine},
-    {311, "exception number", exceptionNumberBuiltin},
+    {35, "next traceback entry", nextTracebackEntry,
+        "out I line, out S name",
+        "the next entry of the last exception's traceback, or -1 and the empty string after the last", "1106"},
+    {37, "exception message", exceptionMessage, "out S", "the message of the current exception", "1106"},
+    {38, "last error number", lastErrorNumber, "out I", "the number of the most recently raised error"},
+    {310, "exception line", exceptionLine, "out I", "the line number of the current exception"},
+    {311, "exception number", exceptionNumberBuiltin,
+        "out I",
+        "the number of the current exception, moved 100000 away from zero when it arose in a routine called from the handler's"},
 };
 
 }  // namespace
@@ -82,6 +86,6 @@ int32_t exceptionNumber(int32_t code, uint32_t flagByte) {
   return static_cast<int32_t>(moved);
 }
 
-void registerExceptionInfoBuiltins() { registerBuiltins(kExceptionInfoBuiltins); }
+void registerExceptionInfoBuiltins() { registerBuiltins(kExceptionInfoBuiltins, BuiltinGroup::library); }
 
 }  // namespace korvel

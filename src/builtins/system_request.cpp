@@ -75,11 +75,13 @@ void systemRequest() {
 }
 
 constexpr BuiltinEntry kSystemRequestBuiltins[] = {
-    {437, "system request", systemRequest},
+    {437, "system request", systemRequest,
+        "S option, S text, inout N value",
+        "a system request by option word (\"stt\", \"sdt\", \"aaw\", \"afw\", \"dialog\", \"DEBUG\", \"SEGMENT COUNT\", ...)", "5000"},
 };
 
 }  // namespace
 
-void registerSystemRequestBuiltins() { registerBuiltins(kSystemRequestBuiltins); }
+void registerSystemRequestBuiltins() { registerBuiltins(kSystemRequestBuiltins, BuiltinGroup::library); }
 
 }  // namespace korvel

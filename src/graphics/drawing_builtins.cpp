@@ -87,34 +87,48 @@ void pointsBuiltin() {
 void doNothingBuiltin() {}
 
 constexpr BuiltinEntry kDrawingBuiltins[] = {
-    {50, "line", lineBuiltin},
-    {51, "fill rectangle", fillRectangleBuiltin},
-    {53, "flood fill", floodFillBuiltin},
-    {57, "ellipse", ellipseBuiltin},
-    {119, "text at a pixel", textAtPixelBuiltin},
-    {443, "clip rectangle", clipRectangleBuiltin},
-    {446, "points, polyline or polygon", pointsBuiltin},
-    {400, "do nothing", doNothingBuiltin},
-    {401, "do nothing", doNothingBuiltin},
-    {402, "do nothing", doNothingBuiltin},
-    {403, "do nothing", doNothingBuiltin},
-    {404, "do nothing", doNothingBuiltin},
-    {427, "do nothing", doNothingBuiltin},
-    {428, "do nothing", doNothingBuiltin},
-    {440, "do nothing", doNothingBuiltin},
-    {444, "do nothing", doNothingBuiltin},
-    {448, "do nothing", doNothingBuiltin},
-    {459, "do nothing", doNothingBuiltin},
-    {461, "do nothing", doNothingBuiltin},
-    {468, "do nothing", doNothingBuiltin},
-    {471, "do nothing", doNothingBuiltin},
-    {476, "do nothing", doNothingBuiltin},
-    {478, "do nothing", doNothingBuiltin},
-    {480, "do nothing", doNothingBuiltin},
+    {50, "line", lineBuiltin,
+        "I x1, I y1, I x2, I y2, N unused", "draws a line with the pen, both ends included"},
+    {51, "fill rectangle", fillRectangleBuiltin,
+        "I x1, I y1, I x2, I y2, I colour",
+        "fills the rectangle (both corners included) with a colour number (-99: the current brush)"},
+    {53, "flood fill", floodFillBuiltin,
+        "I x, I y, I left, I top, I right, I bottom, I colour",
+        "flood fills the region around (x, y) inside the rectangle"},
+    {57, "ellipse", ellipseBuiltin,
+        "I left, I top, I right, I bottom, I clip left, I clip top, I clip right, I clip bottom, N unused",
+        "draws an ellipse in the rectangle, clipped to the second rectangle", "-11271"},
+    {119, "text at a pixel", textAtPixelBuiltin,
+        "I x, I y, I justification, S text",
+        "draws text at the pixel (x, y): justification mod 4 is 0 left, 1 centre, 2 right end at x; "
+        "justification / 4 is 0 bottom, 1 baseline, 2 middle, 3 top at y"},
+    {443, "clip rectangle", clipRectangleBuiltin,
+        "I left, I right, I top, I bottom", "sets the clip rectangle of the current window"},
+    {446, "points, polyline or polygon", pointsBuiltin,
+        "I kind, NA points",
+        "draws the points x1, y1, x2, y2, ... of the array: kind 0 as pixels, 1 as a polyline, 2 as a "
+        "polygon filled with the brush"},
+    {400, "do nothing", doNothingBuiltin, "", "no effect"},
+    {401, "do nothing", doNothingBuiltin, "", "no effect"},
+    {402, "do nothing", doNothingBuiltin, "", "no effect"},
+    {403, "do nothing", doNothingBuiltin, "", "no effect"},
+    {404, "do nothing", doNothingBuiltin, "", "no effect"},
+    {427, "do nothing", doNothingBuiltin, "", "no effect"},
+    {428, "do nothing", doNothingBuiltin, "", "no effect"},
+    {440, "do nothing", doNothingBuiltin, "", "no effect"},
+    {444, "do nothing", doNothingBuiltin, "", "no effect"},
+    {448, "do nothing", doNothingBuiltin, "", "no effect"},
+    {459, "do nothing", doNothingBuiltin, "", "no effect"},
+    {461, "do nothing", doNothingBuiltin, "", "no effect"},
+    {468, "do nothing", doNothingBuiltin, "", "no effect"},
+    {471, "do nothing", doNothingBuiltin, "", "no effect"},
+    {476, "do nothing", doNothingBuiltin, "", "no effect"},
+    {478, "do nothing", doNothingBuiltin, "", "no effect"},
+    {480, "do nothing", doNothingBuiltin, "", "no effect"},
 };
 
 }  // namespace
 
-void registerDrawingBuiltins() { registerBuiltins(kDrawingBuiltins); }
+void registerDrawingBuiltins() { registerBuiltins(kDrawingBuiltins, BuiltinGroup::graphics); }
 
 }  // namespace korvel

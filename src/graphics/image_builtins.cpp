@@ -36,11 +36,15 @@ void writeImageFileBuiltin() {
 }
 
 constexpr BuiltinEntry kImageBuiltins[] = {
-    {kReadImageFile, "read image file", readImageFileBuiltin},
-    {498, "write image file", writeImageFileBuiltin},
+    {kReadImageFile, "read image file", readImageFileBuiltin,
+        "S format, out S image, S file name",
+        "reads a BMP, PNG or JPEG file into an image string (format \"MS BMP\", \"PNG\", \"JPEG\" or empty to detect)", "9003, 7104, 5000"},
+    {498, "write image file", writeImageFileBuiltin,
+        "S format, S image, S file name",
+        "writes an image string to a file as \"MS BMP\" or \"PNG\"", "9002, 7104, 5000"},
 };
 }  // namespace
 
-void registerImageBuiltins() { registerBuiltins(kImageBuiltins); }
+void registerImageBuiltins() { registerBuiltins(kImageBuiltins, BuiltinGroup::graphics); }
 
 }  // namespace korvel

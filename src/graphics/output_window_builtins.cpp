@@ -71,13 +71,18 @@ void textMeasureBuiltin() {
 }
 
 constexpr BuiltinEntry kOutputWindowBuiltins[] = {
-    {473, "text measure", textMeasureBuiltin},
-    {117, "window metrics", windowMetricsBuiltin},
-    {399, "resized since last asked", resizedSinceLastAskedBuiltin},
+    {473, "text measure", textMeasureBuiltin,
+        "I window, I what, S text, out I",
+        "a measure of a window's font (what 1 to 5: character width, line height, size, ascent, descent) or the width of text in it; a negative window is the current one", "-11220, -11221"},
+    {117, "window metrics", windowMetricsBuiltin,
+        "out I width, out I height, out I character width, out I line height, out I zero, out I zero",
+        "the current window's client size, character width and line height"},
+    {399, "resized since last asked", resizedSinceLastAskedBuiltin,
+        "out I", "1 once after each resize of the current window, else 0"},
 };
 
 }  // namespace
 
-void registerOutputWindowBuiltins() { registerBuiltins(kOutputWindowBuiltins); }
+void registerOutputWindowBuiltins() { registerBuiltins(kOutputWindowBuiltins, BuiltinGroup::graphics); }
 
 }  // namespace korvel

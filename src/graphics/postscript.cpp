@@ -47,9 +47,12 @@ void closeJournal() {
 }
 
 constexpr BuiltinEntry kPostScriptBuiltins[] = {
-    {434, "open PostScript journal", openJournal},
-    {435, "close PostScript journal", closeJournal},
-    {436, "write PostScript line", writeLine},
+    {434, "open PostScript journal", openJournal,
+        "S file name, N unused, N unused, N unused, N unused, out N",
+        "opens the PostScript journal file; stores 1", "9211"},
+    {435, "close PostScript journal", closeJournal,
+        "N unused", "writes the journal's trailer and closes it", "9212"},
+    {436, "write PostScript line", writeLine, "S line", "appends a line to the PostScript journal", "9212"},
 };
 
 }  // namespace
@@ -85,6 +88,6 @@ void closePostScriptJournal() {
   journal().reset();
 }
 
-void registerPostScriptBuiltins() { registerBuiltins(kPostScriptBuiltins); }
+void registerPostScriptBuiltins() { registerBuiltins(kPostScriptBuiltins, BuiltinGroup::graphics); }
 
 }  // namespace korvel

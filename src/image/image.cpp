@@ -4,6 +4,7 @@
 // the interpreter may then rely on the routine records, the relocated string table and the start
 // position pointing inside the image. A failed check stops with a text that begins
 // "Internal error: " and says what is wrong.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -38,12 +39,24 @@ BcodeHeader readHeader() {
   return h;
 }
 
+// The run-time started on its own: the fatal text stays what it is, and a line tells the person
+// who ran it what it lacks.
+[[noreturn]] void noProgramBound() {
+  showMessageBox(MessageBoxKind::error, "version error");
+  std::fputs("korvel: no program is bound to this run-time; bind one with "
+             "'kbc bind PROGRAM.kbs -o PROGRAM', or run one with 'kbc run PROGRAM.kbs'\n",
+             stderr);
+  exitProcess(kFatalErrorExitCode);
+}
+
 void checkMagicAndVersion() {
   // The placeholder is readable for 16 bytes; a real image shorter than magic and version is no image.
   bool readable = !loader.ownsImage || loader.imageLength >= 8;
   bool ok = readable && std::memcmp(loader.image, kImageMagic, 4) == 0 &&
             readLe32(loader.image + 4) == kImageVersion;
-  if (!ok) FatalError("version error");
+  if (ok) return;
+  if (!loader.ownsImage) noProgramBound();
+  FatalError("version error");
 }
 
 Areas checkAreas(const BcodeHeader& h) {

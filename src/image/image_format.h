@@ -11,6 +11,10 @@ namespace korvel {
 inline constexpr uint32_t kTrailerSize = 14;
 inline constexpr char kTrailerMagic[] = "OS2Magic";  // 8 characters and a NUL: the last 9 bytes
 
+// Text that every build of the run-time carries, so that kbc can tell the run-time from any other
+// executable before it binds an image to it.
+inline constexpr char kRuntimeSignature[] = "Korvel BASIC run-time: bound B-code images of version 2200";
+
 inline constexpr uint8_t kImageMagic[4] = {0xD4, 0x42, 0x55, 0x58};
 inline constexpr uint32_t kImageVersion = 2200;
 

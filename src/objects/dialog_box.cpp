@@ -209,7 +209,9 @@ void dialogBox() {
 }
 
 constexpr BuiltinEntry kDialogBoxBuiltins[] = {
-    {463, "dialog box", dialogBox},
+    {463, "dialog box", dialogBox,
+        "I left, I right, I bottom, I top, SA options, inout NA option values, I type, S title, SA message lines, SA buttons, SA labels, inout SA texts, inout N focus, I default button, I timeout, out N result",
+        "shows a modal dialog box: type 1 message or input, 4 list, 2 and 3 open and save file, 5 directory, 6 font", "-11300, -11301, -11223, -11273"},
 };
 
 }  // namespace
@@ -241,6 +243,6 @@ void storeFirstText(VmAddr* cell, const std::string& text) {
   }
 }
 
-void registerDialogBoxBuiltins() { registerBuiltins(kDialogBoxBuiltins); }
+void registerDialogBoxBuiltins() { registerBuiltins(kDialogBoxBuiltins, BuiltinGroup::objects); }
 
 }  // namespace korvel

@@ -99,11 +99,13 @@ void getEventBuiltin() {
 }
 
 constexpr BuiltinEntry kEventBuiltins[] = {
-    {442, "get event", getEventBuiltin},
+    {442, "get event", getEventBuiltin,
+        "I wait, out S name, out N window, out N x, out N y",
+        "takes the next user-interface event by name, waiting up to wait seconds; wait -1 turns event mode on or off"},
 };
 
 }  // namespace
 
-void registerEventBuiltins() { registerBuiltins(kEventBuiltins); }
+void registerEventBuiltins() { registerBuiltins(kEventBuiltins, BuiltinGroup::objects); }
 
 }  // namespace korvel

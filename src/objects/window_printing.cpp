@@ -251,7 +251,8 @@ void printTextLines() {
 }
 
 constexpr BuiltinEntry kPrintBuiltins[] = {
-    {450, "print text lines", printTextLines},
+    {450, "print text lines", printTextLines,
+        "SA lines", "prints the array's elements as text lines on the current window's printer", "9002"},
 };
 
 WindowRecord& printerWindow(int32_t index) {
@@ -320,6 +321,6 @@ void nextBand(ObjectCall& call) {
   produceInteger(call.numbers, xp_print_next_band(record.toolkitWindow, &band) ? 1 : 0);
 }
 
-void registerPrintBuiltins() { registerBuiltins(kPrintBuiltins); }
+void registerPrintBuiltins() { registerBuiltins(kPrintBuiltins, BuiltinGroup::objects); }
 
 }  // namespace korvel

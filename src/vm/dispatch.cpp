@@ -140,8 +140,12 @@ void setPollInterval() {
 }
 
 constexpr BuiltinEntry kDispatchBuiltins[] = {
-    {452, "set polling suppressed", setPollingSuppressed},
-    {454, "set poll interval", setPollInterval},
+    {452, "set polling suppressed", setPollingSuppressed,
+        "I suppressed",
+        "non-zero stops the periodic polling of the window system; 0 resumes it and processes pending messages at once"},
+    {454, "set poll interval", setPollInterval,
+        "I interval, out I previous",
+        "sets the number of instructions between two polls and gives the previous number"},
 };
 
 }  // namespace
@@ -216,6 +220,6 @@ uint32_t RunSlice() {
   return vm.instructionCount / kSliceLength;
 }
 
-void registerDispatchBuiltins() { registerBuiltins(kDispatchBuiltins); }
+void registerDispatchBuiltins() { registerBuiltins(kDispatchBuiltins, BuiltinGroup::interpreter); }
 
 }  // namespace korvel

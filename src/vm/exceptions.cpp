@@ -154,10 +154,15 @@ void continueBuiltin() {
 void raiseIfTrappedBuiltin() { RaiseIfTrapped(IntegerOperand()); }
 
 constexpr BuiltinEntry kExceptionBuiltins[] = {
-    {345, "reraise", reraiseBuiltin},
-    {346, "retry", retryBuiltin},
-    {347, "continue", continueBuiltin},
-    {354, "raise if trapped", raiseIfTrappedBuiltin},
+    {345, "reraise", reraiseBuiltin,
+        "", "re-raises the current frame's exception to the next outer handler", "-555"},
+    {346, "retry", retryBuiltin,
+        "", "retry: leaves the handler block and resumes at the start of the line that raised", "-555"},
+    {347, "continue", continueBuiltin,
+        "", "continue: leaves the handler block and resumes after the line that raised", "-555"},
+    {354, "raise if trapped", raiseIfTrappedBuiltin,
+        "I code",
+        "raises the error only when the nearest routine with line numbers traps it; otherwise the caller carries on", "the code given"},
 };
 
 }  // namespace
@@ -237,6 +242,6 @@ void RaiseIfTrapped(ErrorCode code) {
   if (Raise(code, EmptyString(), 0, false, 0, true)) throw HandlerFound{};
 }
 
-void registerExceptionBuiltins() { registerBuiltins(kExceptionBuiltins); }
+void registerExceptionBuiltins() { registerBuiltins(kExceptionBuiltins, BuiltinGroup::interpreter); }
 
 }  // namespace korvel

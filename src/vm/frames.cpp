@@ -477,15 +477,24 @@ void setEnvLimitBuiltin() {
 }
 
 constexpr BuiltinEntry kFrameBuiltins[] = {
-    {94, "call routine", callRoutineBuiltin},
-    {100, "channel lookup", channelLookupBuiltin},
-    {101, "frame at depth", frameAtDepthBuiltin},
-    {102, "set environment limit", setEnvLimitBuiltin},
-    {405, "drop handler block", dropHandlerBlock},
+    {94, "call routine", callRoutineBuiltin,
+        "I routine, I offset, ...",
+        "calls the routine entry at (routine, offset) with the parameter operands that follow; the image's own definition of 94 runs instead when it has one", "5000"},
+    {100, "channel lookup", channelLookupBuiltin,
+        "I channel, out I number, out I owner",
+        "resolves a channel number through the frames' channel parameters and shared-channel tables: the resolved number and the owning frame"},
+    {101, "frame at depth", frameAtDepthBuiltin,
+        "I n, out I frame",
+        "the frame n links out from the current one, as an offset into the interpreter stack"},
+    {102, "set environment limit", setEnvLimitBuiltin,
+        "I offset",
+        "sets the environment limit: a handler found below it first runs the library's environment hook (103)"},
+    {405, "drop handler block", dropHandlerBlock,
+        "", "drops the GOSUBs of the current handler block without returning"},
 };
 
 }  // namespace
 
-void registerFrameBuiltins() { registerBuiltins(kFrameBuiltins); }
+void registerFrameBuiltins() { registerBuiltins(kFrameBuiltins, BuiltinGroup::interpreter); }
 
 }  // namespace korvel

@@ -84,10 +84,15 @@ class BoundProgram : public ::testing::Test {
   fs::path dir_;
 };
 
+// The fatal text stays first and as it is, for whoever matches it; the next line says what the
+// run-time lacks and how to give it a program.
 TEST_F(BoundProgram, TheRuntimeAloneHasNoImage) {
   Outcome o = run(bind(""));
   EXPECT_EQ(o.exitCode, kFatalErrorExitCode);
-  EXPECT_EQ(o.standardError, "version error\n");
+  EXPECT_EQ(o.standardError,
+            "version error\n"
+            "korvel: no program is bound to this run-time; bind one with 'kbc bind PROGRAM.kbs -o PROGRAM', "
+            "or run one with 'kbc run PROGRAM.kbs'\n");
 }
 
 TEST_F(BoundProgram, AGoodImageLoads) {

@@ -149,6 +149,12 @@ TEST(KbcLineTable, EncodesLinesMarkersAndGaps) {
       {"a long line and a large step", {line(200, 14), line(300, 60)}, 61, "CE 80 00 C8 E0 00 2E 64 C1 A3"},
       {"names reset the line", {{{0xA8, 0, "ab"}, 14, 1}, line(5, 14), {{0xA9, 0, "c"}, 16, 1}, line(5, 16)},
        18, "A8 61 62 00 CE 05 C2 A9 63 00 05 C2 A3"},
+      // The handler's line written before its marker: the line starts at the handler and the code
+      // after the marker, the last in the block, keeps it (delta 0).
+      {"code after the last marker keeps the line",
+       {line(10, 14), mark(0xA0, 20), line(20, 20), line(30, 26), mark(0xA1, 26)},
+       29, "CE 0A C6 A0 C6 C0 A1 00 C3 A3"},
+      {"markers without lines cover nothing", {mark(0xA0, 14), mark(0xA1, 20)}, 24, "A0 A1 A3"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(hexList(encodeLineTable(c.events, c.codeEnd)), c.bytes) << c.name;
@@ -217,7 +223,7 @@ TEST(KbcAsmImage, HeaderOverridesWriteOnlyTheWord) {
 }
 
 TEST(KbcAsmImage, MessageTableIsSortedByCodeText) {
-  Bytes image = assembleOk(".messages m\n  3001 Division by zero.\n  -555 System error.\n"
+  Bytes image = assembleOk(".start {0 0}\n.messages m\n  3001 Division by zero.\n  -555 System error.\n"
                            "  1002 Overflow.\n.end\n");
   ImageView v = readImage(image);
   ASSERT_EQ(v.strings.size(), 1u);

@@ -70,7 +70,7 @@ l1:
 l2:
     Builtin 13, i, j
     Builtin 65, i, j
-    Builtin 44, i, name
+    Builtin 200, i, name
     Builtin 300, n:[FrameCell 8], s:"x"
     Builtin 454, #1000, total
     Builtin 94, #1, #14, i, name
@@ -136,8 +136,8 @@ sub2:
     Nop2
 )",
     ".header version 2199\n.header magic 0x01, 0x02, 0x03, 0x04\n.block b\n.entry main\n.finish unit\nEnd\n",
-    ".block b\n.byte 0x80\nEnd\n",
-    "",
+    ".start {0 0}\n.block b\n.byte 0x80\nEnd\n",
+    ".start {0 0}\n",
 };
 
 std::vector<std::string> programSources() {

@@ -2,8 +2,11 @@
 // constant areas and the header.
 #include "assembler.h"
 
+#include <algorithm>
+
 #include "builder.h"
 #include "image/image_format.h"
+#include "image/line_table_codes.h"
 #include "lexer.h"
 #include "parser.h"
 #include "vm/frame_template.h"
@@ -12,9 +15,9 @@ namespace korvel::kbc {
 
 ImageBuilder::ImageBuilder(const Program& program) : p_(program) {}
 
-void ImageBuilder::error(int line, const std::string& what) {
-  errors_.push_back(p_.file + ":" + std::to_string(line) + ": " + what);
-}
+void ImageBuilder::error(int line, const std::string& what) { errors_.emplace_back(line, what); }
+
+void ImageBuilder::warning(int line, const std::string& what) { warnings_.emplace_back(line, "warning: " + what); }
 
 // An internal entry addresses the variables of the nearest unit entry before it in its block.
 void ImageBuilder::prepareEntries() {
@@ -114,8 +117,28 @@ void ImageBuilder::emitCode(BlockState& b) {
   }
 }
 
+// Every jump and computed-GOTO target names a label of the block; each one that does not is
+// reported, and the block is not laid out.
+bool ImageBuilder::labelsKnown(const BlockState& b) {
+  bool known = true;
+  auto check = [&](const std::string& label, int line) {
+    if (b.labels.count(label)) return;
+    error(line, "unknown label '" + label + "'");
+    known = false;
+  };
+  for (const Item& item : b.items) {
+    if (item.kind == Item::Kind::Jump && !item.fixedDisp) check(item.target, item.line);
+    if (item.kind != Item::Kind::Goto) continue;
+    for (const Term& t : item.targets) {
+      if (t.form != Term::Form::Integer) check(t.text, item.line);
+    }
+  }
+  return known;
+}
+
 void ImageBuilder::layoutBlock(size_t block) {
   BlockState& b = blocks_[block];
+  if (!labelsKnown(b)) return;
   try {
     while (relax(b)) {
     }
@@ -310,11 +333,87 @@ AsmResult ImageBuilder::run() {
     }
   }
   for (size_t b = 0; b < p_.blocks.size(); ++b) layoutBlock(b);
+  checkEntryExists();
   AsmResult result;
   if (errors_.empty()) result.image = buildImage();
-  result.errors = std::move(errors_);
+  if (errors_.empty()) checkProtectedBlocks();
+  result.errors = formatMessages(p_.file, std::move(errors_));
+  result.warnings = formatMessages(p_.file, std::move(warnings_));
   if (!result.errors.empty()) result.image.clear();
   return result;
+}
+
+// An image without an entry has nothing to start; the run-time would stop with an internal error.
+// Only a main entry written as {routine offset} may name code that is not there: that is how the
+// loader's checks are tested.
+void ImageBuilder::checkEntryExists() {
+  if (!p_.entries.empty() || (p_.start && p_.start->form == Term::Form::RoutineEntry)) return;
+  if (p_.blocks.empty()) {
+    error(1, "nothing to run: the source has no .block with an .entry, and an image needs a main entry");
+    return;
+  }
+  error(p_.blocks.front().line, "block '" + p_.blocks.front().name +
+                                    "' has no .entry, and an image needs a main entry to start at");
+}
+
+namespace {
+
+// Whether the code from one item of a block up to a later one can raise an error: anything but leaving the handler
+// block, jumps and no-ops can. A block may end with a line of its own that holds only
+// LeaveHandlerBlock, so that no error can arise on the line its handler starts on.
+bool mayRaise(const Item& from, const Item& to) {
+  constexpr uint8_t harmless[] = {static_cast<uint8_t>(Opcode::LeaveHandlerBlock), static_cast<uint8_t>(Opcode::Nop),
+                                  static_cast<uint8_t>(Opcode::Nop2), static_cast<uint8_t>(Opcode::Jump),
+                                  static_cast<uint8_t>(Opcode::JumpIfSet), static_cast<uint8_t>(Opcode::JumpIfClear)};
+  for (const Item* item = &from; item != &to; ++item) {
+    if (item->kind != Item::Kind::Bytes || item->bytes.empty()) continue;
+    if (std::find(std::begin(harmless), std::end(harmless), item->bytes[0]) == std::end(harmless)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The run-time finds a protected block through the line table: an error is trapped when the line
+// entry covering it lies between the block's markers, and the handler's exception record is
+// written only when the handler starts on another line than the one that raised. kbc writes line
+// entries for .line directives alone, so a block without one is never protected, and a handler
+// whose .line follows .handler starts on the block's last line.
+void ImageBuilder::checkProtectedBlocks() {
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    if (p_.blocks[i].lineTable) continue;
+    struct Open {
+      int line;
+      uint32_t position;
+      bool sawLine;
+    };
+    std::vector<Open> open;
+    const Item* lastLine = nullptr;
+    for (const Item& item : blocks_[i].items) {
+      if (item.kind != Item::Kind::Line) continue;
+      uint8_t code = item.event.code;
+      if (code == 0) {
+        lastLine = &item;
+        for (Open& o : open) o.sawLine = true;
+      } else if (code == linecode::kRoutineName || code == linecode::kInnerName) {
+        lastLine = nullptr;
+      } else if (code == linecode::kHandlerBlockBegin) {
+        open.push_back({item.line, item.position, false});
+      } else if ((code == linecode::kHandlerBlockEnd || code == linecode::kHandlerBlockEndAlt) && !open.empty()) {
+        Open o = open.back();
+        open.pop_back();
+        if (!o.sawLine && item.position > o.position) {
+          warning(o.line, "this protected block has no .line inside it, so the line scan never finds it and its "
+                          "handler never runs: give its first line a .line after .protect");
+        } else if (o.sawLine && lastLine && mayRaise(*lastLine, item)) {
+          std::string n = std::to_string(lastLine->event.lineNumber);
+          warning(item.line, "the handler starts on line " + n + ", the protected block's last line: an error "
+                             "raised on line " + n + " reaches it with no exception recorded (error code 0); "
+                             "give the handler's first .line before .handler");
+        }
+      }
+    }
+  }
 }
 
 AsmResult assembleProgram(const Program& program) { return ImageBuilder(program).run(); }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -53,6 +54,16 @@ std::string findRuntime(const std::string& explicitPath) {
   for (const auto& candidate : {dir / "korvel", dir / ".." / ".." / "src" / "korvel"}) {
     if (executableFile(candidate)) return candidate.lexically_normal().string();
   }
+  return "";
+}
+
+std::string runtimeProblem(const std::string& path, const Bytes& runtime) {
+  const char* signature = kRuntimeSignature;
+  auto end = signature + sizeof kRuntimeSignature - 1;
+  if (std::search(runtime.begin(), runtime.end(), signature, end) == runtime.end()) {
+    return path + " is not the Korvel run-time korvel: it does not carry the run-time's signature";
+  }
+  if (extractImage(runtime)) return path + " is a bound program, not the bare run-time korvel";
   return "";
 }
 

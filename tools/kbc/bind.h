@@ -19,6 +19,10 @@ std::optional<Bytes> extractImage(const Bytes& program);
 // ../../src/korvel from tools/kbc in the build tree. Empty when none is found.
 std::string findRuntime(const std::string& explicitPath);
 
+// Why `runtime` (the bytes of the file at `path`) is no run-time to bind to: an executable that does
+// not carry the run-time's signature, or a program that is bound already. Empty when it is one.
+std::string runtimeProblem(const std::string& path, const Bytes& runtime);
+
 // Runs `program` with `args` as a child process and returns its exit status (128 + signal number
 // when a signal ended it). Interrupt and quit go to the child while it runs.
 int runProgram(const std::string& program, const std::vector<std::string>& args);

@@ -10,6 +10,7 @@
 #include "assembler.h"
 #include "frame_layout.h"
 #include "line_table.h"
+#include "native_builtins.h"
 #include "source.h"
 #include "vm/opcodes.h"
 
@@ -95,6 +96,7 @@ class ImageBuilder {
   void resolveInstruction(const Statement& s);
   void resolveShape(const Statement& s, const OpcodeInfo& op, Bytes& bytes);
   void resolveBuiltin(const Statement& s, const OpcodeInfo& op);
+  void nativeBuiltinOperands(const Statement& s, const NativeBuiltin& builtin, Bytes& bytes);
   void resolveCall(const Statement& s);
   void calleeOperands(const Statement& s, size_t first, const std::vector<TableKind>* kinds,
                       Bytes& bytes);
@@ -104,16 +106,21 @@ class ImageBuilder {
 
   // assembler.cpp
   void prepareEntries();
+  bool labelsKnown(const BlockState& b);
   void layoutBlock(size_t block);
   bool relax(BlockState& b);
   void emitCode(BlockState& b);
   Bytes finishBlock(size_t block);
   Bytes buildImage();
   void applyHeaderOverrides(Bytes& image);
+  void checkEntryExists();
+  void checkProtectedBlocks();
   void error(int line, const std::string& what);
+  void warning(int line, const std::string& what);
 
   const Program& p_;
-  std::vector<std::string> errors_;
+  std::vector<std::pair<int, std::string>> errors_;
+  std::vector<std::pair<int, std::string>> warnings_;
   std::vector<BlockState> blocks_;
   std::vector<EntryState> entries_;
   std::map<std::string, int> entryNames_;

@@ -2,18 +2,14 @@
 #include <cctype>
 
 #include "builder.h"
-#include "builtin_shapes.h"
 #include "lexer.h"
+#include "native_builtins.h"
+#include "parser.h"
+#include "suggest.h"
 #include "vm/frame_template.h"
 
 namespace korvel::kbc {
 namespace {
-
-std::string lower(const std::string& s) {
-  std::string out = s;
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::optional<TableKind> shapeKind(char letter) {
   switch (letter) {
@@ -173,12 +169,10 @@ void ImageBuilder::resolveStatement(const Statement& s) {
 void ImageBuilder::resolveInstruction(const Statement& s) {
   const OpcodeInfo* op = findMnemonic(s.name);
   if (!op) {
-    for (const OpcodeInfo& o : kOpcodeInfo) {
-      if (lower(o.name) == lower(s.name)) {
-        throw SourceError(s.line, "unknown instruction '" + s.name + "'; did you mean " + o.name + "?");
-      }
-    }
-    throw SourceError(s.line, "unknown instruction '" + s.name + "'");
+    std::vector<std::string> names;
+    for (const OpcodeInfo& o : kOpcodeInfo) names.push_back(o.name);
+    std::optional<std::string> near = nearestName(s.name, names);
+    throw SourceError(s.line, "unknown instruction '" + s.name + "'" + (near ? "; did you mean " + *near + "?" : ""));
   }
   if (op->code == static_cast<uint8_t>(Opcode::Builtin) || op->code == static_cast<uint8_t>(Opcode::BuiltinHigh)) {
     resolveBuiltin(s, *op);
@@ -306,6 +300,65 @@ void ImageBuilder::resolveCall(const Statement& s) {
   pushBytes(bytes, s.line);
 }
 
+namespace {
+
+const char* kindNoun(TableKind k) {
+  switch (k) {
+    case TableKind::Numeric: return "a number";
+    case TableKind::String: return "a string";
+    case TableKind::NumericArray: return "a numeric array";
+    case TableKind::StringArray: return "a string array";
+  }
+  return "?";
+}
+
+// How an operand term is named in a message.
+std::string termName(const Term& t) {
+  if (t.prefix) return std::string("the operand marked ") + tableKindName(*t.prefix) + ":";
+  switch (t.form) {
+    case Term::Form::NumericConst: return "the constant " + formatNumericLiteral(t.bits);
+    case Term::Form::StringConst: return "the constant " + quoteString(t.text);
+    default: return "'" + t.text + "'";
+  }
+}
+
+std::string operandList(const NativeBuiltin& builtin, const BuiltinShape& shape) {
+  size_t n = shape.operands.size();
+  std::string count = shape.calleeParametersFollow ? "at least " + std::to_string(n) : std::to_string(n);
+  if (n == 0 && !shape.calleeParametersFollow) return "no operands";
+  return count + (n == 1 ? " operand (" : " operands (") + builtin.operands + ")";
+}
+
+}  // namespace
+
+// The operands of a native built-in: as many as its operand list names, each of the kind listed.
+// After "..." (built-in 94) the callee's parameters follow, typed by their own declarations.
+void ImageBuilder::nativeBuiltinOperands(const Statement& s, const NativeBuiltin& builtin, Bytes& bytes) {
+  const BuiltinShape shape = nativeShape(builtin);
+  const std::vector<TableKind> tables = shapeTables(shape);
+  size_t given = s.args.size() - 1;
+  if (given < tables.size() || (given > tables.size() && !shape.calleeParametersFollow)) {
+    throw SourceError(s.line, describeBuiltin(builtin) + " takes " + operandList(builtin, shape) + "; " +
+                                  std::to_string(given) + " given");
+  }
+  for (size_t i = 0; i < tables.size(); ++i) {
+    const Term& t = s.args[1 + i];
+    std::optional<TableKind> kind;
+    try {
+      kind = termKind(t);
+    } catch (const SourceError&) {
+      // An unknown name: encoding the operand reports it as every operand does.
+    }
+    if (kind && *kind != tables[i]) {
+      throw SourceError(t.line, "operand " + std::to_string(i + 1) + " of " + describeBuiltin(builtin) + " is " +
+                                    std::string(shape.operands[i].text) + ", " + kindNoun(tables[i]) + "; " +
+                                    termName(t) + " is " + kindNoun(*kind));
+    }
+    encodeOperand(t, tables[i], bytes);
+  }
+  if (shape.calleeParametersFollow) calleeOperands(s, 1 + tables.size(), nullptr, bytes);
+}
+
 // Builtin N picks the opcode by the number: 0x94 below 256, 0x9C (number - 256) from 256 on.
 void ImageBuilder::resolveBuiltin(const Statement& s, const OpcodeInfo& op) {
   if (s.args.empty() || s.args[0].form != Term::Form::Integer) {
@@ -330,26 +383,11 @@ void ImageBuilder::resolveBuiltin(const Statement& s, const OpcodeInfo& op) {
       }
     }
   }
-  const char* shape = builtinShape(number);
-  if (!shape) {
+  const NativeBuiltin* native = findNativeBuiltin(number);
+  if (!native) {
     calleeOperands(s, 1, nullptr, bytes);
-    pushBytes(bytes, s.line);
-    return;
-  }
-  std::vector<TableKind> kinds;
-  bool rest = false;
-  for (const char* c = shape; *c; ++c) {
-    if (*c == '*') {
-      rest = true;
-    } else {
-      kinds.push_back(*shapeKind(*c));
-    }
-  }
-  if (!rest || s.args.size() - 1 < kinds.size()) {
-    calleeOperands(s, 1, &kinds, bytes);
   } else {
-    for (size_t i = 0; i < kinds.size(); ++i) encodeOperand(s.args[1 + i], kinds[i], bytes);
-    calleeOperands(s, 1 + kinds.size(), nullptr, bytes);
+    nativeBuiltinOperands(s, *native, bytes);
   }
   pushBytes(bytes, s.line);
 }

@@ -2,7 +2,7 @@
 // through a bounded Cursor; whatever cannot be decoded becomes raw bytes.
 #include <algorithm>
 
-#include "builtin_shapes.h"
+#include "native_builtins.h"
 #include "image/image_format.h"
 #include "dis_model.h"
 #include "vm/frame_template.h"
@@ -235,7 +235,8 @@ DecodedOperand Disassembler::tableOperand(Cursor& in, const BlockView& b, TableK
 
 // Operands of a callee: by its template when it could be read, else raw operand bytes up to the
 // next byte that can start an instruction.
-void Disassembler::decodeCallee(Cursor& in, const BlockView& b, int callee, const char* shape, CodeLine& line) {
+void Disassembler::decodeCallee(Cursor& in, const BlockView& b, int callee, const NativeBuiltin* native,
+                                CodeLine& line) {
   std::vector<TableKind> kinds;
   bool known = false;
   if (callee >= 0 && entries_[callee].decoded) {
@@ -252,12 +253,10 @@ void Disassembler::decodeCallee(Cursor& in, const BlockView& b, int callee, cons
         }
       }
     }
-  } else if (shape) {
-    for (const char* c = shape; *c && *c != '*'; ++c) {
-      kinds.push_back(*c == 'S' ? TableKind::String : *c == 'A' ? TableKind::NumericArray
-                      : *c == 'T' ? TableKind::StringArray : TableKind::Numeric);
-    }
-    known = std::string(shape).find('*') == std::string::npos;
+  } else if (native) {
+    BuiltinShape shape = nativeShape(*native);
+    kinds = shapeTables(shape);
+    known = !shape.calleeParametersFollow;
   }
   for (TableKind k : kinds) line.operands.push_back(tableOperand(in, b, k));
   if (known) return;
@@ -344,7 +343,7 @@ void Disassembler::decodeOperands(Cursor& in, const BlockView& b, const char* sh
         } else {
           const auto& def = img_.builtins[line.builtin];
           int callee = def.entryOffset ? entryAt(def.routine, def.entryOffset) : -1;
-          decodeCallee(in, b, callee, builtinShape(line.builtin), line);
+          decodeCallee(in, b, callee, findNativeBuiltin(line.builtin), line);
         }
         break;
       default: break;

@@ -11,6 +11,7 @@
 #include "disassembler.h"
 #include "frame_layout.h"
 #include "image_reader.h"
+#include "native_builtins.h"
 #include "vm/opcodes.h"
 
 namespace korvel::kbc {
@@ -66,7 +67,7 @@ class Disassembler {
   void decodeBlock(uint32_t block);
   bool decodeInstruction(uint32_t block, uint32_t pos, uint32_t limit, int entry, CodeLine& line);
   void decodeOperands(Cursor& in, const BlockView& b, const char* shape, int entry, CodeLine& line);
-  void decodeCallee(Cursor& in, const BlockView& b, int callee, const char* shape, CodeLine& line);
+  void decodeCallee(Cursor& in, const BlockView& b, int callee, const NativeBuiltin* native, CodeLine& line);
   DecodedOperand tableOperand(Cursor& in, const BlockView& b, TableKind kind);
   void assignUnits();
 

@@ -131,6 +131,20 @@ std::string lineComment(const std::string& s) {
   return "";
 }
 
+std::string printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\x%02X", c);
+    out += buf;
+  }
+  return out;
+}
+
 std::string quoteString(const std::string& bytes) {
   std::string out = "\"";
   for (unsigned char c : bytes) {

@@ -29,6 +29,10 @@ std::vector<Token> tokenizeLine(const std::string& line, int lineNumber);
 // The comment text of a line (after ';'), or empty.
 std::string lineComment(const std::string& line);
 
+// Text for a message: bytes that are not printable ASCII (control bytes, DEL, bytes from 0x80) are
+// shown as \xHH, so that junk in a file cannot garble or hide what is said about it.
+std::string printable(const std::string& text);
+
 // Text as a string literal the lexer reads back to the same bytes.
 std::string quoteString(const std::string& bytes);
 

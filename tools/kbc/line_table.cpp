@@ -24,6 +24,9 @@ class LineEncoder {
   }
   Bytes finish(uint32_t codeEnd, int sourceLine) {
     closeOpen(codeEnd, sourceLine);
+    // Code after the last marker keeps the current line, as code after a marker does elsewhere;
+    // a table that never had a line has no entries to give.
+    if (offset_ < codeEnd && hadLine_) entry(line_, codeEnd, sourceLine);
     out_.push_back(linecode::kEndOfTable);
     return std::move(out_);
   }
@@ -37,6 +40,7 @@ class LineEncoder {
                                           ": line numbers only grow until the next .name or .inner");
     }
     open_ = true;
+    hadLine_ = true;
     openNumber_ = e.event.lineNumber;
   }
   void closeOpen(uint32_t position, int sourceLine) {
@@ -75,6 +79,7 @@ class LineEncoder {
   uint32_t delta_ = 0;
   uint32_t offset_ = 0;
   bool open_ = false;
+  bool hadLine_ = false;
   uint32_t openNumber_ = 0;
 };
 

@@ -1,9 +1,11 @@
-// kbc: the B-code tool. asm (text to image), dis (image to text), bind (image to program), run.
+// kbc: the B-code tool. asm (text to image), dis (image to text), bind (image to program), run,
+// info (what a file holds).
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +14,10 @@
 #include "bind.h"
 #include "disassembler.h"
 #include "image/image_format.h"
+#include "info.h"
+#include "inputs.h"
+#include "lexer.h"
+#include "suggest.h"
 
 using namespace korvel::kbc;
 
@@ -24,14 +30,18 @@ constexpr const char* kUsage =
     "  dis IMAGE [-o TEXT] [--explicit]  print an image (or a bound program) as kbc source\n"
     "  bind INPUT -o PROGRAM [--runtime PATH]  append an image to the run-time\n"
     "  run INPUT [--runtime PATH] [-- ARGS...]  bind to a temporary program and run it\n"
+    "  info INPUT                     tell what a bound program, an image or a source holds\n"
+    "  --version                      print kbc's version\n"
     "\n"
-    "INPUT is a .kbs source or an image. 'kbc COMMAND --help' tells more.\n";
+    "INPUT is a .kbs source, an image, or a bound program (also one bound elsewhere, whose image\n"
+    "is taken from behind its trailer). 'kbc COMMAND --help' tells more.\n";
 
 constexpr const char* kAsmHelp =
     "usage: kbc asm SOURCE [-o IMAGE]\n"
     "Assembles SOURCE (kbc text, see docs/kbc.md) into an image. Without -o the image goes to\n"
-    "SOURCE with its extension replaced by .kbi. Errors are reported as FILE:LINE: MESSAGE;\n"
-    "then nothing is written and the exit status is 1.\n";
+    "SOURCE with its extension replaced by .kbi. Errors are reported as FILE:LINE: MESSAGE, in\n"
+    "line order; then nothing is written and the exit status is 1. Warnings are reported as\n"
+    "FILE:LINE: warning: MESSAGE and the image is written.\n";
 
 constexpr const char* kDisHelp =
     "usage: kbc dis IMAGE [-o TEXT] [--explicit]\n"
@@ -44,15 +54,23 @@ constexpr const char* kDisHelp =
 constexpr const char* kBindHelp =
     "usage: kbc bind INPUT -o PROGRAM [--runtime PATH]\n"
     "Writes PROGRAM (mode 0755): the run-time, the image of INPUT (assembled first when it is\n"
-    "source) and the 14-byte trailer. The run-time is PATH, else korvel beside kbc, else\n"
-    "src/korvel of the build tree kbc belongs to.\n";
+    "source, taken from behind the trailer when it is a bound program) and the 14-byte trailer.\n"
+    "The run-time is PATH, else korvel beside kbc, else src/korvel of the build tree kbc belongs\n"
+    "to; it must be the bare run-time korvel.\n";
 
 constexpr const char* kRunHelp =
     "usage: kbc run INPUT [--runtime PATH] [-- ARGS...]\n"
-    "Assembles INPUT when it is source, binds it to a temporary program, runs that with ARGS,\n"
-    "removes it, and exits with the program's exit status.\n";
+    "Assembles INPUT when it is source (or takes the image of a bound program), binds it to a\n"
+    "temporary program, runs that with ARGS, removes it, and exits with the program's exit status.\n";
+
+constexpr const char* kInfoHelp =
+    "usage: kbc info INPUT\n"
+    "Tells what INPUT holds without running it: for a bound program where its image lies, then the\n"
+    "image's version and area sizes, its main entry, its message table, its routines with the\n"
+    "names in their line tables, and the built-ins it defines.\n";
 
 struct Args {
+  std::string command;
   std::vector<std::string> positional;
   std::vector<std::string> rest;  // after --
   std::string output;
@@ -61,65 +79,89 @@ struct Args {
   bool help = false;
 };
 
-bool parseArgs(int argc, char** argv, Args& a) {
+// A mistake in how kbc was called: the reason, then the command's usage, and exit status 2.
+struct UsageError {
+  std::string reason;
+};
+
+struct Command {
+  const char* name;
+  const char* help;
+  std::vector<std::string> options;  // those the command takes besides --help
+  int (*run)(const Args&);
+};
+
+std::string show(const std::string& s) { return printable(s); }
+
+void parseArgs(int argc, char** argv, const Command& command, Args& a) {
+  auto allowed = [&](const std::string& option) {
+    for (const std::string& o : command.options) {
+      if (o == option) return true;
+    }
+    return false;
+  };
   for (int i = 2; i < argc; ++i) {
     std::string s = argv[i];
-    if (s == "--") {
+    if (s == "--" && allowed("--")) {
       a.rest.assign(argv + i + 1, argv + argc);
       break;
     }
     if (s == "-h" || s == "--help") {
       a.help = true;
+    } else if (s.size() > 1 && s[0] == '-' && !allowed(s)) {
+      throw UsageError{show(s) + " is no option of kbc " + command.name};
     } else if (s == "--explicit") {
       a.explicitTables = true;
     } else if (s == "-o" || s == "--runtime") {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "kbc: %s needs a path\n", s.c_str());
-        return false;
-      }
+      if (i + 1 >= argc) throw UsageError{s + " needs a path after it"};
       (s == "-o" ? a.output : a.runtime) = argv[++i];
-    } else if (s.size() > 1 && s[0] == '-') {
-      std::fprintf(stderr, "kbc: unknown option %s\n", s.c_str());
-      return false;
     } else {
       a.positional.push_back(s);
     }
   }
-  return true;
 }
 
-bool hasExtension(const std::string& path, const char* ext) {
-  return std::filesystem::path(path).extension() == ext;
+// Exactly one positional argument, named `what` in the usage.
+const std::string& onePath(const Args& a, const char* what) {
+  if (a.positional.empty()) throw UsageError{std::string("no ") + what + " given"};
+  if (a.positional.size() > 1) {
+    std::string extra = a.command == "run" ? "; the program's arguments go after --" : "";
+    throw UsageError{std::string("one ") + what + " only, but " + std::to_string(a.positional.size()) +
+                     " given (" + show(a.positional[0]) + ", " + show(a.positional[1]) +
+                     (a.positional.size() > 2 ? ", ..." : "") + ")" + extra};
+  }
+  return a.positional[0];
 }
 
-// Source or image: a .kbs file is source; otherwise the image magic, or a NUL byte (which text
-// never holds), says image.
-bool looksLikeSource(const std::string& path, const Bytes& bytes) {
-  if (hasExtension(path, ".kbs")) return true;
-  if (bytes.size() >= 4 && std::memcmp(bytes.data(), korvel::kImageMagic, 4) == 0) return false;
-  return std::memchr(bytes.data(), 0, std::min<size_t>(bytes.size(), 4096)) == nullptr;
+void printMessages(const std::vector<std::string>& lines) {
+  for (const std::string& e : lines) std::fprintf(stderr, "%s\n", e.c_str());
 }
 
-// The image of INPUT, assembling it when it is source; prints errors and returns false on failure.
-bool loadImage(const std::string& path, Bytes& image) {
-  Bytes bytes = readFile(path);
-  if (!looksLikeSource(path, bytes)) {
-    image = std::move(bytes);
+// The image of INPUT: assembled when it is source; its errors and warnings are printed, and
+// errors return false.
+bool loadImage(const Input& input, Bytes& image) {
+  if (input.kind != InputKind::source) {
+    image = input.bytes;
     return true;
   }
-  AsmResult r = assembleText(std::string(bytes.begin(), bytes.end()), path);
-  for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
+  AsmResult r = assembleText(std::string(input.bytes.begin(), input.bytes.end()), input.path);
+  printMessages(r.errors);
+  printMessages(r.warnings);
   image = std::move(r.image);
   return r.ok();
 }
 
 int cmdAsm(const Args& a) {
-  if (a.help) return std::fputs(kAsmHelp, stdout), 0;
-  if (a.positional.size() != 1) return std::fputs(kAsmHelp, stderr), 2;
-  const std::string& source = a.positional[0];
+  const std::string& source = onePath(a, "SOURCE");
   Bytes text = readFile(source);
+  if (!looksLikeSource(source, Bytes(text.begin(), text.begin() + std::min<size_t>(text.size(), 4096)))) {
+    std::fprintf(stderr, "kbc asm: %s is not kbc source but binary bytes (an image or a program?): 'kbc dis %s' lists an image\n",
+                 show(source).c_str(), show(source).c_str());
+    return 1;
+  }
   AsmResult r = assembleText(std::string(text.begin(), text.end()), source);
-  for (const std::string& e : r.errors) std::fprintf(stderr, "%s\n", e.c_str());
+  printMessages(r.errors);
+  printMessages(r.warnings);
   if (!r.ok()) return 1;
   std::string out = a.output.empty() ? std::filesystem::path(source).replace_extension(".kbi").string() : a.output;
   writeFile(out, r.image, false);
@@ -127,23 +169,23 @@ int cmdAsm(const Args& a) {
 }
 
 int cmdDis(const Args& a) {
-  if (a.help) return std::fputs(kDisHelp, stdout), 0;
-  if (a.positional.size() != 1) return std::fputs(kDisHelp, stderr), 2;
-  const std::string& path = a.positional[0];
-  Bytes bytes = readFile(path);
-  if (auto inner = extractImage(bytes); inner && !(bytes.size() >= 4 && std::memcmp(bytes.data(), korvel::kImageMagic, 4) == 0)) {
-    bytes = std::move(*inner);
+  const std::string& path = onePath(a, "IMAGE");
+  Input input = readInput(path, BoundImage::asItStands);
+  if (input.kind == InputKind::source) {
+    std::fprintf(stderr, "kbc dis: %s is kbc source text, not an image: 'kbc asm %s' assembles it\n",
+                 show(path).c_str(), show(path).c_str());
+    return 1;
   }
   DisOptions options;
   options.explicitTables = a.explicitTables;
   DisResult r;
   try {
-    r = disassemble(bytes, options);
+    r = disassemble(input.bytes, options);
   } catch (const FormatError& e) {
-    std::fprintf(stderr, "kbc dis: %s: image offset %s: %s\n", path.c_str(), hex(e.offset()).c_str(), e.what());
+    std::fprintf(stderr, "kbc dis: %s: image offset %s: %s\n", show(path).c_str(), hex(e.offset()).c_str(), e.what());
     return 1;
   }
-  if (!r.reproduces) std::fprintf(stderr, "kbc dis: %s: %s", path.c_str(), r.text.substr(2, r.text.find('\n') - 1).c_str());
+  if (!r.reproduces) std::fprintf(stderr, "kbc dis: %s: %s", show(path).c_str(), r.text.substr(2, r.text.find('\n') - 1).c_str());
   if (a.output.empty()) {
     std::fwrite(r.text.data(), 1, r.text.size(), stdout);
   } else {
@@ -152,41 +194,61 @@ int cmdDis(const Args& a) {
   return 0;
 }
 
-std::string runtimeOrComplain(const Args& a) {
-  std::string runtime = findRuntime(a.runtime);
-  if (runtime.empty()) {
-    std::fprintf(stderr, "kbc: %s\n", a.runtime.empty() ? "cannot find the run-time korvel beside kbc or in the build tree; give --runtime PATH"
-                                                        : ("the run-time " + a.runtime + " is not an executable file").c_str());
+int cmdInfo(const Args& a) {
+  Input input = readInput(onePath(a, "INPUT"), BoundImage::asItStands);
+  Bytes image;
+  if (!loadImage(input, image)) return 1;
+  std::string text;
+  try {
+    text = describeImage(input, image);
+  } catch (const FormatError& e) {
+    std::fprintf(stderr, "kbc info: %s: image offset %s: %s\n", show(input.path).c_str(), hex(e.offset()).c_str(), e.what());
+    return 1;
   }
-  return runtime;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return 0;
+}
+
+// The bytes of the run-time to bind to; prints why there is none and returns false.
+bool loadRuntime(const Args& a, Bytes& runtime) {
+  std::string path = findRuntime(a.runtime);
+  if (path.empty()) {
+    std::fprintf(stderr, "kbc %s: %s\n", a.command.c_str(),
+                 a.runtime.empty() ? "cannot find the run-time korvel beside kbc or in the build tree; give --runtime PATH"
+                                   : ("the run-time " + show(a.runtime) + " is not an executable file").c_str());
+    return false;
+  }
+  runtime = readFile(path);
+  if (std::string problem = runtimeProblem(path, runtime); !problem.empty()) {
+    std::fprintf(stderr, "kbc %s: %s\n", a.command.c_str(), show(problem).c_str());
+    return false;
+  }
+  return true;
 }
 
 int cmdBind(const Args& a) {
-  if (a.help) return std::fputs(kBindHelp, stdout), 0;
-  if (a.positional.size() != 1 || a.output.empty()) return std::fputs(kBindHelp, stderr), 2;
-  Bytes image;
-  if (!loadImage(a.positional[0], image)) return 1;
-  std::string runtime = runtimeOrComplain(a);
-  if (runtime.empty()) return 1;
-  writeFile(a.output, bindImage(readFile(runtime), image), true);
+  const std::string& path = onePath(a, "INPUT");
+  if (a.output.empty()) throw UsageError{"no -o PROGRAM given: where should the bound program go?"};
+  Bytes image, runtime;
+  if (!loadImage(readInput(path), image)) return 1;
+  if (!loadRuntime(a, runtime)) return 1;
+  writeFile(a.output, bindImage(runtime, image), true);
   return 0;
 }
 
 int cmdRun(const Args& a) {
-  if (a.help) return std::fputs(kRunHelp, stdout), 0;
-  if (a.positional.size() != 1) return std::fputs(kRunHelp, stderr), 2;
-  Bytes image;
-  if (!loadImage(a.positional[0], image)) return 1;
-  std::string runtime = runtimeOrComplain(a);
-  if (runtime.empty()) return 1;
+  Bytes image, runtime;
+  if (!loadImage(readInput(onePath(a, "INPUT")), image)) return 1;
+  if (!loadRuntime(a, runtime)) return 1;
   const char* tmp = std::getenv("TMPDIR");
-  std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/kbc-run-XXXXXX";
+  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  std::string path = dir + "/kbc-run-XXXXXX";
   int fd = mkstemp(path.data());
-  if (fd < 0) throw std::runtime_error("cannot create a temporary file in " + path);
+  if (fd < 0) throw std::runtime_error("cannot create a temporary file in " + dir + ": " + std::strerror(errno));
   close(fd);
   int status = 1;
   try {
-    writeFile(path, bindImage(readFile(runtime), image), true);
+    writeFile(path, bindImage(runtime, image), true);
     status = runProgram(path, a.rest);
   } catch (...) {
     unlink(path.c_str());
@@ -196,23 +258,52 @@ int cmdRun(const Args& a) {
   return status;
 }
 
+const std::vector<Command>& commands() {
+  static const std::vector<Command> list = {
+      {"asm", kAsmHelp, {"-o"}, cmdAsm},
+      {"dis", kDisHelp, {"-o", "--explicit"}, cmdDis},
+      {"bind", kBindHelp, {"-o", "--runtime"}, cmdBind},
+      {"run", kRunHelp, {"--runtime", "--"}, cmdRun},
+      {"info", kInfoHelp, {}, cmdInfo},
+  };
+  return list;
+}
+
+int unknownCommand(const std::string& name) {
+  std::vector<std::string> names;
+  for (const Command& c : commands()) names.push_back(c.name);
+  std::optional<std::string> near = nearestName(name, names);
+  std::fprintf(stderr, "kbc: unknown command '%s'%s\n%s", show(name).c_str(),
+               near ? ("; did you mean " + *near + "?").c_str() : "", kUsage);
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return std::fputs(kUsage, stderr), 2;
-  std::string command = argv[1];
-  if (command == "-h" || command == "--help" || command == "help") return std::fputs(kUsage, stdout), 0;
+  if (argc < 2) return std::fprintf(stderr, "kbc: no command given\n%s", kUsage), 2;
+  std::string name = argv[1];
+  if (name == "-h" || name == "--help" || name == "help") return std::fputs(kUsage, stdout), 0;
+  if (name == "--version") {
+    std::printf("kbc %s (B-code images of version %u)\n", KBC_VERSION, korvel::kImageVersion);
+    return 0;
+  }
+  const Command* command = nullptr;
+  for (const Command& c : commands()) {
+    if (name == c.name) command = &c;
+  }
+  if (!command) return unknownCommand(name);
   Args args;
-  if (!parseArgs(argc, argv, args)) return 2;
+  args.command = name;
   try {
-    if (command == "asm") return cmdAsm(args);
-    if (command == "dis") return cmdDis(args);
-    if (command == "bind") return cmdBind(args);
-    if (command == "run") return cmdRun(args);
+    parseArgs(argc, argv, *command, args);
+    if (args.help) return std::fputs(command->help, stdout), 0;
+    return command->run(args);
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "kbc %s: %s\n%s", command->name, e.reason.c_str(), command->help);
+    return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "kbc: %s\n", e.what());
+    std::fprintf(stderr, "kbc %s: %s\n", command->name, show(e.what()).c_str());
     return 1;
   }
-  std::fprintf(stderr, "kbc: unknown command '%s'\n%s", command.c_str(), kUsage);
-  return 2;
 }

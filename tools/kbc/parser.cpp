@@ -13,6 +13,7 @@
 #include "image/line_table_codes.h"
 #include "vm/frame_template.h"
 #include "line_reader.h"
+#include "suggest.h"
 
 namespace korvel::kbc {
 
@@ -94,6 +95,23 @@ std::string formatNumericLiteral(uint64_t bits) {
   return buf;
 }
 
+const std::vector<std::string>& directiveNames() {
+  static const std::vector<std::string> names = {
+      ".block", ".start", ".builtin", ".header", ".region2", ".region3", ".const", ".messages", ".end",
+      ".numbers", ".strings", ".entry", ".byte", ".table", ".calls", ".shared_channels", ".linetable",
+      ".line", ".protect", ".handler", ".handler_alt", ".line_nop", ".construct", ".construct_check",
+      ".construct_end", ".name", ".inner", ".frame", ".num", ".str", ".strlen", ".numarray", ".strarray",
+      ".param", ".ref", ".out", ".channel", ".reserve", ".pad", ".finish"};
+  return names;
+}
+
+std::vector<std::string> formatMessages(const std::string& file, std::vector<std::pair<int, std::string>> messages) {
+  std::stable_sort(messages.begin(), messages.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (const auto& [line, what] : messages) out.push_back(printable(file + ":" + std::to_string(line) + ": " + what));
+  return out;
+}
+
 namespace {
 
 class Parser {
@@ -118,9 +136,13 @@ class Parser {
   void addStatement(Statement s) { block(lastIn()).statements.push_back(std::move(s)); }
   LineReader& lastIn() { return *current_; }
 
+  void error(int line, const std::string& what) { errors_.emplace_back(line, what); }
+
   ParseResult result_;
+  std::vector<std::pair<int, std::string>> errors_;
   LineReader* current_ = nullptr;
   std::optional<size_t> openEntry_;  // entry whose template is still being declared
+  bool templateFailed_ = false;      // a line of the open template was wrong
   // Inside .messages ... .end: the constant being filled.
   std::optional<size_t> openMessages_;
   std::vector<std::pair<std::string, std::string>> messageLines_;
@@ -132,13 +154,15 @@ Block& Parser::block(LineReader& in) {
   return result_.program.blocks.back();
 }
 
+// A template left open is reported once, where code follows it; not when a mistake in one of its
+// own lines (a .finish that failed) is what left it open.
 void Parser::closeTemplate(LineReader& in) {
   if (!openEntry_) return;
   Entry& e = result_.program.entries[*openEntry_];
-  if (!e.raw && !e.templates.back().finished()) {
+  openEntry_.reset();
+  if (!e.raw && !e.templates.back().finished() && !templateFailed_) {
     in.fail("the template of entry '" + e.name + "' (line " + std::to_string(e.line) + ") has no .finish");
   }
-  openEntry_.reset();
 }
 
 ParseResult Parser::run(const std::string& text) {
@@ -157,21 +181,19 @@ ParseResult Parser::run(const std::string& text) {
       current_ = &in;
       if (!in.atEnd()) parseLine(in);
     } catch (const SourceError& e) {
-      result_.errors.push_back(result_.program.file + ":" + std::to_string(e.line()) + ": " + e.what());
+      error(e.line(), e.what());
+      if (openEntry_) templateFailed_ = true;
     }
     current_ = nullptr;
   }
-  if (openMessages_) {
-    result_.errors.push_back(result_.program.file + ":" + std::to_string(messagesLine_) +
-                             ": .messages has no .end");
-  }
+  if (openMessages_) error(messagesLine_, ".messages has no .end");
   if (openEntry_) {
     const Entry& e = result_.program.entries[*openEntry_];
-    if (!e.raw && !e.templates.back().finished()) {
-      result_.errors.push_back(result_.program.file + ":" + std::to_string(e.line) +
-                               ": the template of entry '" + e.name + "' has no .finish");
+    if (!e.raw && !e.templates.back().finished() && !templateFailed_) {
+      error(e.line, "the template of entry '" + e.name + "' has no .finish");
     }
   }
+  result_.errors = formatMessages(result_.program.file, std::move(errors_));
   return std::move(result_);
 }
 
@@ -216,7 +238,8 @@ void Parser::parseDirective(const std::string& d, LineReader& in) {
   }
   closeTemplate(in);
   if (imageDirective(d, in) || blockDirective(d, in) || lineDirective(d, in)) return;
-  in.fail("unknown directive " + d);
+  std::optional<std::string> near = nearestName(d, directiveNames());
+  in.fail("unknown directive " + d + (near ? "; did you mean " + *near + "?" : ""));
 }
 
 bool Parser::imageDirective(const std::string& d, LineReader& in) {
@@ -290,7 +313,8 @@ void Parser::parseHeader(LineReader& in) {
   std::string field = in.word("a header field");
   const auto& names = headerFieldNames();
   if (std::find(names.begin(), names.end(), field) == names.end()) {
-    in.fail("unknown header field '" + field + "'");
+    std::optional<std::string> near = nearestName(field, names);
+    in.fail("unknown header field '" + field + "'" + (near ? "; did you mean " + *near + "?" : ""));
   }
   HeaderOverride h;
   h.line = in.line();
@@ -327,6 +351,7 @@ bool Parser::blockDirective(const std::string& d, LineReader& in) {
     Statement s{Statement::Kind::EntryStart, in.line(), "", {}, index, {}, {}};
     addStatement(std::move(s));
     openEntry_ = index;
+    templateFailed_ = false;
   } else if (d == ".byte") {
     Statement s{Statement::Kind::RawBytes, in.line(), "", {}, 0, parseByteList(in), {}};
     addStatement(std::move(s));
@@ -425,6 +450,8 @@ void Parser::messageLine(const std::string& line, int number) {
 }
 
 void Parser::finishMessages(LineReader& in) {
+  size_t constant = *openMessages_;
+  openMessages_.reset();
   std::sort(messageLines_.begin(), messageLines_.end());
   for (size_t i = 1; i < messageLines_.size(); ++i) {
     if (messageLines_[i].first == messageLines_[i - 1].first) {
@@ -433,8 +460,7 @@ void Parser::finishMessages(LineReader& in) {
   }
   std::string text = "\" \" ";
   for (const auto& [code, message] : messageLines_) text += "\n" + code + " " + message;
-  result_.program.consts[*openMessages_].value.text = text;
-  openMessages_.reset();
+  result_.program.consts[constant].value.text = text;
 }
 
 }  // namespace

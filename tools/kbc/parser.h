@@ -20,6 +20,13 @@ ParseResult parseSource(const std::string& text, const std::string& fileName);
 bool parseNumericLiteral(const std::string& text, uint64_t& bits);
 std::string formatNumericLiteral(uint64_t bits);  // with the leading '#'
 
+// Every directive name, with its dot.
+const std::vector<std::string>& directiveNames();
+
+// "file:line: message" for each, ordered by line (messages of one line keep their order), with
+// bytes that are not printable shown as \xHH.
+std::vector<std::string> formatMessages(const std::string& file, std::vector<std::pair<int, std::string>> messages);
+
 // Known header field names, in header order.
 const std::vector<std::string>& headerFieldNames();
 
