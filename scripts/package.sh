@@ -55,7 +55,7 @@ done
 
 dpkg-deb -c "$main" | awk '{print $6}' >"$work/main.files"
 for file in ./usr/bin/korvel ./usr/bin/kbc ./usr/share/man/man1/korvel.1.gz ./usr/share/man/man1/kbc.1.gz \
-            ./usr/share/doc/korvel/README.md ./usr/share/doc/korvel/kbc.md; do
+            ./usr/share/doc/korvel/README.md ./usr/share/doc/korvel/kbc.md ./usr/share/doc/korvel/tutorial.md ./usr/share/doc/korvel/tutorial/hello.kbs; do
   grep -qx "$file" "$work/main.files" || fail "korvel does not hold $file"
 done
 grep -q '^\./usr/lib/debug' "$work/main.files" && fail "korvel holds debug info"

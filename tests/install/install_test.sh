@@ -24,7 +24,7 @@ for file in bin/korvel bin/kbc; do
   readelf -S "$debug" | grep -q '\.debug_info' || fail "$debug holds no debug info"
 done
 for file in share/man/man1/korvel.1.gz share/man/man1/kbc.1.gz share/doc/korvel/README.md \
-            share/doc/korvel/kbc.md share/doc/korvel/examples/hello.kbs; do
+            share/doc/korvel/kbc.md share/doc/korvel/tutorial.md share/doc/korvel/tutorial/hello.png share/doc/korvel/examples/hello.kbs; do
   [ -s "$prefix/$file" ] || fail "$file is not installed"
 done
 man_warnings=$(gzip -dc "$prefix/share/man/man1/korvel.1.gz" "$prefix/share/man/man1/kbc.1.gz" |

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "xvfb_server.h"
 
 namespace fs = std::filesystem;
 
@@ -24,17 +25,6 @@ using namespace korvel::test;
 std::string readAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The program's path through PATH, as a shell would find it; empty when it is not installed.
-std::string onPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const fs::path candidate = fs::path(dir) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-  }
-  return "";
 }
 
 bool isColour(QRgb pixel, int red, int green, int blue) {
@@ -54,8 +44,8 @@ class PrintToPdf : public testing::Test {
   void SetUp() override {
     ASSERT_FALSE(buildDir().empty()) << "KORVEL_BUILD_DIR is not set";
     ASSERT_FALSE(dir_.path().empty());
-    pdftotext_ = onPath("pdftotext");
-    pdftoppm_ = onPath("pdftoppm");
+    pdftotext_ = onPath("pdftotext").value_or("");
+    pdftoppm_ = onPath("pdftoppm").value_or("");
     ASSERT_FALSE(pdftotext_.empty() || pdftoppm_.empty()) << "poppler-utils is not installed (scripts/setup.sh)";
     const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
     const std::string korvel = (buildDir() / "src/korvel").string();
