@@ -32,14 +32,14 @@ foreach(program korvel kbc)
   endif()
 endforeach()
 
-# Man pages, compressed as Debian has them.
+# Man pages, with the version filled in and compressed as Debian has them.
 find_program(KORVEL_GZIP gzip REQUIRED)
 foreach(page korvel.1 kbc.1)
+  configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page} ${CMAKE_BINARY_DIR}/man/${page} @ONLY)
   set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${KORVEL_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/man/${page} > ${compressed}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${page} VERBATIM)
+    COMMAND ${KORVEL_GZIP} -9 -n -c ${CMAKE_BINARY_DIR}/man/${page} > ${compressed}
+    DEPENDS ${CMAKE_BINARY_DIR}/man/${page} VERBATIM)
   list(APPEND KORVEL_MAN_PAGES ${compressed})
 endforeach()
 add_custom_target(man_pages ALL DEPENDS ${KORVEL_MAN_PAGES})
