@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <QPrinterInfo>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>

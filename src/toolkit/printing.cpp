@@ -107,15 +107,14 @@ class PrintJobSurface : public Drawable {
   }
 
   bool begin(const std::string& title) {
+    const std::string printer = printer_->printerName().toStdString();
+    const bool toFile = !file_->path().empty();
     if (!painter_.begin(printer_.get())) {
-      reportPrintFailure(title, file_->path().empty() ? "the printer " + printer_->printerName().toStdString() +
-                                                            " refused the document"
-                                                      : "cannot write " + file_->path());
+      reportPrintFailure(title, toFile ? "cannot write " + file_->path() : "the printer " + printer + " refused the document");
       return false;
     }
     file_->keep(true);
-    const std::string destination = file_->path().empty() ? "printer " + printer_->printerName().toStdString() : file_->path();
-    DebugLog("print job \"%s\": %s", title.c_str(), destination.c_str());
+    DebugLog("print job \"%s\": %s", title.c_str(), toFile ? file_->path().c_str() : ("printer " + printer).c_str());
     abortDialog_ = makeAbortDialog(title, aborted_);
     return true;
   }
@@ -309,6 +308,7 @@ ToolkitObject* xp_print_create_win(const PrintRecord* record, const std::string&
   ToolkitObject* job = newToolkitObject(ObjectKind::printJob);
   auto surface =
       std::make_unique<PrintJobSurface>(*job, std::move(printer), std::move(file), size.width(), size.height());
+  if (surface->surface().width() != size.width()) reportPrintFailure(title, "no memory for a page");
   if (surface->surface().width() != size.width() || !surface->begin(title)) {
     freeToolkitObject(job);
     return nullptr;
