@@ -11,6 +11,7 @@ packages=(
   unixodbc unixodbc-dev odbcinst
   xvfb xauth xdotool faketime
   libsqliteodbc sqlite3
+  poppler-utils groff-base binutils file dpkg-dev
 )
 
 missing=()

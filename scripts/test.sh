@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds, and runs the whole test suite; then runs it again under fixed
-# calendar dates, and the program tests once more on the interpreter's plain switch dispatch, which
-# must behave the same. --sanitize runs the suite on the AddressSanitizer +
+# calendar dates, the program tests once more on the interpreter's plain switch dispatch, which
+# must behave the same, and builds and checks the Debian packages (scripts/package.sh). --sanitize runs the suite on the AddressSanitizer +
 # UndefinedBehaviorSanitizer build instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,4 +12,5 @@ if [ $# -eq 0 ]; then
   scripts/test-dates.sh "$dir"
   switch=$(scripts/build.sh --switch | tail -n 1)
   ctest --test-dir "$switch" --output-on-failure -j "$(nproc)" -R 'ProgramTest'
+  scripts/package.sh >/dev/null
 fi

@@ -45,6 +45,7 @@ void xp_dwin_draw_text(ToolkitObject* object, int32_t x, int32_t baseline, const
   painter.setPen(QColor::fromRgb(0xFF000000 | state.textColour));
   painter.drawText(QPoint(x, baseline), string);
   painter.end();
+  drawable->textDrawn(DrawnText{x, baseline, string.toLatin1().toStdString(), font, area});
   const Rect changed = intersect(Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()}, area);
   if (!changed.isEmpty()) drawable->changed(changed);
 }

@@ -2,10 +2,21 @@
 // is a Drawable with its own surface and its own set of drawing tools.
 #pragma once
 
+#include <string>
+
 #include "toolkit/draw_state.h"
 #include "toolkit/surface.h"
 
 namespace korvel {
+
+// A line of text as it was drawn on a surface: the start of its baseline, its single-byte text,
+// its font and the clip it was drawn in.
+struct DrawnText {
+  int32_t x = 0, baseline = 0;
+  std::string text;
+  std::shared_ptr<const NativeFont> font;
+  Rect clip;
+};
 
 class Drawable {
  public:
@@ -21,6 +32,9 @@ class Drawable {
     (void)area;
     return false;
   }
+  // Text was drawn on the surface. A print page keeps it, so that its document holds the text as
+  // text too, which can be searched and copied; other drawables need only the pixels.
+  virtual void textDrawn(const DrawnText& text) { (void)text; }
   // Selecting a font gives a window a caret as tall as the font; other drawables have none.
   virtual void createCaret(int width, int height) {
     (void)width;

@@ -10,10 +10,15 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
+#include "platform/debug_log.h"
 #include "platform/message_box.h"
 #include "toolkit/control_host.h"
+#include "toolkit/font_host.h"
+#include "toolkit/print_target.h"
 #include "toolkit/qt_text.h"
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_errors.h"
@@ -40,11 +45,48 @@ QWidget* makeAbortDialog(const std::string& title, std::shared_ptr<bool> aborted
   return dialog;
 }
 
+// A job file numbered for this job: removed again unless the job was begun and not aborted, so
+// that a refused or stopped job leaves no empty or partial file behind.
+class JobFile {
+ public:
+  JobFile(std::string path, bool claimed) : path_(std::move(path)), claimed_(claimed) {}
+  ~JobFile() {
+    if (claimed_ && !keep_) std::remove(path_.c_str());
+  }
+  JobFile(const JobFile&) = delete;
+  JobFile& operator=(const JobFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  void keep(bool keep) { keep_ = keep; }
+
+ private:
+  std::string path_;  // empty for a job on a printer
+  bool claimed_;
+  bool keep_ = false;
+};
+
+void reportPrintFailure(const std::string& title, const std::string& problem) {
+  std::fprintf(stderr, "print job \"%s\": %s\n", title.c_str(), problem.c_str());
+  DebugLog("print job \"%s\": %s", title.c_str(), problem.c_str());
+}
+
+// The page is sent as its picture; its text goes over it as text that is not seen, as a scanned
+// page's recognised text does, so that the printed document can be searched and its text copied.
+void drawInvisibleText(QPainter& painter, const DrawnText& text) {
+  painter.save();
+  painter.setClipRect(QRect(text.clip.left, text.clip.top, text.clip.width(), text.clip.height()));
+  painter.setFont(text.font->font);
+  painter.setPen(QColor(0, 0, 0, 0));
+  painter.drawText(QPoint(text.x, text.baseline), QString::fromLatin1(text.text.data(), static_cast<qsizetype>(text.text.size())));
+  painter.restore();
+}
+
 // The job's page: drawing goes to the surface, and each ended page is painted onto the printer.
 class PrintJobSurface : public Drawable {
  public:
-  PrintJobSurface(ToolkitObject& owner, std::unique_ptr<QPrinter> printer, int width, int height)
-      : owner_(owner), surface_(width, height), printer_(std::move(printer)) {
+  PrintJobSurface(ToolkitObject& owner, std::unique_ptr<QPrinter> printer, std::unique_ptr<JobFile> file,
+                  int width, int height)
+      : owner_(owner), file_(std::move(file)), surface_(width, height), printer_(std::move(printer)) {
     surface_.setDotsPerInch(kPrintDotsPerInch);
   }
   ~PrintJobSurface() override {
@@ -61,12 +103,24 @@ class PrintJobSurface : public Drawable {
   Surface& surface() override { return surface_; }
   DrawTools& tools() override { return owner_.tools; }
   void changed(const Rect&) override {}
+  void textDrawn(const DrawnText& text) override {
+    if (pageOpen_) pageText_.push_back(text);
+  }
 
   bool begin(const std::string& title) {
-    if (!painter_.begin(printer_.get())) return false;
+    const std::string printer = printer_->printerName().toStdString();
+    const bool toFile = !file_->path().empty();
+    if (!painter_.begin(printer_.get())) {
+      reportPrintFailure(title, toFile ? "cannot write " + file_->path() : "the printer " + printer + " refused the document");
+      return false;
+    }
+    file_->keep(true);
+    DebugLog("print job \"%s\": %s", title.c_str(), toFile ? file_->path().c_str() : ("printer " + printer).c_str());
     abortDialog_ = makeAbortDialog(title, aborted_);
     return true;
   }
+
+  const std::string& outputFile() const { return file_->path(); }
 
   bool aborted() const { return *aborted_; }
 
@@ -75,6 +129,7 @@ class PrintJobSurface : public Drawable {
     if (pageOpen_) return true;
     if (pagesPrinted_ > 0 && !printer_->newPage()) return false;
     surface_.host().image.fill(Qt::white);
+    pageText_.clear();
     pageOpen_ = true;
     bandGiven_ = false;
     return true;
@@ -85,6 +140,8 @@ class PrintJobSurface : public Drawable {
     pageOpen_ = false;
     if (aborted()) return false;
     painter_.drawImage(QPoint(0, 0), surface_.host().image);
+    for (const DrawnText& text : pageText_) drawInvisibleText(painter_, text);
+    pageText_.clear();
     ++pagesPrinted_;
     return true;
   }
@@ -101,25 +158,23 @@ class PrintJobSurface : public Drawable {
     if (abortHandled_) return;
     abortHandled_ = true;
     printer_->abort();
+    file_->keep(false);
   }
 
  private:
   ToolkitObject& owner_;
+  std::unique_ptr<JobFile> file_;  // before the printer: removed after the printer let go of it
   Surface surface_;
   std::unique_ptr<QPrinter> printer_;
   QPainter painter_;  // after the printer: it ends first
   QPointer<QWidget> abortDialog_;
   std::shared_ptr<bool> aborted_ = std::make_shared<bool>(false);
+  std::vector<DrawnText> pageText_;  // the open page's text, in the order it was drawn
   bool pageOpen_ = false;
   bool bandGiven_ = false;
   bool abortHandled_ = false;
   int pagesPrinted_ = 0;
 };
-
-std::string printerNameOf(const PrintRecord& record) {
-  if (record.chosen && !record.deviceName.empty()) return record.deviceName;
-  return QPrinterInfo::defaultPrinterName().toStdString();
-}
 
 void applyPage(QPrinter& printer, const PrintRecord& record) {
   if (record.paperWidthPoints > 0 && record.paperHeightPoints > 0) {
@@ -132,21 +187,33 @@ void applyPage(QPrinter& printer, const PrintRecord& record) {
   }
 }
 
-// A printer for the record, or nullptr when there is none to print on.
-std::unique_ptr<QPrinter> printerFor(const PrintRecord& record) {
+// A printer for the record on the target's printer, or writing PDF into `pdfFile` (a PDF printer
+// without a file measures the page); nullptr when the printer cannot be used.
+std::unique_ptr<QPrinter> printerFor(const PrintRecord& record, const PrintTarget& target, const std::string& pdfFile) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  if (!record.outputFile.empty()) {
+  if (target.printerName.empty()) {
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(record.outputFile));
+    if (!pdfFile.empty()) printer->setOutputFileName(QString::fromStdString(pdfFile));
   } else {
-    std::string name = printerNameOf(record);
-    if (name.empty()) return nullptr;
-    printer->setPrinterName(QString::fromStdString(name));
+    printer->setPrinterName(QString::fromStdString(target.printerName));
     if (!printer->isValid()) return nullptr;
   }
   printer->setResolution(kPrintDotsPerInch);
   applyPage(*printer, record);
   return printer;
+}
+
+// The file of a job that prints into PDF: the record's own, else the next free job-N.pdf of the
+// target's directory. Nullptr, reported, when no file can be made.
+std::unique_ptr<JobFile> jobFileFor(const PrintTarget& target, const std::string& title) {
+  if (target.pdfDirectory.empty()) return std::make_unique<JobFile>(target.pdfFile, false);
+  std::string problem;
+  std::string path = claimPrintJobFile(target.pdfDirectory, &problem);
+  if (path.empty()) {
+    reportPrintFailure(title, problem);
+    return nullptr;
+  }
+  return std::make_unique<JobFile>(path, true);
 }
 
 // The printable page: the physical page less the unprintable offset on both sides.
@@ -215,9 +282,9 @@ bool xp_print_printer_available(const PrintRecord* record) {
     reportToolkitError("xp_print_printer_available", "print", ToolkitErrorCode::nullPointer);
     return false;
   }
-  if (!record->outputFile.empty()) return true;
-  std::string name = printerNameOf(*record);
-  return !name.empty() && !QPrinterInfo::printerInfo(QString::fromStdString(name)).isNull();
+  // Without the record's printer the job prints into a PDF file, which can always be tried; a
+  // file that cannot be made fails the job itself, so that the program hears of it.
+  return true;
 }
 
 ToolkitObject* xp_print_create_win(const PrintRecord* record, const std::string& title) {
@@ -225,13 +292,24 @@ ToolkitObject* xp_print_create_win(const PrintRecord* record, const std::string&
     reportToolkitError("xp_print_create_win", "print", ToolkitErrorCode::nullPointer);
     return nullptr;
   }
-  std::unique_ptr<QPrinter> printer = printerFor(*record);
-  if (!printer) return nullptr;
+  const PrintTarget target = printTargetFor(*record);
+  std::unique_ptr<JobFile> file = jobFileFor(target, title);
+  if (!file) return nullptr;
+  std::unique_ptr<QPrinter> printer = printerFor(*record, target, file->path());
+  if (!printer) {
+    reportPrintFailure(title, "the printer " + target.printerName + " cannot be used");
+    return nullptr;
+  }
   printer->setDocName(toQt(title));
   QSize size = printableSize(*printer);
-  if (size.isEmpty()) return nullptr;
+  if (size.isEmpty()) {
+    reportPrintFailure(title, "the page has no printable area");
+    return nullptr;
+  }
   ToolkitObject* job = newToolkitObject(ObjectKind::printJob);
-  auto surface = std::make_unique<PrintJobSurface>(*job, std::move(printer), size.width(), size.height());
+  auto surface =
+      std::make_unique<PrintJobSurface>(*job, std::move(printer), std::move(file), size.width(), size.height());
+  if (surface->surface().width() != size.width()) reportPrintFailure(title, "no memory for a page");
   if (surface->surface().width() != size.width() || !surface->begin(title)) {
     freeToolkitObject(job);
     return nullptr;
@@ -272,9 +350,15 @@ int32_t xp_print_run_job(PrintJobFunction function, intptr_t data) {
   return function(data);
 }
 
+std::string printJobOutputFile(ToolkitObject* job) {
+  PrintJobSurface* surface = jobSurface(job, "printJobOutputFile");
+  return surface ? surface->outputFile() : std::string();
+}
+
 void defaultPrintablePage(int32_t* width, int32_t* height) {
   *width = *height = 0;
-  std::unique_ptr<QPrinter> printer = printerFor(xp_print_default_record());
+  const PrintRecord record = xp_print_default_record();
+  std::unique_ptr<QPrinter> printer = printerFor(record, printTargetFor(record), "");
   if (!printer) return;
   QSize size = printableSize(*printer);
   *width = size.width();

@@ -1,6 +1,7 @@
 // Print jobs: a print record names the printer and its page, a print job (a ToolkitObject of type
 // 4) is a page-sized drawing surface that each ended page sends to the printer, and a modeless
-// abort dialog lets the user stop the job between bands.
+// abort dialog lets the user stop the job between bands. Where the record's printer is missing,
+// or KORVEL_PRINT_DIR names a directory, the pages go into a PDF file (print_target.h).
 #pragma once
 
 #include <cstdint>
@@ -30,12 +31,15 @@ PrintRecord xp_print_default_record();
 // the record. Without a display it returns at once, declined, written as one line on standard
 // error (`print dialog "Print": PRINTER -> cancelled`). A missing record is 0x20000005.
 bool xp_print_setup_dialog(PrintRecord* record);
-// Whether the record's printer (or file) can be opened.
+// Whether a job for the record can be tried: always, since without its printer a job prints into a
+// PDF file. A missing record is 0x20000005 and false.
 bool xp_print_printer_available(const PrintRecord* record);
 
 // Starts a document titled `title` on the record's printer (the default printer when none was
-// chosen) and shows the abort dialog. The job's pixel size is the printable page: the physical
-// page less twice the unprintable offset. Nothing when the system refuses the document.
+// chosen), or in its PDF file (print_target.h), and shows the abort dialog. The job's pixel size is
+// the printable page: the physical page less twice the unprintable offset. Nothing when the system
+// refuses the document or the file cannot be made; a line of standard error and of the debug log
+// then says why.
 ToolkitObject* xp_print_create_win(const PrintRecord* record, const std::string& title);
 
 // A page begins white; ending it sends it to the printer. Both false for an aborted job, and end
@@ -49,6 +53,9 @@ bool xp_print_next_band(ToolkitObject* job, Rect* band);
 using PrintJobFunction = int32_t (*)(intptr_t data);
 // Calls `function` with `data` and returns its result; a missing function is 0x20000005 and 0.
 int32_t xp_print_run_job(PrintJobFunction function, intptr_t data);
+
+// The PDF file a live job writes; empty for a job on a printer. Not a job: 0x20000001 and empty.
+std::string printJobOutputFile(ToolkitObject* job);
 
 // The printable extent of a page side: the physical extent less the offset at both ends.
 int32_t printableExtent(int32_t physical, int32_t offset);

@@ -11,6 +11,7 @@
 #include "builtins/files_ops.h"
 #include "builtins/files_registry.h"
 #include "builtins/printer_files.h"
+#include "support/scoped_environment.h"
 #include "toolkit_testing.h"
 
 namespace korvel {
@@ -55,11 +56,11 @@ int pageCount(const fs::path& path) {
   return at == std::string::npos ? 0 : std::stoi(pdf.substr(at + 7));
 }
 
-class PrinterFiles : public testing::Test {
+class PrinterFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     pdfPath() = fs::temp_directory_path() / ("korvel-printer-" + std::to_string(getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
     setPrinterRecordSource(pdfRecord);
   }
   void TearDown() override {
@@ -123,12 +124,19 @@ TEST_F(PrinterFiles, NothingWrittenPrintsNothing) {
   EXPECT_FALSE(fs::exists(pdfPath()));
 }
 
-TEST_F(PrinterFiles, WithoutAPrinterTheOpenFailsWithStatus2) {
+// Without the printer, the job is a PDF file where print jobs go then.
+TEST_F(PrinterFiles, WithoutAPrinterTheTextPrintsIntoAPdfJob) {
+  const fs::path dir = fs::path(pdfPath()).replace_extension("");
+  fs::create_directory(dir);
+  testing::ScopedEnvironment printDir("KORVEL_PRINT_DIR", dir.string());
   setPrinterRecordSource(missingPrinter);
   OpenResult prn = openProgramFile(0, "PRN", 0, 0);
-  EXPECT_EQ(prn.status, file_status::kOtherFailure);
-  EXPECT_EQ(prn.handle, -1);
+  ASSERT_EQ(prn.status, file_status::kSuccess);
+  EXPECT_EQ(write(prn.handle, 0, "no printer here\n"), file_status::kSuccess);
+  closeProgramFile(prn.handle);
+  EXPECT_EQ(pageCount(dir / "job-1.pdf"), 1);
   EXPECT_FALSE(fs::exists("PRN"));
+  fs::remove_all(dir);
 }
 
 }  // namespace

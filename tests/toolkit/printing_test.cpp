@@ -1,4 +1,5 @@
-// Print jobs into PDF files: the printable page, pages and bands, the abort dialog, and misuse.
+// Print jobs into PDF files: the printable page, pages and bands, the abort dialog, where a job
+// goes without its printer, and misuse.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,15 +9,21 @@
 #include <fstream>
 #include <sstream>
 
+#include "builtins/scratch_dir.h"
 #include "error_capture.h"
+#include "print_testing.h"
 #include "toolkit/draw.h"
+#include "toolkit/print_target.h"
 #include "toolkit/printing.h"
 #include "toolkit_testing.h"
 
 namespace korvel {
 namespace {
 
+using korvel::testing::MadeCurrent;
+using korvel::testing::ScratchDir;
 using test::ErrorCapture;
+using test::PrintDirSetting;
 
 // US Letter with a quarter-inch edge: 2550 by 3300 pixels at 300 per inch, offset 75.
 PrintRecord letterToFile(const std::string& file) {
@@ -35,17 +42,37 @@ std::string readFile(const std::filesystem::path& path) {
   return text.str();
 }
 
-class PrintFile : public testing::Test {
+// A Letter page with Qt's own paper edge, for jobs whose file the target chooses.
+const PrintRecord& letterRecord() {
+  static PrintRecord record = [] {
+    PrintRecord r;
+    r.paperWidthPoints = 612;
+    r.paperHeightPoints = 792;
+    return r;
+  }();
+  return record;
+}
+
+class PrintFile : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = std::filesystem::temp_directory_path() /
             ("korvel-print-" + std::to_string(getpid()) + "-" +
-             testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
   }
   void TearDown() override { std::filesystem::remove(path_); }
   std::string file() const { return path_.string(); }
   std::filesystem::path path_;
+  PrintDirSetting noPrintDir_{std::nullopt};  // the record's own file, whatever the caller's setting
 };
+
+// A record that names a printer this machine does not have.
+PrintRecord missingPrinter() {
+  PrintRecord record;
+  record.deviceName = "no printer of this name";
+  record.chosen = true;
+  return record;
+}
 
 QPushButton* abortButton() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -142,14 +169,99 @@ TEST(PrintJobs, RunJobCallsTheFunctionWithItsData) {
   EXPECT_EQ(xp_print_run_job(twice, 21), 42);
 }
 
+TEST(PrintTargets, TheSettingThenTheRecordsFileThenItsPrinterThenTheCurrentDirectory) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> setting;
+    std::string recordFile;
+    PrintTarget target;
+  } cases[] = {
+      {"the setting wins over the record's file", "/srv/print", "chosen.pdf", {"", "", "/srv/print"}},
+      {"an empty setting is none", "", "chosen.pdf", {"", "chosen.pdf", ""}},
+      {"the record's file", std::nullopt, "chosen.pdf", {"", "chosen.pdf", ""}},
+      {"without its printer, the current directory", std::nullopt, "", {"", "", "."}},
+  };
+  for (const Case& c : cases) {
+    PrintDirSetting setting(c.setting);
+    PrintRecord record = missingPrinter();
+    record.outputFile = c.recordFile;
+    const PrintTarget target = printTargetFor(record);
+    EXPECT_EQ(target.printerName, c.target.printerName) << c.name;
+    EXPECT_EQ(target.pdfFile, c.target.pdfFile) << c.name;
+    EXPECT_EQ(target.pdfDirectory, c.target.pdfDirectory) << c.name;
+  }
+}
+
+TEST(PrintTargets, AJobFileTakesTheNumberAfterTheHighestAndReplacesNothing) {
+  ScratchDir dir;
+  for (const char* name : {"job-1.pdf", "job-3.pdf", "job-x.pdf", "job-7.txt", "other-9.pdf"}) dir.write(name, name);
+  std::string problem;
+  EXPECT_EQ(claimPrintJobFile(dir.path(), &problem), dir / "job-4.pdf");
+  EXPECT_EQ(claimPrintJobFile(dir.path(), &problem), dir / "job-5.pdf");
+  EXPECT_EQ(problem, "");
+  EXPECT_TRUE(dir.exists("job-5.pdf")) << "the number is taken by the file";
+  for (const char* name : {"job-1.pdf", "job-3.pdf", "job-x.pdf", "job-7.txt", "other-9.pdf"}) {
+    EXPECT_EQ(dir.read(name), name) << name << " is left as it was";
+  }
+  ScratchDir empty;
+  EXPECT_EQ(claimPrintJobFile(empty.path(), &problem), empty / "job-1.pdf");
+}
+
+TEST(PrintTargets, AMissingDirectoryGivesNoFileAndSaysWhy) {
+  std::string problem;
+  EXPECT_EQ(claimPrintJobFile("/nonexistent-directory", &problem), "");
+  EXPECT_EQ(problem, "cannot read the directory /nonexistent-directory: No such file or directory");
+}
+
+TEST(PrintJobs, WithoutItsPrinterAJobPrintsIntoTheNextJobFileOfTheCurrentDirectory) {
+  PrintDirSetting noSetting(std::nullopt);
+  ScratchDir dir;
+  dir.write("job-1.pdf", "an earlier job");
+  MadeCurrent current(dir.path());
+  PrintRecord record = missingPrinter();
+  EXPECT_TRUE(xp_print_printer_available(&record));
+  ToolkitObject* job = xp_print_create_win(&record, "fallback");
+  ASSERT_NE(job, nullptr);
+  EXPECT_EQ(printJobOutputFile(job), "./job-2.pdf");
+  ASSERT_TRUE(xp_print_start_page(job));
+  EXPECT_TRUE(xp_print_end_page(job));
+  xp_vobj_destroy(job);
+  EXPECT_EQ(dir.read("job-2.pdf").substr(0, 4), "%PDF");
+  EXPECT_EQ(dir.read("job-1.pdf"), "an earlier job");
+  test::drainMessages();
+}
+
+TEST(PrintJobs, AnAbortedJobLeavesNoFile) {
+  ScratchDir dir;
+  PrintDirSetting setting(dir.path());
+  ToolkitObject* job = xp_print_create_win(&letterRecord(), "stopped");
+  ASSERT_NE(job, nullptr);
+  EXPECT_TRUE(dir.exists("job-1.pdf"));
+  ASSERT_TRUE(xp_print_start_page(job));
+  ASSERT_NE(abortButton(), nullptr);
+  abortButton()->click();
+  EXPECT_FALSE(xp_print_end_page(job));
+  xp_vobj_destroy(job);
+  EXPECT_FALSE(dir.exists("job-1.pdf"));
+  test::drainMessages();
+}
+
+TEST(PrintJobs, AJobThatCannotMakeItsFileGivesNothingAndSaysWhy) {
+  PrintDirSetting setting(std::string("/nonexistent-directory"));
+  PrintRecord record;
+  EXPECT_TRUE(xp_print_printer_available(&record)) << "the job itself fails, so that the program hears of it";
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(xp_print_create_win(&record, "lost"), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "print job \"lost\": cannot read the directory /nonexistent-directory: No such file or directory\n");
+}
+
 TEST(PrintJobs, MisuseIsReportedAndARefusedDocumentGivesNothing) {
+  PrintDirSetting noSetting(std::nullopt);
   PrintRecord unwritable = letterToFile("/nonexistent-directory/out.pdf");
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(xp_print_create_win(&unwritable, "x"), nullptr);
-  PrintRecord absent;
-  absent.deviceName = "no such printer";
-  absent.chosen = true;
-  EXPECT_FALSE(xp_print_printer_available(&absent));
-  EXPECT_EQ(xp_print_create_win(&absent, "x"), nullptr);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "print job \"x\": cannot write /nonexistent-directory/out.pdf\n");
   ErrorCapture errors;
   EXPECT_EQ(xp_print_create_win(nullptr, "x"), nullptr);
   EXPECT_FALSE(xp_print_printer_available(nullptr));
@@ -158,13 +270,14 @@ TEST(PrintJobs, MisuseIsReportedAndARefusedDocumentGivesNothing) {
   EXPECT_FALSE(xp_print_start_page(taskWindow()));
   Rect band;
   EXPECT_FALSE(xp_print_next_band(nullptr, &band));
+  EXPECT_EQ(printJobOutputFile(taskWindow()), "");
   EXPECT_EQ(errors.codes(), (std::vector<uint32_t>{0x20000005, 0x20000005, 0x20000005, 0x20000005, 0x20000001,
-                                                   0x20000001}));
+                                                   0x20000001, 0x20000001}));
   PrintRecord record;
   record.deviceName = "Office";
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(xp_print_setup_dialog(&record)) << "without a display the setup dialog declines";
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "print dialog \"Print\": Office -> cancelled\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "print dialog \"Print\": Office -> cancelled\n");
 }
 
 }  // namespace

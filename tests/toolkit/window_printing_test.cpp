@@ -1,5 +1,6 @@
 // Printing from windows into PDF files: PRINT of a window's picture, built-in 450 with its form
-// feeds, and a printer window whose print job runs the program until FREE ends it.
+// feeds, a printer window whose print job runs the program until FREE ends it, and jobs whose
+// printer is missing, which print into job files.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,10 +12,12 @@
 
 #include "assembler.h"
 #include "builtins/library.h"
+#include "builtins/scratch_dir.h"
 #include "default_window_testing.h"
 #include "image/image.h"
 #include "objects/object_methods.h"
 #include "objects/window_objects.h"
+#include "print_testing.h"
 #include "toolkit/printing.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
@@ -52,10 +55,10 @@ int pageCount(const std::filesystem::path& path) {
 
 // The default window prints into a PDF of US Letter with a quarter-inch edge: 2400 by 3150
 // pixels. Programs are loaded as start-up loads them and run nested, as window events run them.
-class WindowPrinting : public testing::Test {
+class WindowPrinting : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '-');  // parameterised names hold a slash
     path_ = std::filesystem::temp_directory_path() / ("korvel-winprint-" + std::to_string(getpid()) + "-" + name + ".pdf");
     test::shownTextWindow();
@@ -98,8 +101,17 @@ class WindowPrinting : public testing::Test {
     RunNested();
   }
 
+  // The record's printer is one the machine does not have.
+  void withoutItsPrinter() {
+    PrintRecord& record = *windowRecord(kDefaultWindow).printRecord;
+    record.outputFile.clear();
+    record.deviceName = "no printer of this name";
+    record.chosen = true;
+  }
+
   std::filesystem::path path_;
   PrintRecord saved_;
+  test::PrintDirSetting noPrintDir_{std::nullopt};  // the record's own file, whatever the caller's setting
 };
 
 TEST_F(WindowPrinting, PrintPutsTheWindowsPictureOnOnePage) {
@@ -112,16 +124,15 @@ TEST_F(WindowPrinting, PrintPutsTheWindowsPictureOnOnePage) {
   EXPECT_NE(windowRecord(kDefaultWindow).toolkitWindow->type, ObjectKind::printJob);
 }
 
-TEST_F(WindowPrinting, PrintWithoutAPrinterDoesNothing) {
-  PrintRecord& record = *windowRecord(kDefaultWindow).printRecord;
-  record.outputFile.clear();
-  record.deviceName = "no printer of this name";
-  record.chosen = true;
+TEST_F(WindowPrinting, PrintWithoutItsPrinterGoesIntoAJobFileOfTheCurrentDirectory) {
+  withoutItsPrinter();
+  korvel::testing::ScratchDir dir;
+  korvel::testing::MadeCurrent current(dir.path());
   ObjectCall print;
   print.method = 10;
   print.id = kDefaultWindow;
   dispatchObjectCall(print);
-  EXPECT_FALSE(std::filesystem::exists(path_));
+  EXPECT_EQ(pageCount(dir / "job-1.pdf"), 1);
 }
 
 struct LinesCase {
@@ -130,7 +141,7 @@ struct LinesCase {
   int pages;
 };
 
-class PrintTextLines : public WindowPrinting, public testing::WithParamInterface<LinesCase> {};
+class PrintTextLines : public WindowPrinting, public ::testing::WithParamInterface<LinesCase> {};
 
 TEST_P(PrintTextLines, AFormFeedLineEndsThePage) {
   load("    .strarray lines(0 to 3)\n    .reserve f\n",
@@ -150,7 +161,7 @@ const LinesCase kLinesCases[] = {
     {"form_feed_alone", "\\x0c", 2},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, PrintTextLines, testing::ValuesIn(kLinesCases),
+INSTANTIATE_TEST_SUITE_P(Lines, PrintTextLines, ::testing::ValuesIn(kLinesCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowPrinting, APrinterWindowRunsTheProgramOnItsPagesUntilFree) {
@@ -178,25 +189,24 @@ TEST_F(WindowPrinting, APrinterWindowRunsTheProgramOnItsPagesUntilFree) {
   EXPECT_EQ(vm.windowsReady, 1);
 }
 
-TEST_F(WindowPrinting, WithoutAPrinterAPrinterWindowAnswersZeroAndRunsNothing) {
-  PrintRecord& record = *windowRecord(kDefaultWindow).printRecord;
-  record.outputFile.clear();
-  record.deviceName = "no printer of this name";
-  record.chosen = true;
-  ObjectCall create;
-  create.method = kMethodCreate;
-  create.numbers = NumberList({integerNumber(5)});
-  create.texts = TextList({"report"});
-  dispatchObjectCall(create);
-  ASSERT_EQ(create.numbers.size(), 1u);
-  EXPECT_EQ(integerValue(create.numbers.values()[0]), 0);
-  EXPECT_EQ(create.newId, 1);
-  ObjectCall free;
-  free.method = kMethodFree;
-  free.id = create.newId;
-  dispatchObjectCall(free);
-  EXPECT_TRUE(windowRecord(1).isFree()) << "FREE gives the slot back";
-  setHighestWindowIndex(0);
+TEST_F(WindowPrinting, WithoutItsPrinterAPrinterWindowPrintsIntoTheNextJobFileOfThePrintDirectory) {
+  withoutItsPrinter();
+  korvel::testing::ScratchDir dir;
+  dir.write("job-1.pdf", "an earlier job");
+  test::PrintDirSetting setting(dir.path());
+  load("    .num id\n    .str title\n    .numarray nums(0 to 0)\n    .reserve e\n",
+       "    NumElement nums, #0, e\n    NumMove #5, e\n    StrAssignOp \"report\", title\n"
+       "    Builtin 487, #0, id, \"\", title, nums\n"
+       "    NumElement nums, #0, e\n    Builtin 503, n:e\n"
+       "    Builtin 487, #6, id, \"\", title, nums\n"
+       "    Builtin 487, #99, id, \"\", title, nums\n"
+       "    Builtin 504\n");
+  runNested();
+  EXPECT_EQ(noted, (std::vector<int32_t>{1})) << "CREATE answers that the job runs";
+  EXPECT_EQ(pageCount(dir / "job-2.pdf"), 1);
+  EXPECT_EQ(dir.read("job-1.pdf"), "an earlier job");
+  runNested();
+  EXPECT_TRUE(windowRecord(1).isFree());
 }
 
 }  // namespace
