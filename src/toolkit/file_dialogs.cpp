@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "toolkit/control_host.h"
 #include "toolkit/user_input.h"
+#include "toolkit/window_widget.h"
 
 namespace korvel {
 
@@ -115,6 +116,8 @@ void runModally(QFileDialog& dialog, const FileDialogSetup& setup) {
     reportHeadlessAnswer(setup.save ? "save dialog" : "open dialog", fromQt(dialog.windowTitle()), askedFor(setup), "cancelled");
     return;
   }
+  // The windows show what was drawn before the modal loop takes over.
+  presentWindowChanges();
   dialog.exec();
 }
 
