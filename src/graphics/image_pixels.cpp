@@ -40,4 +40,20 @@ uint32_t RecordPixels::at(int32_t x, int32_t y) const {
   }
 }
 
+void RecordPixels::readRow(int32_t x, int32_t y, int32_t count, uint32_t* colours) const {
+  const uint8_t* r = row(y) + static_cast<size_t>(x) * layout_.bitsPerPixel / 8;
+  switch (layout_.bitsPerPixel) {
+    case 32:
+      // Blue, green, red and a byte that is not read: a little-endian word with its top byte dropped.
+      for (int32_t i = 0; i < count; i++, r += 4) colours[i] = rgbOf(r[2], r[1], r[0]);
+      return;
+    case 24:
+      for (int32_t i = 0; i < count; i++, r += 3) colours[i] = rgbOf(r[2], r[1], r[0]);
+      return;
+    default:
+      for (int32_t i = 0; i < count; i++) colours[i] = at(x + i, y);
+      return;
+  }
+}
+
 }  // namespace korvel
