@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -38,8 +39,12 @@ class BoxEncoder {
 
   void putRow(int32_t x, int32_t y, const Colour* colours, int32_t count) {
     if (layout_.bitsPerPixel == 32) {
+      // Blue, green, red and a zero byte: the colour as a little-endian word.
       uint8_t* at = pixels_.data() + static_cast<uint64_t>(layout_.height - 1 - y) * layout_.stride + 4 * static_cast<size_t>(x);
-      for (int32_t i = 0; i < count; i++, at += 4) putBlueGreenRed(at, colours[i]);
+      for (int32_t i = 0; i < count; i++, at += 4) {
+        const uint32_t word = colours[i] & 0x00FFFFFF;
+        std::memcpy(at, &word, 4);
+      }
       return;
     }
     for (int32_t i = 0; i < count; i++) put(x + i, y, colours[i]);

@@ -1,5 +1,7 @@
 #include "graphics/image_pixels.h"
 
+#include <cstring>
+
 namespace korvel {
 
 namespace {
@@ -44,8 +46,9 @@ void RecordPixels::readRow(int32_t x, int32_t y, int32_t count, uint32_t* colour
   const uint8_t* r = row(y) + static_cast<size_t>(x) * layout_.bitsPerPixel / 8;
   switch (layout_.bitsPerPixel) {
     case 32:
-      // Blue, green, red and a byte that is not read: a little-endian word with its top byte dropped.
-      for (int32_t i = 0; i < count; i++, r += 4) colours[i] = rgbOf(r[2], r[1], r[0]);
+      // Blue, green, red and a byte that is not read: a little-endian word without its top byte.
+      std::memcpy(colours, r, 4 * static_cast<size_t>(count));
+      for (int32_t i = 0; i < count; i++) colours[i] &= 0x00FFFFFF;
       return;
     case 24:
       for (int32_t i = 0; i < count; i++, r += 3) colours[i] = rgbOf(r[2], r[1], r[0]);
