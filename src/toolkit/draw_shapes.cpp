@@ -260,7 +260,16 @@ void xp_dwin_draw_rect(ToolkitObject* object, const Rect* rect) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_rect");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_rect");
-  const Pen& pen = drawable->drawState().pen;
+  const DrawState& state = drawable->drawState();
+  const Pen& pen = state.pen;
+  if (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid)) {
+    // A frame of one pixel and the inside are runs of rows: painted as they are found.
+    const Rect painted = paintFramedRect(drawable->surface(), clipArea(*drawable), normalised(*rect),
+                                         pen.hollow ? nullptr : &pen, state.brush.hollow ? nullptr : &state.brush,
+                                         state.mode);
+    if (!painted.isEmpty()) drawable->changed(painted);
+    return;
+  }
   if (pen.width == 1 && pen.dash != PenDash::kSolid) return drawDashedRect(*drawable, *rect);
   drawClosedShape(*drawable, *rect, makeRect);
 }

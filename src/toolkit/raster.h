@@ -179,6 +179,12 @@ bool hatchCovers(int hatch, int x, int y);
 void paintCoverage(Surface& surface, const Coverage& coverage, Colour colour, DrawingMode mode, int hatch = 0,
                    const Coverage* except = nullptr);
 
+// Paints a rectangle straight onto the surface: its 1-pixel frame with `pen` and the inside with
+// `brush` (the whole of it when there is no pen), either of them none for hollow; the pixels
+// inside `area` only, which must lie on the surface. Returns the rectangle of the pixels painted.
+Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const Pen* pen, const Brush* brush,
+                     DrawingMode mode);
+
 // Paints the pixels of a 1-pixel line straight onto the surface: a line never covers a pixel
 // twice. `area` must lie on the surface. Returns the rectangle of the pixels painted.
 Rect paintLine(Surface& surface, const Rect& area, Point from, Point to, PenDash dash, Colour colour,

@@ -131,4 +131,55 @@ void paintCoverage(Surface& surface, const Coverage& coverage, Colour colour, Dr
   raster::withModeOperation(mode, colour, [&](auto op) { paintRuns(surface, runs, hatch, op); });
 }
 
+namespace {
+// Paints the run of row y from left to right inside `area`, hatched when `hatch` is not 0.
+template <typename Op>
+void paintClippedRun(uint32_t* bits, ptrdiff_t stride, const Rect& area, int y, int64_t left, int64_t right,
+                     int hatch, Op op) {
+  const auto from = static_cast<int>(std::max<int64_t>(left, area.left));
+  const auto to = static_cast<int>(std::min<int64_t>(right, area.right));
+  if (from >= to) return;
+  uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride;
+  if (hatch == 0) {
+    paintRun(row, from, to, op);
+  } else {
+    paintHatchedRun(row, y, from, to, hatch, op);
+  }
+}
+}  // namespace
+
+Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const Pen* pen, const Brush* brush,
+                     DrawingMode mode) {
+  const Rect visible = intersect(intersect(area, rect), Rect{0, 0, surface.width(), surface.height()});
+  if (visible.isEmpty() || (pen == nullptr && brush == nullptr)) return Rect{};
+  uint32_t* bits = surface.bits();
+  const ptrdiff_t stride = surface.stride();
+  const int64_t left = rect.left;
+  const int64_t right = rect.right;
+  if (brush != nullptr) {
+    // Inside the frame, or all of it without a pen.
+    const int inset = pen != nullptr ? 1 : 0;
+    const int64_t top = int64_t{rect.top} + inset;
+    const int64_t bottom = int64_t{rect.bottom} - inset;
+    raster::withModeOperation(mode, brush->colour, [&](auto op) {
+      for (int64_t y = std::max<int64_t>(top, visible.top); y < std::min<int64_t>(bottom, visible.bottom); y++) {
+        paintClippedRun(bits, stride, visible, static_cast<int>(y), left + inset, right - inset, brush->hatch, op);
+      }
+    });
+  }
+  if (pen != nullptr) {
+    raster::withModeOperation(mode, pen->colour, [&](auto op) {
+      for (int y = visible.top; y < visible.bottom; y++) {
+        if (y == rect.top || y == rect.bottom - 1) {
+          paintClippedRun(bits, stride, visible, y, left, right, 0, op);
+          continue;
+        }
+        paintClippedRun(bits, stride, visible, y, left, left + 1, 0, op);
+        if (right - 1 > left) paintClippedRun(bits, stride, visible, y, right - 1, right, 0, op);
+      }
+    });
+  }
+  return visible;
+}
+
 }  // namespace korvel
