@@ -78,7 +78,9 @@ void drawTexts(const TextCase& c, ToolkitFont* font, Between& between) {
 
 TEST(DrawText, PixelsAreThoseOfThePaintersOwnText) {
   const TextCase cases[] = {{"Courier New", 10, 0},  {"Arial", 12, kFontBold}, {"Times New Roman", 16, kFontItalic},
-                            {"fixed", 8, kFontUnderline}, {"DejaVu Sans", 11, kFontStrikeout}, {"Arial", 9, 0}};
+                            {"fixed", 8, kFontUnderline}, {"DejaVu Sans", 11, kFontStrikeout}, {"Arial", 9, 0},
+                            {"Courier New", 7, kFontUnderline}, {"Arial", 12, kFontUnderline | kFontStrikeout},
+                            {"Times New Roman", 10, kFontStrikeout | kFontBold}};
   std::mt19937 random(1234);
   auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   for (const TextCase& c : cases) {
