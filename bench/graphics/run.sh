@@ -36,11 +36,13 @@ bind() {
   "$dir/tools/kbc/kbc" bind "$work/$1.kbi" -o "$work/$1" --runtime "$dir/src/korvel"
 }
 
-# Wall-clock seconds of a headless run (no display: the run-time and the peer both draw offscreen).
+# Wall-clock seconds of a headless run (no display: the run-time and the peer both draw offscreen;
+# the peer's Qt gets a runtime directory of its own, as the run-time makes one for itself).
+mkdir -m 700 "$work/runtime"
 seconds() {
   local start end
   start=$(date +%s.%N)
-  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "$@" >/dev/null
+  env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/runtime" "$@" >/dev/null
   end=$(date +%s.%N)
   awk "BEGIN { print $end - $start }"
 }

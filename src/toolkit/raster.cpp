@@ -10,7 +10,26 @@ using Wide = __int128;
 
 int64_t clampToRange(int64_t value, int64_t low, int64_t high) { return std::max(low, std::min(value, high)); }
 
-bool spanBefore(const RowSpan& a, const RowSpan& b) { return a.y != b.y ? a.y < b.y : a.left < b.left; }
+struct SpanOrder {
+  bool operator()(const RowSpan& a, const RowSpan& b) const { return a.y != b.y ? a.y < b.y : a.left < b.left; }
+};
+
+// Sorts runs of the rows top to bottom - 1 by row, counting each row's runs first, then each
+// row's few runs by column: in time linear in the runs and rows.
+void sortByRows(std::vector<RowSpan>& spans, int top, int bottom) {
+  std::vector<uint32_t> starts(static_cast<size_t>(bottom - top) + 1, 0);
+  for (const RowSpan& s : spans) starts[static_cast<size_t>(s.y - top) + 1]++;
+  for (size_t i = 1; i < starts.size(); i++) starts[i] += starts[i - 1];
+  std::vector<RowSpan> sorted(spans.size());
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  for (const RowSpan& s : spans) sorted[next[static_cast<size_t>(s.y - top)]++] = s;
+  for (size_t row = 0; row + 1 < starts.size(); row++) {
+    if (starts[row + 1] - starts[row] > 1) {
+      std::sort(sorted.begin() + starts[row], sorted.begin() + starts[row + 1], SpanOrder{});
+    }
+  }
+  spans = std::move(sorted);
+}
 }  // namespace
 
 Coverage::Coverage(const Rect& area) : area_(area) {
@@ -46,12 +65,12 @@ void Coverage::addRun(int y, int left, int right) {
 
 void Coverage::normalise() const {
   if (normalised_) return;
-  if (!std::is_sorted(spans_.begin(), spans_.end(), spanBefore)) {
+  if (!std::is_sorted(spans_.begin(), spans_.end(), SpanOrder{})) {
     // A line drawn upwards gives its rows from the bottom.
-    if (std::is_sorted(spans_.rbegin(), spans_.rend(), spanBefore)) {
+    if (std::is_sorted(spans_.rbegin(), spans_.rend(), SpanOrder{})) {
       std::reverse(spans_.begin(), spans_.end());
     } else {
-      std::sort(spans_.begin(), spans_.end(), spanBefore);
+      sortByRows(spans_, area_.top, area_.bottom);
     }
   }
   size_t kept = 0;
