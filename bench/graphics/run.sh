@@ -72,7 +72,7 @@ sleep 1
 on_display() {
   local start end
   start=$(date +%s.%N)
-  env DISPLAY="$display" -u QT_QPA_PLATFORM "$@" >/dev/null
+  env -u QT_QPA_PLATFORM -u WAYLAND_DISPLAY DISPLAY="$display" XDG_RUNTIME_DIR="$work/runtime" "$@" >/dev/null
   end=$(date +%s.%N)
   awk "BEGIN { print $end - $start }"
 }

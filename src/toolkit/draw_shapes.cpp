@@ -96,6 +96,14 @@ void drawClosedShape(Drawable& drawable, const Rect& rect, ShapeMaker make, int6
   const auto made = make(box, cornerWidth, cornerHeight);
   const Rect& area = strokes.brush.area();
   const ShapeRows shape(*made, int64_t{area.top} - 1, int64_t{area.bottom} + 1);
+  if (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid)) {
+    // The outline and the inside are runs of each row: painted as they are found.
+    const Brush& brush = drawable.drawState().brush;
+    const Rect painted = paintOutlinedShape(drawable.surface(), area, shape, pen.hollow ? nullptr : &pen,
+                                            brush.hollow ? nullptr : &brush, drawable.drawState().mode);
+    if (!painted.isEmpty()) drawable.changed(painted);
+    return;
+  }
   fillShape(strokes.brush, shape);
   if (pen.width > 1) {
     const int64_t w = pen.width;

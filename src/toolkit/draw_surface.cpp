@@ -124,7 +124,10 @@ void xp_dwin_draw_pmap(ToolkitObject* object, ToolkitObject* pixmap, const Rect*
   const Rect part = intersect(whole, surfaceRect(*from));
   const Rect area = intersect(to, clipArea(*drawable));
   if (part.isEmpty() || area.isEmpty()) return;
-  if (to.width() == whole.width() && to.height() == whole.height()) {
+  // Sizes in 64 bits: a rectangle may span the whole 32-bit range.
+  auto extent = [](int64_t from, int64_t to) { return to - from; };
+  if (extent(to.left, to.right) == extent(whole.left, whole.right) &&
+      extent(to.top, to.bottom) == extent(whole.top, whole.bottom)) {
     copyUnstretched(*from, *drawable, part, int64_t{to.left} - whole.left, int64_t{to.top} - whole.top, area);
     return;
   }

@@ -215,15 +215,9 @@ void fillShape(Coverage& coverage, const Shape& shape) {
   for (int y = area.top; y < area.bottom; y++) coverage.setSpan(y, shape.row(y));
 }
 
-namespace {
-struct Runs {
-  Span left;
-  Span right;
-};
-
 // The outline pixels of one row: the ends of the row's span, each widened until it touches the
 // neighbouring row's end diagonally; a row with nothing beside it is all outline.
-Runs outlineRuns(const Shape& shape, int64_t y) {
+OutlineRuns outlineRuns(const Shape& shape, int64_t y) {
   const Span span = shape.row(y);
   if (span.isEmpty()) return {};
   int64_t leftEnd = span.left + 1;
@@ -238,15 +232,14 @@ Runs outlineRuns(const Shape& shape, int64_t y) {
     }
   }
   leftEnd = std::min(leftEnd, span.right);
-  return Runs{Span{span.left, leftEnd}, Span{std::max(rightStart, leftEnd), span.right}};
+  return OutlineRuns{Span{span.left, leftEnd}, Span{std::max(rightStart, leftEnd), span.right}};
 }
-}  // namespace
 
 void outlineShape(Coverage& coverage, const Shape& shape) {
   const Rect& area = coverage.area();
   const ShapeRows rows(shape, int64_t{area.top} - 1, int64_t{area.bottom} + 1);
   for (int y = area.top; y < area.bottom; y++) {
-    const Runs runs = outlineRuns(rows, y);
+    const OutlineRuns runs = outlineRuns(rows, y);
     coverage.setSpan(y, runs.left);
     coverage.setSpan(y, runs.right);
   }
@@ -268,7 +261,7 @@ void dashedOutline(Coverage& coverage, const Shape& shape, const Box& box, PenDa
   const double cy = static_cast<double>(box.top + box.bottom - 1) / 2;
   const ShapeRows rows(shape, box.top - 1, box.bottom + 1);
   for (int64_t y = box.top; y < box.bottom; y++) {
-    const Runs runs = outlineRuns(rows, y);
+    const OutlineRuns runs = outlineRuns(rows, y);
     for (const Span& run : {runs.left, runs.right}) {
       for (int64_t x = run.left; x < run.right; x++) {
         pixels.push_back(Pixel{std::atan2(cy - static_cast<double>(y), static_cast<double>(x) - cx), x, y});

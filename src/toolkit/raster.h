@@ -130,6 +130,13 @@ class ShapeRows : public Shape {
 };
 
 void fillShape(Coverage& coverage, const Shape& shape);
+// The 1-pixel outline of row y of the shape (below): the run at its left end and the run at its
+// right end; the pixels between them are the inside.
+struct OutlineRuns {
+  Span left;
+  Span right;
+};
+OutlineRuns outlineRuns(const Shape& shape, int64_t y);
 // The 1-pixel boundary of the shape: in each row the end pixels, widened just enough to join the
 // rows above and below, so that the outline is 8-connected and no thicker than needed.
 void outlineShape(Coverage& coverage, const Shape& shape);
@@ -184,6 +191,13 @@ void paintCoverage(Surface& surface, const Coverage& coverage, Colour colour, Dr
 // inside `area` only, which must lie on the surface. Returns the rectangle of the pixels painted.
 Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const Pen* pen, const Brush* brush,
                      DrawingMode mode);
+
+// Paints a shape straight onto the surface, a row at a time: its 1-pixel outline (as
+// outlineShape() finds it) with `pen` and the inside with `brush` (the whole of it when there is no
+// pen), either of them none for hollow; the pixels inside `area` only, which must lie on the
+// surface. Returns the rectangle of the pixels painted.
+Rect paintOutlinedShape(Surface& surface, const Rect& area, const Shape& shape, const Pen* pen, const Brush* brush,
+                        DrawingMode mode);
 
 // Paints the pixels of a 1-pixel line straight onto the surface: a line never covers a pixel
 // twice. `area` must lie on the surface. Returns the rectangle of the pixels painted.

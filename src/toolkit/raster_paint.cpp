@@ -182,4 +182,43 @@ Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const
   return visible;
 }
 
+namespace {
+// Row y of the shape: the inside with `brushOp` and the outline with `penOp` when they are given.
+template <typename BrushOp, typename PenOp>
+void paintShapeRows(uint32_t* bits, ptrdiff_t stride, const Rect& visible, const Shape& shape, const Brush* brush,
+                    BrushOp brushOp, const Pen* pen, PenOp penOp, Rect& painted) {
+  for (int y = visible.top; y < visible.bottom; y++) {
+    const Span span = shape.row(y);
+    const int64_t left = std::max<int64_t>(span.left, visible.left);
+    const int64_t right = std::min<int64_t>(span.right, visible.right);
+    if (left >= right) continue;
+    painted = unite(painted, Rect{static_cast<int>(left), y, static_cast<int>(right), y + 1});
+    if (pen == nullptr) {
+      paintClippedRun(bits, stride, visible, y, span.left, span.right, brush->hatch, brushOp);
+      continue;
+    }
+    const OutlineRuns runs = outlineRuns(shape, y);
+    if (brush != nullptr) paintClippedRun(bits, stride, visible, y, runs.left.right, runs.right.left, brush->hatch, brushOp);
+    paintClippedRun(bits, stride, visible, y, runs.left.left, runs.left.right, 0, penOp);
+    paintClippedRun(bits, stride, visible, y, runs.right.left, runs.right.right, 0, penOp);
+  }
+}
+}  // namespace
+
+Rect paintOutlinedShape(Surface& surface, const Rect& area, const Shape& shape, const Pen* pen, const Brush* brush,
+                        DrawingMode mode) {
+  const Rect visible = intersect(area, Rect{0, 0, surface.width(), surface.height()});
+  if (visible.isEmpty() || (pen == nullptr && brush == nullptr)) return Rect{};
+  uint32_t* bits = surface.bits();
+  const ptrdiff_t stride = surface.stride();
+  Rect painted;
+  // A missing tool still needs an operation to compile with; it is never used.
+  raster::withModeOperation(mode, brush != nullptr ? brush->colour : 0, [&](auto brushOp) {
+    raster::withModeOperation(mode, pen != nullptr ? pen->colour : 0, [&](auto penOp) {
+      paintShapeRows(bits, stride, visible, shape, brush, brushOp, pen, penOp, painted);
+    });
+  });
+  return painted;
+}
+
 }  // namespace korvel

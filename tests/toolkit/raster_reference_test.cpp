@@ -249,7 +249,8 @@ TEST(RasterReference, PaintingAppliesTheModeToEachCoveredPixelOnce) {
   }
 }
 
-// The lines and rectangles painted straight onto the surface against their coverage painted.
+// The lines, rectangles and outlined shapes painted straight onto the surface against their
+// coverage painted.
 TEST(RasterReference, StraightPaintingMatchesPaintedCoverage) {
   Shapes shapes(5150);
   for (int shape = 0; shape < 2000; shape++) {
@@ -266,8 +267,21 @@ TEST(RasterReference, StraightPaintingMatchesPaintedCoverage) {
     Coverage outline(area);
     Coverage inside(area);
     const Pen pen{false, 1, shape % 2 == 0 ? PenDash::kSolid : PenDash::kDotted, colour};
+    // Rectangles (every fourth shape from 0), ellipses and rounded rectangles (from 2), lines (odd).
     const Brush brush{false, static_cast<int>(shapes.between(0, 1) ? 0 : shapes.between(3, 8)), colour ^ 0x5A5A5A};
-    if (shape % 2 == 0) {
+    if (shape % 4 == 2) {
+      const Rect rect = normalisedRect(shapes.point(), shapes.point());
+      const Box box = Box::of(rect);
+      const EllipseShape ellipse(box);
+      const RoundRectShape rounded(box, shapes.between(0, 30), shapes.between(0, 30));
+      const Shape& outlined = shape % 8 == 2 ? static_cast<const Shape&>(ellipse) : rounded;
+      const bool withPen = shapes.between(0, 3) != 0;
+      painted = paintOutlinedShape(direct, area, outlined, withPen ? &pen : nullptr, &brush, mode);
+      fillShape(inside, outlined);
+      if (withPen) outlineShape(outline, outlined);
+      paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
+      paintCoverage(covered, outline, pen.colour, mode);
+    } else if (shape % 2 == 0) {
       const Rect rect = normalisedRect(shapes.point(), shapes.point());
       painted = paintFramedRect(direct, area, rect, &pen, &brush, mode);
       fillShape(inside, RectShape(Box::of(rect)));
@@ -284,7 +298,7 @@ TEST(RasterReference, StraightPaintingMatchesPaintedCoverage) {
     }
     for (int y = 0; y < 20; y++) {
       for (int x = 0; x < 24; x++) {
-        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where(shape % 2 ? "line" : "rect", shape, x, y);
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where(shape % 2 ? "line" : shape % 4 == 2 ? "outlined shape" : "rect", shape, x, y);
         if (direct.pixel(x, y) != covered.pixel(x, y) || outline.covers(x, y) || inside.covers(x, y)) {
           ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
         }
