@@ -5,9 +5,10 @@
 # korvel time: above 1 means korvel is faster) is printed, then their median.
 #
 # With --xvfb it measures instead what a display adds: a burst of 100,800 lines (burst.kbs) under
-# Xvfb and headless, and the cost of one repaint of the whole window (repaints.kbs, which brings
-# the window up to date 2,000 times); the burst should cost no more than headless plus one
-# repaint per 16-millisecond frame.
+# Xvfb and headless, less what the display adds to a run that only starts and ends (start.kbs),
+# and the cost of one repaint of the whole window (repaints.kbs, which brings the window up to
+# date 2,000 times); the burst should cost no more than headless plus one repaint per
+# 16-millisecond frame.
 #
 # Usage: bench/graphics/run.sh [--xvfb] [PAIRS] [NAME...]
 #   (builds into build/ first, or uses KORVEL_BUILD_DIR)
@@ -76,25 +77,27 @@ on_display() {
   end=$(date +%s.%N)
   awk "BEGIN { print $end - $start }"
 }
+bind start
 bind burst
 bind repaints
-bursts_x=() bursts_h=() repaints_x=() repaints_h=()
+starts_x=() starts_h=() bursts_x=() bursts_h=() repaints_x=() repaints_h=()
 for _ in $(seq "$pairs"); do
+  starts_x+=("$(on_display "$work/start")")
+  starts_h+=("$(seconds "$work/start")")
   bursts_x+=("$(on_display "$work/burst")")
   bursts_h+=("$(seconds "$work/burst")")
   repaints_x+=("$(on_display "$work/repaints")")
   repaints_h+=("$(seconds "$work/repaints")")
-  printf 'burst  xvfb %6.3fs  headless %6.3fs   repaints  xvfb %6.3fs  headless %6.3fs\n' \
-    "${bursts_x[-1]}" "${bursts_h[-1]}" "${repaints_x[-1]}" "${repaints_h[-1]}"
+  printf 'start  xvfb %6.3fs  headless %6.3fs   burst  xvfb %6.3fs  headless %6.3fs   repaints  xvfb %6.3fs  headless %6.3fs\n' \
+    "${starts_x[-1]}" "${starts_h[-1]}" "${bursts_x[-1]}" "${bursts_h[-1]}" "${repaints_x[-1]}" "${repaints_h[-1]}"
 done
-bx=$(median "${bursts_x[@]}")
-bh=$(median "${bursts_h[@]}")
-rx=$(median "${repaints_x[@]}")
-rh=$(median "${repaints_h[@]}")
-awk -v bx="$bx" -v bh="$bh" -v rx="$rx" -v rh="$rh" 'BEGIN {
+awk -v sx="$(median "${starts_x[@]}")" -v sh="$(median "${starts_h[@]}")" -v bx="$(median "${bursts_x[@]}")" \
+    -v bh="$(median "${bursts_h[@]}")" -v rx="$(median "${repaints_x[@]}")" -v rh="$(median "${repaints_h[@]}")" 'BEGIN {
   repaint = (rx - rh) / 2000
-  frames = bx / 0.016
-  printf "medians: burst under Xvfb %.3fs, headless %.3fs: the display adds %.3fs\n", bx, bh, bx - bh
-  printf "one repaint of the whole window costs %.1f us; %d frames of 16 ms allow %.3fs\n", repaint * 1e6, frames, frames * repaint
-  printf "bar (added <= frames x repaint): %s\n", (bx - bh <= frames * repaint) ? "met" : "not met"
+  frames = (bx - sx) / 0.016
+  added = (bx - bh) - (sx - sh)
+  printf "medians: start under Xvfb %.3fs, headless %.3fs; burst under Xvfb %.3fs, headless %.3fs\n", sx, sh, bx, bh
+  printf "the display adds %.4fs to the burst beyond what it adds to starting and ending\n", added
+  printf "one repaint of the whole window costs %.1f us; %d frames of 16 ms allow %.4fs\n", repaint * 1e6, frames, frames * repaint
+  printf "bar (added <= frames x repaint): %s\n", (added <= frames * repaint) ? "met" : "not met"
 }'
