@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -35,6 +36,19 @@ class BoxEncoder {
  public:
   BoxEncoder(std::span<uint8_t> pixels, const PixelLayout& layout, std::span<const Colour> table)
       : pixels_(pixels), layout_(layout), table_(table) {}
+
+  void putRow(int32_t x, int32_t y, const Colour* colours, int32_t count) {
+    if (layout_.bitsPerPixel == 32) {
+      // Blue, green, red and a zero byte: the colour as a little-endian word.
+      uint8_t* at = pixels_.data() + static_cast<uint64_t>(layout_.height - 1 - y) * layout_.stride + 4 * static_cast<size_t>(x);
+      for (int32_t i = 0; i < count; i++, at += 4) {
+        const uint32_t word = colours[i] & 0x00FFFFFF;
+        std::memcpy(at, &word, 4);
+      }
+      return;
+    }
+    for (int32_t i = 0; i < count; i++) put(x + i, y, colours[i]);
+  }
 
   void put(int32_t x, int32_t y, Colour colour) {
     uint8_t* row = pixels_.data() + static_cast<uint64_t>(layout_.height - 1 - y) * layout_.stride;
@@ -82,8 +96,8 @@ class BoxEncoder {
   std::unordered_map<Colour, uint8_t> nearest_;
 };
 
-void putPixel(void* encoder, int32_t x, int32_t y, uint32_t colour) {
-  static_cast<BoxEncoder*>(encoder)->put(x, y, colour);
+void putRow(void* encoder, int32_t x, int32_t y, const uint32_t* colours, int32_t count) {
+  static_cast<BoxEncoder*>(encoder)->putRow(x, y, colours, count);
 }
 
 // The rectangle's record in a format: its pixel layout (rows bottom-up) and the sizes of its parts.
@@ -173,7 +187,7 @@ std::vector<uint8_t> keepBox(ToolkitObject* source, int32_t x1, int32_t y1, int3
   const std::vector<Colour> table = boxTableColours(format);
   writeTable(bytes, table);
   BoxEncoder encoder(std::span<uint8_t>(bytes).subspan(shape->layout.pixelOffset), shape->layout, table);
-  xp_dwin_read_pixels(source, x1, y1, shape->layout.width, shape->layout.height, putPixel, &encoder);
+  xp_dwin_read_pixel_rows(source, x1, y1, shape->layout.width, shape->layout.height, putRow, &encoder);
   return bytes;
 }
 

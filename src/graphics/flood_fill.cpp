@@ -1,5 +1,7 @@
 #include "graphics/flood_fill.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "graphics/clip_saver.h"
@@ -18,50 +20,55 @@ namespace {
 
 // A scanline fill: each popped seed grows into the run of seed-coloured pixels around it, which
 // is painted at once; the runs above and below it are pushed as new seeds. Painting before
-// pushing means no pixel is visited twice, and the stack never holds more seeds than pixels.
+// pushing means no pixel is visited twice, and the stack never holds more seeds than pixels. The
+// pixels are read and painted through the surface's rows, as words 0xFFRRGGBB.
 class ScanlineFill {
  public:
   ScanlineFill(Surface& surface, const Rect& bounds, Colour target, Colour colour)
-      : surface_(surface), bounds_(bounds), target_(target), colour_(colour) {}
+      : bits_(surface.bits()), stride_(surface.stride()), bounds_(bounds), target_(target), word_(0xFF000000 | colour) {}
 
   Rect run(Point seed) {
     seeds_.push_back(seed);
     while (!seeds_.empty()) {
       const Point p = seeds_.back();
       seeds_.pop_back();
-      if (matches(p.x, p.y)) paintRunFrom(p);
+      if (matches(row(p.y)[p.x])) paintRunFrom(p);
     }
     return painted_;
   }
 
  private:
-  bool matches(int x, int y) const { return bounds_.contains(x, y) && (surface_.pixel(x, y) & 0x00FFFFFF) == target_; }
+  uint32_t* row(int y) const { return bits_ + static_cast<ptrdiff_t>(y) * stride_; }
+  bool matches(uint32_t word) const { return (word & 0x00FFFFFF) == target_; }
 
   void paintRunFrom(Point p) {
+    uint32_t* line = row(p.y);
     int left = p.x;
     int right = p.x + 1;
-    while (matches(left - 1, p.y)) --left;
-    while (matches(right, p.y)) ++right;
-    for (int x = left; x < right; ++x) surface_.setPixel(x, p.y, colour_);
+    while (left > bounds_.left && matches(line[left - 1])) --left;
+    while (right < bounds_.right && matches(line[right])) ++right;
+    std::fill(line + left, line + right, word_);
     painted_ = unite(painted_, Rect{left, p.y, right, p.y + 1});
-    pushRuns(left, right, p.y - 1);
-    pushRuns(left, right, p.y + 1);
+    if (p.y > bounds_.top) pushRuns(left, right, p.y - 1);
+    if (p.y + 1 < bounds_.bottom) pushRuns(left, right, p.y + 1);
   }
 
   // One seed for each run of matching pixels in row y between left and right.
   void pushRuns(int left, int right, int y) {
+    const uint32_t* line = row(y);
     bool inRun = false;
     for (int x = left; x < right; ++x) {
-      const bool match = matches(x, y);
+      const bool match = matches(line[x]);
       if (match && !inRun) seeds_.push_back(Point{x, y});
       inRun = match;
     }
   }
 
-  Surface& surface_;
+  uint32_t* bits_;
+  ptrdiff_t stride_;
   Rect bounds_;
   Colour target_;
-  Colour colour_;
+  uint32_t word_;
   Rect painted_;
   std::vector<Point> seeds_;
 };

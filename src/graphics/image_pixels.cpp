@@ -1,5 +1,7 @@
 #include "graphics/image_pixels.h"
 
+#include <cstring>
+
 namespace korvel {
 
 namespace {
@@ -37,6 +39,23 @@ uint32_t RecordPixels::at(int32_t x, int32_t y) const {
     case 24: return rgbOf(r[3 * ux + 2], r[3 * ux + 1], r[3 * ux]);
     case 32: return rgbOf(r[4 * ux + 2], r[4 * ux + 1], r[4 * ux]);
     default: return 0;
+  }
+}
+
+void RecordPixels::readRow(int32_t x, int32_t y, int32_t count, uint32_t* colours) const {
+  const uint8_t* r = row(y) + static_cast<size_t>(x) * layout_.bitsPerPixel / 8;
+  switch (layout_.bitsPerPixel) {
+    case 32:
+      // Blue, green, red and a byte that is not read: a little-endian word without its top byte.
+      std::memcpy(colours, r, 4 * static_cast<size_t>(count));
+      for (int32_t i = 0; i < count; i++) colours[i] &= 0x00FFFFFF;
+      return;
+    case 24:
+      for (int32_t i = 0; i < count; i++, r += 3) colours[i] = rgbOf(r[2], r[1], r[0]);
+      return;
+    default:
+      for (int32_t i = 0; i < count; i++) colours[i] = at(x + i, y);
+      return;
   }
 }
 

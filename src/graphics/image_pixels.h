@@ -21,6 +21,8 @@ class RecordPixels {
   // The colour 0x00RRGGBB of pixel (x, y), row y counted from the top of the image. An index
   // beyond the colour table gives black.
   uint32_t at(int32_t x, int32_t y) const;
+  // The colours of `count` pixels of row y from x on, all inside the image.
+  void readRow(int32_t x, int32_t y, int32_t count, uint32_t* colours) const;
 
   // Colour table entry i as 0x00RRGGBB; i must be below layout.tableColours.
   uint32_t tableColour(uint32_t i) const;

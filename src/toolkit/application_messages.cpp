@@ -9,6 +9,7 @@
 #include "platform/process_exit.h"
 #include "toolkit/application.h"
 #include "toolkit/window_operations.h"
+#include "toolkit/window_widget.h"
 
 namespace korvel {
 
@@ -19,9 +20,13 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kCallsPerRest = 10000;
 constexpr auto kRest = std::chrono::milliseconds(1);
 constexpr auto kDrainInterval = std::chrono::milliseconds(1);
+// Drawing reaches the screen once a frame: a window's changes are presented at most this often,
+// except when a caller needs the screen up to date now (a wait, a read of the keys or the mouse).
+constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 
 uint32_t calls = 0;
 Clock::time_point lastDrain;
+Clock::time_point lastPresent;
 bool quitPending = false;
 int32_t quitCode = 0;
 
@@ -46,7 +51,12 @@ void restNowAndThen() {
 
 void xp_app_process_pending_events(bool force) {
   if (!QCoreApplication::instance()) return;
-  if (!force && Clock::now() - lastDrain < kDrainInterval) return;
+  const Clock::time_point now = Clock::now();
+  if (!force && now - lastDrain < kDrainInterval) return;
+  if (force || now - lastPresent >= kFrameInterval) {
+    lastPresent = now;
+    presentWindowChanges();
+  }
   restNowAndThen();
   drain();
   if (quitPending) exitProcess(quitCode);

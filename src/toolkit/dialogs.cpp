@@ -119,7 +119,11 @@ void answerForNobody(ToolkitObject* dialog, ModalRun& run) {
 // answered at once.
 void runModal(ToolkitObject* dialog, ModalRun& run) {
   if (isLiveObject(dialog) && !run.ended && !userInputCanArrive()) answerForNobody(dialog, run);
-  while (isLiveObject(dialog) && !run.ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (isLiveObject(dialog) && !run.ended) {
+    // What the windows were drawn with before, or by handlers meanwhile, shows while the person answers.
+    presentWindowChanges();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "toolkit/draw_pixels.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 #include "toolkit/draw_access.h"
@@ -42,6 +45,56 @@ uint32_t sourcePixel(const SourceImage& image, int64_t x, int64_t y) {
   return image.read(image.pixels, static_cast<int32_t>(x), static_cast<int32_t>(y)) & 0x00FFFFFF;
 }
 
+// Source pixels sx, sx + 1, ... of row sy, `count` of them, black outside the image.
+void readSourceRun(const SourceImage& image, int64_t sx, int64_t sy, int count, uint32_t* colours) {
+  if (sy < 0 || sy >= image.height) {
+    std::fill(colours, colours + count, 0);
+    return;
+  }
+  const Span inside = within(sx, count, 0, image.width);
+  const int before = inside.isEmpty() ? count : static_cast<int>(inside.from - sx);
+  std::fill(colours, colours + std::min(before, count), 0);
+  if (inside.isEmpty()) return;
+  const int length = inside.to - inside.from;
+  uint32_t* run = colours + before;
+  if (image.readRow != nullptr) {
+    image.readRow(image.pixels, inside.from, static_cast<int32_t>(sy), length, run);
+    for (int i = 0; i < length; i++) run[i] &= 0x00FFFFFF;
+  } else {
+    for (int i = 0; i < length; i++) run[i] = image.read(image.pixels, inside.from + i, static_cast<int32_t>(sy)) & 0x00FFFFFF;
+  }
+  std::fill(run + length, colours + count, 0);
+}
+
+// The truth table's function on every colour bit, compiled for each of the sixteen tables.
+template <uint32_t Table>
+uint32_t combine(uint32_t s, uint32_t d) {
+  uint32_t result = 0;
+  if constexpr ((Table & 0x1) != 0) result |= ~s & ~d;
+  if constexpr ((Table & 0x2) != 0) result |= ~s & d;
+  if constexpr ((Table & 0x4) != 0) result |= s & ~d;
+  if constexpr ((Table & 0x8) != 0) result |= s & d;
+  return 0xFF000000 | (result & 0x00FFFFFF);
+}
+
+template <uint32_t Table>
+void combineRow(const uint32_t* source, uint32_t* destination, int count) {
+  for (int i = 0; i < count; i++) destination[i] = combine<Table>(source[i], destination[i]);
+}
+
+using RowCombiner = void (*)(const uint32_t* source, uint32_t* destination, int count);
+
+template <size_t... Tables>
+constexpr std::array<RowCombiner, sizeof...(Tables)> combiners(std::index_sequence<Tables...>) {
+  return {combineRow<Tables>...};
+}
+
+// The loop for the operation's table (its function with the pattern bit 0).
+RowCombiner combinerOf(uint32_t rasterOperation) {
+  static constexpr auto kCombiners = combiners(std::make_index_sequence<16>());
+  return kCombiners[(rasterOperation >> 16) & 0xF];
+}
+
 bool blit(ToolkitObject* object, const SourceImage& image, const SourceArea& area, const StretchTarget& target,
           uint32_t rasterOperation, std::string_view operation) {
   Drawable* drawable = drawableFor(object, operation);
@@ -56,15 +109,25 @@ bool blit(ToolkitObject* object, const SourceImage& image, const SourceArea& are
   const Span ys = within(target.top, target.height, clip.top, clip.bottom);
   if (xs.isEmpty() || ys.isEmpty()) return true;
   const bool withSource = readsSource(rasterOperation);
-  QImage& surface = drawable->surface().host().image;
+  const bool unstretched = target.width == area.width;
+  const RowCombiner combineRun = combinerOf(rasterOperation);
+  Surface& surface = drawable->surface();
+  uint32_t* bits = surface.bits();
+  const ptrdiff_t stride = surface.stride();
+  const int count = xs.to - xs.from;
+  std::vector<uint32_t> source(static_cast<size_t>(count), 0);
   for (int y = ys.from; y < ys.to; y++) {
     const int64_t sy = sourceAt(y - target.top, area.top, area.height, target.height);
-    auto* line = reinterpret_cast<QRgb*>(surface.scanLine(y));
-    for (int x = xs.from; x < xs.to; x++) {
-      const int64_t sx = sourceAt(x - target.left, area.left, area.width, target.width);
-      const uint32_t s = withSource ? sourcePixel(image, sx, sy) : 0;
-      line[x] = 0xFF000000 | applyRasterOperation(rasterOperation, s, line[x] & 0x00FFFFFF);
+    if (!withSource) {
+      // the source is never read: it stays black
+    } else if (unstretched) {
+      readSourceRun(image, xs.from - target.left + area.left, sy, count, source.data());
+    } else {
+      for (int x = xs.from; x < xs.to; x++) {
+        source[static_cast<size_t>(x - xs.from)] = sourcePixel(image, sourceAt(x - target.left, area.left, area.width, target.width), sy);
+      }
     }
+    combineRun(source.data(), bits + y * stride + xs.from, count);
   }
   drawable->changed(Rect{xs.from, ys.from, xs.to, ys.to});
   return true;
@@ -101,6 +164,32 @@ bool xp_dwin_read_pixels(ToolkitObject* object, int64_t left, int64_t top, int32
     for (int x = xs.from; x < xs.to; x++) {
       sink(receiver, static_cast<int32_t>(x - left), static_cast<int32_t>(y - top), line[x] & 0x00FFFFFF);
     }
+  }
+  return true;
+}
+
+bool xp_dwin_read_pixel_rows(ToolkitObject* object, int64_t left, int64_t top, int32_t width, int32_t height,
+                             PixelRowSink sink, void* receiver) {
+  Drawable* drawable = drawableFor(object, "xp_dwin_read_pixel_rows");
+  if (drawable == nullptr) return false;
+  if (sink == nullptr) {
+    reportInvalidParameter("xp_dwin_read_pixel_rows");
+    return false;
+  }
+  if (width <= 0 || height <= 0) return true;
+  const Rect whole = surfaceRect(*drawable);
+  const Span xs = within(left, width, whole.left, whole.right);
+  const Span ys = within(top, height, whole.top, whole.bottom);
+  if (xs.isEmpty()) return true;
+  const Surface& surface = drawable->surface();
+  const uint32_t* bits = surface.bits();
+  const ptrdiff_t stride = surface.stride();
+  std::vector<uint32_t> colours(static_cast<size_t>(xs.to - xs.from));
+  for (int y = ys.from; y < ys.to; y++) {
+    const uint32_t* line = bits + y * stride;
+    for (int x = xs.from; x < xs.to; x++) colours[static_cast<size_t>(x - xs.from)] = line[x] & 0x00FFFFFF;
+    sink(receiver, static_cast<int32_t>(xs.from - left), static_cast<int32_t>(y - top), colours.data(),
+         xs.to - xs.from);
   }
   return true;
 }

@@ -12,12 +12,17 @@ struct ToolkitObject;
 // The colour 0x00RRGGBB of source pixel (x, y), rows counted from the top.
 using SourcePixel = uint32_t (*)(const void* source, int32_t x, int32_t y);
 
-// A width × height image read through `read`, which is only asked for pixels inside it.
+// The colours of `count` pixels of row y from x on, all inside the image, into `colours`.
+using SourceRow = void (*)(const void* source, int32_t x, int32_t y, int32_t count, uint32_t* colours);
+
+// A width × height image read through `read`, which is only asked for pixels inside it; a
+// transfer that takes whole runs of a row reads them through `readRow` when the image has one.
 struct SourceImage {
   int32_t width = 0;
   int32_t height = 0;
   SourcePixel read = nullptr;
   const void* pixels = nullptr;
+  SourceRow readRow = nullptr;
 };
 
 // The part of a source image a transfer reads. It may reach beyond the image: pixels there read
@@ -61,5 +66,13 @@ using PixelSink = void (*)(void* sink, int32_t x, int32_t y, uint32_t colour);
 // visited. False, with the toolkit's error reported, when the object is not drawable.
 bool xp_dwin_read_pixels(ToolkitObject* object, int64_t left, int64_t top, int32_t width, int32_t height,
                          PixelSink sink, void* receiver);
+
+// Receives the colours of `count` pixels of a rectangle being read, from (x, y) on to the right,
+// counted from its top left corner.
+using PixelRowSink = void (*)(void* sink, int32_t x, int32_t y, const uint32_t* colours, int32_t count);
+
+// As xp_dwin_read_pixels, a row of the rectangle's part on the surface at a time.
+bool xp_dwin_read_pixel_rows(ToolkitObject* object, int64_t left, int64_t top, int32_t width, int32_t height,
+                             PixelRowSink sink, void* receiver);
 
 }  // namespace korvel

@@ -93,13 +93,23 @@ void drawClosedShape(Drawable& drawable, const Rect& rect, ShapeMaker make, int6
   if (box.isEmpty()) return;
   Strokes strokes(drawable, reachOf(box, 0));
   const Pen& pen = strokes.penTool();
-  const auto shape = make(box, cornerWidth, cornerHeight);
-  fillShape(strokes.brush, *shape);
+  const auto made = make(box, cornerWidth, cornerHeight);
+  const Rect& area = strokes.brush.area();
+  const ShapeRows shape(*made, int64_t{area.top} - 1, int64_t{area.bottom} + 1);
+  if (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid)) {
+    // The outline and the inside are runs of each row: painted as they are found.
+    const Brush& brush = drawable.drawState().brush;
+    const Rect painted = paintOutlinedShape(drawable.surface(), area, shape, pen.hollow ? nullptr : &pen,
+                                            brush.hollow ? nullptr : &brush, drawable.drawState().mode);
+    if (!painted.isEmpty()) drawable.changed(painted);
+    return;
+  }
+  fillShape(strokes.brush, shape);
   if (pen.width > 1) {
     const int64_t w = pen.width;
-    bandShape(strokes.pen, *shape, *make(box.inset(w), cornerWidth - 2 * w, cornerHeight - 2 * w));
+    bandShape(strokes.pen, shape, *make(box.inset(w), cornerWidth - 2 * w, cornerHeight - 2 * w));
   } else {
-    dashedOutline(strokes.pen, *shape, box, pen.dash);
+    dashedOutline(strokes.pen, shape, box, pen.dash);
   }
   strokes.paint();
 }
@@ -222,7 +232,16 @@ void xp_dwin_draw_line(ToolkitObject* object, uint32_t point) {
   const Point from = drawable->drawState().penPosition;
   const Point to = pointFromWord(point);
   drawable->drawState().penPosition = to;
-  Strokes strokes(*drawable, reachOf({from, to}, drawable->drawState().pen.width));
+  const DrawState& state = drawable->drawState();
+  if (state.pen.width <= 1) {
+    // A 1-pixel line covers no pixel twice: it is painted as it is walked.
+    if (state.pen.hollow) return;
+    const Rect painted = paintLine(drawable->surface(), clipArea(*drawable), from, to, state.pen.dash,
+                                   state.pen.colour, state.mode);
+    if (!painted.isEmpty()) drawable->changed(painted);
+    return;
+  }
+  Strokes strokes(*drawable, reachOf({from, to}, state.pen.width));
   int64_t phase = 0;
   strokeWithPen(strokes.pen, strokes.penTool(), from, to, phase);
   strokes.paint(Brush{true, 0, 0});
@@ -249,7 +268,16 @@ void xp_dwin_draw_rect(ToolkitObject* object, const Rect* rect) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_rect");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_rect");
-  const Pen& pen = drawable->drawState().pen;
+  const DrawState& state = drawable->drawState();
+  const Pen& pen = state.pen;
+  if (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid)) {
+    // A frame of one pixel and the inside are runs of rows: painted as they are found.
+    const Rect painted = paintFramedRect(drawable->surface(), clipArea(*drawable), normalised(*rect),
+                                         pen.hollow ? nullptr : &pen, state.brush.hollow ? nullptr : &state.brush,
+                                         state.mode);
+    if (!painted.isEmpty()) drawable->changed(painted);
+    return;
+  }
   if (pen.width == 1 && pen.dash != PenDash::kSolid) return drawDashedRect(*drawable, *rect);
   drawClosedShape(*drawable, *rect, makeRect);
 }

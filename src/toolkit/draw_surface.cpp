@@ -1,6 +1,7 @@
 // Operations on the surface as a whole: clearing, clipping, invalidating, scrolling and copying
 // pixmaps. They work on the host image with the painter, which copies blocks exactly.
 #include <QPainter>
+#include <cstring>
 
 #include "toolkit/draw.h"
 #include "toolkit/draw_access.h"
@@ -22,6 +23,27 @@ Rect shifted(const Rect& r, int64_t dx, int64_t dy) {
   if (left < -kLimit || top < -kLimit || right > kLimit || bottom > kLimit) return Rect{};
   return Rect{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
 }
+// A copy without stretching, the repaint of a window from its backing pixmap: `part` of the
+// source moved by (dx, dy), where it lands inside `area`, row by row. Rows are taken in the order
+// that reads each source row before it is overwritten when a surface is copied onto itself.
+void copyUnstretched(Drawable& from, Drawable& to, const Rect& part, int64_t dx, int64_t dy, const Rect& area) {
+  const Rect moved = shifted(part, dx, dy);
+  const Rect target = intersect(moved, area);
+  if (target.isEmpty()) return;
+  const uint32_t* source = from.surface().bits();
+  uint32_t* destination = to.surface().bits();
+  const ptrdiff_t sourceStride = from.surface().stride();
+  const ptrdiff_t destinationStride = to.surface().stride();
+  const auto bytes = static_cast<size_t>(target.width()) * 4;
+  const int first = dy > 0 ? target.bottom - 1 : target.top;
+  const int step = dy > 0 ? -1 : 1;
+  for (int i = 0, y = first; i < target.height(); i++, y += step) {
+    const uint32_t* row = source + (y - dy) * sourceStride + (target.left - dx);
+    std::memmove(destination + y * destinationStride + target.left, row, bytes);
+  }
+  to.changed(target);
+}
+
 }  // namespace
 
 void xp_dwin_clear(ToolkitObject* object, Colour colour) {
@@ -102,6 +124,13 @@ void xp_dwin_draw_pmap(ToolkitObject* object, ToolkitObject* pixmap, const Rect*
   const Rect part = intersect(whole, surfaceRect(*from));
   const Rect area = intersect(to, clipArea(*drawable));
   if (part.isEmpty() || area.isEmpty()) return;
+  // Sizes in 64 bits: a rectangle may span the whole 32-bit range.
+  auto extent = [](int64_t from, int64_t to) { return to - from; };
+  if (extent(to.left, to.right) == extent(whole.left, whole.right) &&
+      extent(to.top, to.bottom) == extent(whole.top, whole.bottom)) {
+    copyUnstretched(*from, *drawable, part, int64_t{to.left} - whole.left, int64_t{to.top} - whole.top, area);
+    return;
+  }
   // Only the part of the source inside the pixmap is copied, to where the stretch puts it; a
   // copy first, so that a pixmap drawn onto itself reads its pixels as they were.
   const double sx = (double{1.0} * to.right - to.left) / (double{1.0} * whole.right - whole.left);

@@ -1,7 +1,9 @@
 // Text on a drawable and the font it is drawn in.
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "toolkit/draw.h"
 #include "toolkit/draw_access.h"
@@ -14,20 +16,69 @@
 namespace korvel {
 
 namespace {
-// The caller's bytes, text in the programs' code page, as Qt's string.
-bool textOf(const char* text, int32_t length, QString& result) {
+// The caller's bytes, text in the programs' code page, and the same as Qt's string.
+bool textOf(const char* text, int32_t length, QString& result, std::string& bytes) {
   if (text == nullptr || length < -1) return false;
-  const size_t bytes = length == -1 ? std::strlen(text) : static_cast<size_t>(length);
-  result = toQt(std::string_view(text, bytes));
+  const size_t count = length == -1 ? std::strlen(text) : static_cast<size_t>(length);
+  bytes.assign(text, count);
+  result = toQt(std::string_view(bytes));
   return true;
 }
+
+// Beyond this many different texts the widths are measured afresh.
+constexpr size_t kMostKeptWidths = 4096;
+
+// Fills the cell behind opaque text with the background colour, inside the clip.
+void fillCell(Surface& surface, const Rect& area, const Rect& cell, Colour colour) {
+  const Rect visible = intersect(area, cell);
+  if (visible.isEmpty()) return;
+  uint32_t* bits = surface.bits();
+  const ptrdiff_t stride = surface.stride();
+  for (int y = visible.top; y < visible.bottom; y++) {
+    uint32_t* row = bits + y * stride;
+    std::fill(row + visible.left, row + visible.right, 0xFF000000 | colour);
+  }
+}
+// Whether a text drawn from a kept layout has the same pixels as one laid out afresh. It has,
+// measured over the fonts the run-time maps to, unless a line runs under or through it or it holds
+// a control character or a soft hyphen, which a kept layout treats otherwise.
+bool drawsFromKeptLayout(const QFont& font, const QString& text) {
+  if (font.underline() || font.strikeOut()) return false;
+  return std::all_of(text.begin(), text.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return u >= 0x20 && (u < 0x7F || u >= 0xA0) && u != 0xAD;
+  });
+}
+
+const QStaticText& keptLayout(const NativeFont& font, const std::string& bytes, const QString& text) {
+  if (const auto found = font.layouts.find(bytes); found != font.layouts.end()) return found->second;
+  if (font.layouts.size() >= kMostKeptWidths) font.layouts.clear();
+  QStaticText layout(text);
+  layout.setTextFormat(Qt::PlainText);
+  layout.prepare(QTransform(), font.font);
+  return font.layouts.emplace(bytes, std::move(layout)).first->second;
+}
 }  // namespace
+
+const QFontMetrics& metricsOf(const NativeFont& font) {
+  if (!font.metrics) font.metrics.emplace(font.font);
+  return *font.metrics;
+}
+
+int32_t textWidthIn(const NativeFont& font, const std::string& bytes, const QString& text) {
+  if (const auto found = font.widths.find(bytes); found != font.widths.end()) return found->second;
+  if (font.widths.size() >= kMostKeptWidths) font.widths.clear();
+  const int32_t width = metricsOf(font).horizontalAdvance(text);
+  font.widths.emplace(bytes, width);
+  return width;
+}
 
 void xp_dwin_draw_text(ToolkitObject* object, int32_t x, int32_t baseline, const char* text, int32_t length) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_text");
   if (drawable == nullptr) return;
   QString string;
-  if (!textOf(text, length, string)) return reportInvalidParameter("xp_dwin_draw_text");
+  std::string bytes;
+  if (!textOf(text, length, string, bytes)) return reportInvalidParameter("xp_dwin_draw_text");
   if (!fontsAvailable()) return reportToolkitError("xp_dwin_draw_text", "dwin", ToolkitErrorCode::errorFromSystem);
   const Rect area = clipArea(*drawable);
   // Text that far out cannot reach any surface, and the painter's coordinates would overflow.
@@ -35,17 +86,24 @@ void xp_dwin_draw_text(ToolkitObject* object, int32_t x, int32_t baseline, const
   const bool outOfReach = x < -kReach || x > kReach || baseline < -kReach || baseline > kReach;
   if (string.isEmpty() || area.isEmpty() || outOfReach) return;
   const std::shared_ptr<const NativeFont> font = selectedFont(*drawable);
-  const QFontMetrics metrics(font->font);
-  const QRect cell(x, baseline - metrics.ascent(), metrics.horizontalAdvance(string), metrics.height());
+  const QFontMetrics& metrics = metricsOf(*font);
+  const QRect cell(x, baseline - metrics.ascent(), textWidthIn(*font, bytes, string), metrics.height());
   const DrawState& state = drawable->drawState();
+  if (drawable->tools().opaqueText != 0) {
+    fillCell(drawable->surface(), area, Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()},
+             state.backColour);
+  }
   QPainter painter(&drawable->surface().host().image);
   painter.setClipRect(QRect(area.left, area.top, area.width(), area.height()));
-  if (drawable->tools().opaqueText != 0) painter.fillRect(cell, QColor::fromRgb(0xFF000000 | state.backColour));
   painter.setFont(font->font);
   painter.setPen(QColor::fromRgb(0xFF000000 | state.textColour));
-  painter.drawText(QPoint(x, baseline), string);
+  if (drawsFromKeptLayout(font->font, string)) {
+    painter.drawStaticText(QPointF(x, baseline - metrics.ascent()), keptLayout(*font, bytes, string));
+  } else {
+    painter.drawText(QPoint(x, baseline), string);
+  }
   painter.end();
-  drawable->textDrawn(DrawnText{x, baseline, string.toLatin1().toStdString(), font, area});
+  drawable->textDrawn(DrawnText{x, baseline, bytes, font, area});
   const Rect changed = intersect(Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()}, area);
   if (!changed.isEmpty()) drawable->changed(changed);
 }
@@ -68,7 +126,7 @@ bool xp_dwin_get_font_metrics(ToolkitObject* object, int32_t* leading, int32_t* 
     reportToolkitError("xp_dwin_get_font_metrics", "dwin", ToolkitErrorCode::fontMetrics);
     return false;
   }
-  const QFontMetrics metrics(selectedFont(*drawable)->font);
+  const QFontMetrics& metrics = metricsOf(*selectedFont(*drawable));
   *leading = metrics.leading();
   *ascent = metrics.ascent();
   *descent = metrics.descent();
@@ -79,11 +137,12 @@ int32_t xp_dwin_get_text_width(ToolkitObject* object, const char* text, int32_t 
   Drawable* drawable = drawableFor(object, "xp_dwin_get_text_width");
   if (drawable == nullptr) return -1;
   QString string;
-  if (!textOf(text, length, string) || !fontsAvailable()) {
+  std::string bytes;
+  if (!textOf(text, length, string, bytes) || !fontsAvailable()) {
     reportToolkitError("xp_dwin_get_text_width", "dwin", ToolkitErrorCode::textWidth);
     return -1;
   }
-  return QFontMetrics(selectedFont(*drawable)->font).horizontalAdvance(string);
+  return textWidthIn(*selectedFont(*drawable), bytes, string);
 }
 
 }  // namespace korvel

@@ -13,7 +13,7 @@ namespace korvel {
 // its font and the clip it was drawn in.
 struct DrawnText {
   int32_t x = 0, baseline = 0;
-  std::string text;
+  std::string text;  // the program's bytes, in its code page
   std::shared_ptr<const NativeFont> font;
   Rect clip;
 };

@@ -11,6 +11,7 @@
 #include "toolkit/control_host.h"
 #include "toolkit/qt_text.h"
 #include "toolkit/user_input.h"
+#include "toolkit/window_widget.h"
 
 namespace korvel {
 
@@ -117,6 +118,8 @@ void runModally(QFileDialog& dialog, const FileDialogSetup& setup) {
     reportHeadlessAnswer(setup.save ? "save dialog" : "open dialog", fromQt(dialog.windowTitle()), askedFor(setup), "cancelled");
     return;
   }
+  // The windows show what was drawn before the modal loop takes over.
+  presentWindowChanges();
   dialog.exec();
 }
 

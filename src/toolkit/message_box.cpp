@@ -1,4 +1,5 @@
 #include "toolkit/message_box.h"
+#include "toolkit/window_widget.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -62,6 +63,8 @@ void presentMessageBox(MessageBoxKind kind, std::string_view text) {
   column->addWidget(ok, 0, Qt::AlignHCenter);
   box.resize(kBoxWidth, kBoxHeight);
   centreInScreen(box);
+  // The windows show what was drawn before the modal loop takes over.
+  presentWindowChanges();
   box.exec();
 }
 

@@ -23,6 +23,7 @@
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/user_input.h"
+#include "toolkit/window_widget.h"
 
 namespace korvel {
 
@@ -77,7 +78,7 @@ void drawInvisibleText(QPainter& painter, const DrawnText& text) {
   painter.setClipRect(QRect(text.clip.left, text.clip.top, text.clip.width(), text.clip.height()));
   painter.setFont(text.font->font);
   painter.setPen(QColor(0, 0, 0, 0));
-  painter.drawText(QPoint(text.x, text.baseline), QString::fromLatin1(text.text.data(), static_cast<qsizetype>(text.text.size())));
+  painter.drawText(QPoint(text.x, text.baseline), toQt(text.text));
   painter.restore();
 }
 
@@ -233,6 +234,8 @@ PrintJobSurface* jobSurface(ToolkitObject* job, const char* operation) {
 // Between bands the abort dialog gets its events; a handler run by them may end the job, so the
 // job is looked up again afterwards.
 PrintJobSurface* afterAbortCheck(ToolkitObject* job) {
+  // The windows show what was drawn before the modal loop takes over.
+  presentWindowChanges();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   if (!isLiveObject(job)) return nullptr;
   auto* surface = dynamic_cast<PrintJobSurface*>(job->drawable.get());
@@ -266,6 +269,8 @@ bool xp_print_setup_dialog(PrintRecord* record) {
   if (!record->deviceName.empty()) printer.setPrinterName(QString::fromStdString(record->deviceName));
   QPrintDialog dialog(&printer);
   dialog.setWindowTitle(kPrintDialogTitle);
+  // The windows show what was drawn before the modal loop takes over.
+  presentWindowChanges();
   if (dialog.exec() != QDialog::Accepted) return false;
   record->deviceName = printer.printerName().toStdString();
   record->outputFile = printer.outputFileName().toStdString();

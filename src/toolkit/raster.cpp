@@ -9,25 +9,31 @@ namespace {
 using Wide = __int128;
 
 int64_t clampToRange(int64_t value, int64_t low, int64_t high) { return std::max(low, std::min(value, high)); }
+
+struct SpanOrder {
+  bool operator()(const RowSpan& a, const RowSpan& b) const { return a.y != b.y ? a.y < b.y : a.left < b.left; }
+};
+
+// Sorts runs of the rows top to bottom - 1 by row, counting each row's runs first, then each
+// row's few runs by column: in time linear in the runs and rows.
+void sortByRows(std::vector<RowSpan>& spans, int top, int bottom) {
+  std::vector<uint32_t> starts(static_cast<size_t>(bottom - top) + 1, 0);
+  for (const RowSpan& s : spans) starts[static_cast<size_t>(s.y - top) + 1]++;
+  for (size_t i = 1; i < starts.size(); i++) starts[i] += starts[i - 1];
+  std::vector<RowSpan> sorted(spans.size());
+  std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+  for (const RowSpan& s : spans) sorted[next[static_cast<size_t>(s.y - top)]++] = s;
+  for (size_t row = 0; row + 1 < starts.size(); row++) {
+    if (starts[row + 1] - starts[row] > 1) {
+      std::sort(sorted.begin() + starts[row], sorted.begin() + starts[row + 1], SpanOrder{});
+    }
+  }
+  spans = std::move(sorted);
+}
 }  // namespace
 
 Coverage::Coverage(const Rect& area) : area_(area) {
   if (area_.isEmpty()) area_ = Rect{};
-  bits_.assign(static_cast<size_t>(area_.width()) * static_cast<size_t>(area_.height()), 0);
-}
-
-bool Coverage::covers(int x, int y) const {
-  if (!area_.contains(x, y)) return false;
-  return bits_[static_cast<size_t>(y - area_.top) * static_cast<size_t>(area_.width()) +
-               static_cast<size_t>(x - area_.left)] != 0;
-}
-
-void Coverage::set(int64_t x, int64_t y) { setSpan(y, Span{x, x + 1}); }
-
-void Coverage::clear(int x, int y) {
-  if (!area_.contains(x, y)) return;
-  bits_[static_cast<size_t>(y - area_.top) * static_cast<size_t>(area_.width()) +
-        static_cast<size_t>(x - area_.left)] = 0;
 }
 
 void Coverage::setSpan(int64_t y, Span span) {
@@ -35,10 +41,90 @@ void Coverage::setSpan(int64_t y, Span span) {
   const int left = static_cast<int>(clampToRange(span.left, area_.left, area_.right));
   const int right = static_cast<int>(clampToRange(span.right, area_.left, area_.right));
   if (right <= left) return;
-  const int row = static_cast<int>(y);
-  auto first = bits_.begin() + static_cast<ptrdiff_t>(row - area_.top) * area_.width();
-  std::fill(first + (left - area_.left), first + (right - area_.left), 1);
-  bounds_ = unite(bounds_, Rect{left, row, right, row + 1});
+  addRun(static_cast<int>(y), left, right);
+}
+
+void Coverage::addRun(int y, int left, int right) {
+  if (bounds_.isEmpty()) {
+    bounds_ = Rect{left, y, right, y + 1};
+  } else {
+    bounds_ = Rect{std::min(bounds_.left, left), std::min(bounds_.top, y), std::max(bounds_.right, right),
+                   std::max(bounds_.bottom, y + 1)};
+  }
+  // Runs that come in order, as most primitives make them, stay merged as they come.
+  if (normalised_ && !spans_.empty()) {
+    RowSpan& last = spans_.back();
+    if (y == last.y && left >= last.left && left <= last.right) {
+      last.right = std::max(last.right, right);
+      return;
+    }
+    if (y < last.y || (y == last.y && left < last.left)) normalised_ = false;
+  }
+  spans_.push_back(RowSpan{y, left, right});
+}
+
+void Coverage::normalise() const {
+  if (normalised_) return;
+  if (!std::is_sorted(spans_.begin(), spans_.end(), SpanOrder{})) {
+    // A line drawn upwards gives its rows from the bottom.
+    if (std::is_sorted(spans_.rbegin(), spans_.rend(), SpanOrder{})) {
+      std::reverse(spans_.begin(), spans_.end());
+    } else {
+      sortByRows(spans_, area_.top, area_.bottom);
+    }
+  }
+  size_t kept = 0;
+  for (const RowSpan& s : spans_) {
+    if (kept > 0 && spans_[kept - 1].y == s.y && s.left <= spans_[kept - 1].right) {
+      spans_[kept - 1].right = std::max(spans_[kept - 1].right, s.right);
+    } else {
+      spans_[kept++] = s;
+    }
+  }
+  spans_.resize(kept);
+  normalised_ = true;
+}
+
+std::span<const RowSpan> Coverage::spans() const {
+  normalise();
+  return spans_;
+}
+
+void Coverage::replaceSpans(std::vector<RowSpan> runs) {
+  spans_ = std::move(runs);
+  normalised_ = true;
+}
+
+namespace {
+// The run holding (x, y), or the end.
+std::vector<RowSpan>::iterator runAt(std::vector<RowSpan>& spans, int x, int y) {
+  auto found = std::partition_point(spans.begin(), spans.end(),
+                                    [&](const RowSpan& s) { return s.y < y || (s.y == y && s.right <= x); });
+  if (found == spans.end() || found->y != y || found->left > x) return spans.end();
+  return found;
+}
+}  // namespace
+
+bool Coverage::covers(int x, int y) const {
+  normalise();
+  return runAt(spans_, x, y) != spans_.end();
+}
+
+void Coverage::clear(int x, int y) {
+  normalise();
+  auto run = runAt(spans_, x, y);
+  if (run == spans_.end()) return;
+  if (run->left == x && run->right == x + 1) {
+    spans_.erase(run);
+  } else if (run->left == x) {
+    run->left++;
+  } else if (run->right == x + 1) {
+    run->right--;
+  } else {
+    const RowSpan rest{y, x + 1, run->right};
+    run->right = x;
+    spans_.insert(run + 1, rest);
+  }
 }
 
 Span RectShape::row(int64_t y) const {
@@ -54,6 +140,15 @@ int64_t largestSquareWithin(Wide n, Wide d) {
   while (Wide(m + 1) * (m + 1) * d <= n) m++;
   return m;
 }
+
+// The same for the ellipses that fit a screen, in 64-bit arithmetic: n and m * m * d stay below
+// 2^61 when the box is at most 2^15 on each side.
+int64_t largestSquareWithinSmall(int64_t n, int64_t d) {
+  auto m = static_cast<int64_t>(std::sqrt(static_cast<double>(n) / static_cast<double>(d)));
+  while (m > 0 && m * m * d > n) m--;
+  while ((m + 1) * (m + 1) * d <= n) m++;
+  return m;
+}
 }  // namespace
 
 Span EllipseShape::row(int64_t y) const {
@@ -65,8 +160,11 @@ Span EllipseShape::row(int64_t y) const {
   // dx keeps the parity of width + 1, so the widest dx is the largest such value.
   const int64_t dy = 2 * y + 1 - (box_.top + box_.bottom);
   int64_t m = 0;
+  constexpr int64_t kSmallLimit = int64_t{1} << 15;
   constexpr int64_t kExactLimit = int64_t{1} << 30;
-  if (width <= kExactLimit && height <= kExactLimit) {
+  if (width <= kSmallLimit && height <= kSmallLimit) {
+    m = largestSquareWithinSmall(width * width * (height * height - dy * dy), height * height);
+  } else if (width <= kExactLimit && height <= kExactLimit) {
     m = largestSquareWithin(Wide(width) * width * (Wide(height) * height - Wide(dy) * dy), Wide(height) * height);
   } else {
     const long double v = static_cast<long double>(dy) / static_cast<long double>(height);
@@ -101,20 +199,25 @@ Span RoundRectShape::row(int64_t y) const {
   return Span{left.left, right.right};
 }
 
+ShapeRows::ShapeRows(const Shape& shape, int64_t first, int64_t end) : shape_(shape), first_(first) {
+  if (end <= first) return;
+  rows_.reserve(static_cast<size_t>(end - first));
+  for (int64_t y = first; y < end; y++) rows_.push_back(shape.row(y));
+}
+
+Span ShapeRows::row(int64_t y) const {
+  if (y < first_ || y - first_ >= static_cast<int64_t>(rows_.size())) return shape_.row(y);
+  return rows_[static_cast<size_t>(y - first_)];
+}
+
 void fillShape(Coverage& coverage, const Shape& shape) {
   const Rect& area = coverage.area();
   for (int y = area.top; y < area.bottom; y++) coverage.setSpan(y, shape.row(y));
 }
 
-namespace {
-struct Runs {
-  Span left;
-  Span right;
-};
-
 // The outline pixels of one row: the ends of the row's span, each widened until it touches the
 // neighbouring row's end diagonally; a row with nothing beside it is all outline.
-Runs outlineRuns(const Shape& shape, int64_t y) {
+OutlineRuns outlineRuns(const Shape& shape, int64_t y) {
   const Span span = shape.row(y);
   if (span.isEmpty()) return {};
   int64_t leftEnd = span.left + 1;
@@ -129,14 +232,14 @@ Runs outlineRuns(const Shape& shape, int64_t y) {
     }
   }
   leftEnd = std::min(leftEnd, span.right);
-  return Runs{Span{span.left, leftEnd}, Span{std::max(rightStart, leftEnd), span.right}};
+  return OutlineRuns{Span{span.left, leftEnd}, Span{std::max(rightStart, leftEnd), span.right}};
 }
-}  // namespace
 
 void outlineShape(Coverage& coverage, const Shape& shape) {
   const Rect& area = coverage.area();
+  const ShapeRows rows(shape, int64_t{area.top} - 1, int64_t{area.bottom} + 1);
   for (int y = area.top; y < area.bottom; y++) {
-    const Runs runs = outlineRuns(shape, y);
+    const OutlineRuns runs = outlineRuns(rows, y);
     coverage.setSpan(y, runs.left);
     coverage.setSpan(y, runs.right);
   }
@@ -156,8 +259,9 @@ void dashedOutline(Coverage& coverage, const Shape& shape, const Box& box, PenDa
   std::vector<Pixel> pixels;
   const double cx = static_cast<double>(box.left + box.right - 1) / 2;
   const double cy = static_cast<double>(box.top + box.bottom - 1) / 2;
+  const ShapeRows rows(shape, box.top - 1, box.bottom + 1);
   for (int64_t y = box.top; y < box.bottom; y++) {
-    const Runs runs = outlineRuns(shape, y);
+    const OutlineRuns runs = outlineRuns(rows, y);
     for (const Span& run : {runs.left, runs.right}) {
       for (int64_t x = run.left; x < run.right; x++) {
         pixels.push_back(Pixel{std::atan2(cy - static_cast<double>(y), static_cast<double>(x) - cx), x, y});
@@ -183,53 +287,6 @@ void bandShape(Coverage& coverage, const Shape& outer, const Shape& inner) {
     }
     coverage.setSpan(y, Span{out.left, std::min(in.left, out.right)});
     coverage.setSpan(y, Span{std::max(in.right, out.left), out.right});
-  }
-}
-
-Colour applyDrawingMode(DrawingMode mode, Colour colour, Colour destination) {
-  switch (mode) {
-    case DrawingMode::kCopy: return colour & 0xFFFFFF;
-    case DrawingMode::kAnd: return destination & colour & 0xFFFFFF;
-    case DrawingMode::kXor: return (destination ^ colour) & 0xFFFFFF;
-    case DrawingMode::kWhite: return kWhite;
-    case DrawingMode::kInvertedPen: return ~colour & 0xFFFFFF;
-    case DrawingMode::kNotAnd: return destination & ~colour & 0xFFFFFF;
-    case DrawingMode::kNotXor: return ~(destination ^ colour) & 0xFFFFFF;
-    case DrawingMode::kBlack: return kBlack;
-  }
-  return colour & 0xFFFFFF;
-}
-
-DrawingMode drawingModeOf(int32_t mode) {
-  if (mode < 0 || mode > 7) return DrawingMode::kCopy;
-  return static_cast<DrawingMode>(mode);
-}
-
-bool hatchCovers(int hatch, int x, int y) {
-  const bool horizontal = (y & 7) == 0;
-  const bool vertical = (x & 7) == 0;
-  const bool forward = ((x - y) & 7) == 0;   // top left to bottom right
-  const bool backward = ((x + y) & 7) == 0;  // bottom left to top right
-  switch (hatch) {
-    case kBrushHorizontal: return horizontal;
-    case kBrushVertical: return vertical;
-    case kBrushForwardDiagonal: return forward;
-    case kBrushBackwardDiagonal: return backward;
-    case kBrushCross: return horizontal || vertical;
-    case kBrushDiagonalCross: return forward || backward;
-    default: return true;
-  }
-}
-
-void paintCoverage(Surface& surface, const Coverage& coverage, Colour colour, DrawingMode mode, int hatch,
-                   const Coverage* except) {
-  const Rect& bounds = coverage.bounds();
-  for (int y = bounds.top; y < bounds.bottom; y++) {
-    for (int x = bounds.left; x < bounds.right; x++) {
-      if (!coverage.covers(x, y) || (except != nullptr && except->covers(x, y))) continue;
-      if (hatch != 0 && !hatchCovers(hatch, x, y)) continue;
-      surface.setPixel(x, y, applyDrawingMode(mode, colour, surface.pixel(x, y)));
-    }
   }
 }
 

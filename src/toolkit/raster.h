@@ -1,11 +1,13 @@
 // The rasterizer behind lines, ellipses, arcs, pies and polygons. It follows the classic
 // device-context pixel rules, which the host's painter does not: a 1-pixel line leaves out its last
-// pixel, a rectangle or ellipse covers left <= x < right and top <= y < bottom. Primitives first mark
-// the pixels they cover in a Coverage (so that no pixel is drawn twice, which would undo itself in
-// the XOR modes), then paintCoverage() applies the drawing mode to the surface.
+// pixel, a rectangle or ellipse covers left <= x < right and top <= y < bottom. Primitives first
+// collect the pixels they cover in a Coverage, as runs of pixels per row (so that no pixel is drawn
+// twice, which would undo itself in the XOR modes), then paintCoverage() applies the drawing mode
+// to the surface a run at a time.
 //
 // Every primitive works only on the rows and columns of its coverage's area, which callers clip to
-// the surface, so huge or inverted coordinates cost no more than the visible part.
+// the surface, so huge or inverted coordinates cost no more than the visible part, and the work is
+// in proportion to the runs and pixels a shape covers, never to its bounding box.
 #pragma once
 
 #include <cstdint>
@@ -37,25 +39,42 @@ struct Span {
   bool isEmpty() const { return right <= left; }
 };
 
-// Which pixels of an area a primitive covers.
+// A run of pixels inside a coverage's area: row y, left <= x < right.
+struct RowSpan {
+  int32_t y = 0;
+  int32_t left = 0;
+  int32_t right = 0;
+};
+
+// Which pixels of an area a primitive covers, as runs per row. Runs may be added in any order and
+// may overlap; spans() gives them sorted by row and column, merged and disjoint.
 class Coverage {
  public:
   explicit Coverage(const Rect& area);
 
   const Rect& area() const { return area_; }
-  // The smallest rectangle holding every covered pixel.
+  // The smallest rectangle holding every pixel ever set (clearing pixels does not shrink it).
   const Rect& bounds() const { return bounds_; }
 
   bool covers(int x, int y) const;
   // Pixels outside the area are ignored.
-  void set(int64_t x, int64_t y);
+  void set(int64_t x, int64_t y) { setSpan(y, Span{x, x + 1}); }
   void clear(int x, int y);
   void setSpan(int64_t y, Span span);
+  // A run already inside the area: left < right, both within it, y one of its rows.
+  void addRun(int y, int left, int right);
+
+  std::span<const RowSpan> spans() const;
+  // Replaces the runs by `runs`, which must be sorted, merged and inside the area.
+  void replaceSpans(std::vector<RowSpan> runs);
 
  private:
+  void normalise() const;
+
   Rect area_;
   Rect bounds_;
-  std::vector<uint8_t> bits_;
+  mutable std::vector<RowSpan> spans_;
+  mutable bool normalised_ = true;
 };
 
 // A filled shape described row by row.
@@ -97,7 +116,27 @@ class RoundRectShape : public Shape {
   int64_t cornerHeight_;
 };
 
+// The rows first to end - 1 of a shape, each computed once: outlines look at every row three
+// times. Rows outside the range are asked of the shape itself.
+class ShapeRows : public Shape {
+ public:
+  ShapeRows(const Shape& shape, int64_t first, int64_t end);
+  Span row(int64_t y) const override;
+
+ private:
+  const Shape& shape_;
+  int64_t first_;
+  std::vector<Span> rows_;
+};
+
 void fillShape(Coverage& coverage, const Shape& shape);
+// The 1-pixel outline of row y of the shape (below): the run at its left end and the run at its
+// right end; the pixels between them are the inside.
+struct OutlineRuns {
+  Span left;
+  Span right;
+};
+OutlineRuns outlineRuns(const Shape& shape, int64_t y);
 // The 1-pixel boundary of the shape: in each row the end pixels, widened just enough to join the
 // rows above and below, so that the outline is 8-connected and no thicker than needed.
 void outlineShape(Coverage& coverage, const Shape& shape);
@@ -129,6 +168,8 @@ void fillPolygon(Coverage& coverage, std::span<const PointF> points);
 // radial through `end` and clears the others; equal radials keep everything. The radials are
 // the lines a pie draws, so that its fill meets them without a gap.
 void keepSector(Coverage& coverage, Point centre, Point start, Point end);
+// Whether the pixel (x, y) is kept by keepSector() with these radials.
+bool sectorKeeps(Point centre, Point start, Point end, int x, int y);
 // Where the radial through `towards` meets the ellipse's 1-pixel outline.
 Point ellipsePointTowards(const Box& box, Point towards);
 Point ellipseCentre(const Box& box);
@@ -141,8 +182,26 @@ DrawingMode drawingModeOf(int32_t mode);
 bool hatchCovers(int hatch, int x, int y);
 
 // Draws every pixel of `coverage` (except those in `except`) in `colour`, with the hatch when it is
-// not 0.
+// not 0. The coverage's area must lie on the surface.
 void paintCoverage(Surface& surface, const Coverage& coverage, Colour colour, DrawingMode mode, int hatch = 0,
                    const Coverage* except = nullptr);
+
+// Paints a rectangle straight onto the surface: its 1-pixel frame with `pen` and the inside with
+// `brush` (the whole of it when there is no pen), either of them none for hollow; the pixels
+// inside `area` only, which must lie on the surface. Returns the rectangle of the pixels painted.
+Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const Pen* pen, const Brush* brush,
+                     DrawingMode mode);
+
+// Paints a shape straight onto the surface, a row at a time: its 1-pixel outline (as
+// outlineShape() finds it) with `pen` and the inside with `brush` (the whole of it when there is no
+// pen), either of them none for hollow; the pixels inside `area` only, which must lie on the
+// surface. Returns the rectangle of the pixels painted.
+Rect paintOutlinedShape(Surface& surface, const Rect& area, const Shape& shape, const Pen* pen, const Brush* brush,
+                        DrawingMode mode);
+
+// Paints the pixels of a 1-pixel line straight onto the surface: a line never covers a pixel
+// twice. `area` must lie on the surface. Returns the rectangle of the pixels painted.
+Rect paintLine(Surface& surface, const Rect& area, Point from, Point to, PenDash dash, Colour colour,
+               DrawingMode mode);
 
 }  // namespace korvel

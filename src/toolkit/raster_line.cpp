@@ -1,11 +1,11 @@
 // Lines, polygons and the sectors of arcs and pies.
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <limits>
 #include <numbers>
 
 #include "toolkit/raster.h"
+#include "toolkit/raster_ops.h"
 
 namespace korvel {
 
@@ -20,7 +20,8 @@ int64_t roundedQuotient(Wide numerator, int64_t denominator, bool halvesUp) {
 
 // The first i in [low, high) for which `holds` is true, `holds` being false and then true; high when
 // it never holds.
-int64_t firstHolding(int64_t low, int64_t high, const std::function<bool(int64_t)>& holds) {
+template <typename Holds>
+int64_t firstHolding(int64_t low, int64_t high, Holds&& holds) {
   while (low < high) {
     const int64_t middle = low + (high - low) / 2;
     if (holds(middle)) {
@@ -39,8 +40,8 @@ struct StepRange {
 
 // The steps in [range) at which a coordinate that moves monotonically with the step, in direction
 // `sign`, lies in [low, high).
-StepRange stepsWithin(StepRange range, int sign, int64_t low, int64_t high,
-                      const std::function<int64_t(int64_t)>& coordinate) {
+template <typename Coordinate>
+StepRange stepsWithin(StepRange range, int sign, int64_t low, int64_t high, Coordinate&& coordinate) {
   if (sign >= 0) {
     return StepRange{firstHolding(range.first, range.end, [&](int64_t i) { return coordinate(i) >= low; }),
                      firstHolding(range.first, range.end, [&](int64_t i) { return coordinate(i) >= high; })};
@@ -56,6 +57,106 @@ double normalisedAngle(double angle) {
   angle = std::fmod(angle, kTurn);
   return angle < 0 ? angle + kTurn : angle;
 }
+
+// Bresenham's pixels in closed form: the minor coordinate of step i is the major step scaled and
+// rounded, so that the visible part of a long line can be found without walking the rest.
+// A pixel half way between two rows (or columns) goes to the upper (or left) one, whichever way
+// the line runs, so that a line and its reverse cover the same pixels. The visible steps are then
+// walked with the rounding carried from step to step, and `pixel(x, y)` gets each pixel that the
+// dash pattern draws.
+template <typename Pixel>
+void walkLine(const Rect& area, Point from, Point to, PenDash dash, int64_t& phase, bool withLast, Pixel&& pixel) {
+  const int64_t dx = int64_t{to.x} - from.x;
+  const int64_t dy = int64_t{to.y} - from.y;
+  const int64_t adx = std::abs(dx);
+  const int64_t ady = std::abs(dy);
+  const int64_t steps = std::max(adx, ady);
+  const int64_t start = phase;
+  phase += steps;
+  const int64_t count = withLast ? steps + 1 : steps;
+  if (count <= 0 || area.isEmpty()) return;
+
+  const bool alongX = adx >= ady;
+  const int64_t major = alongX ? adx : ady;
+  const int64_t minor = alongX ? ady : adx;
+  const bool halvesUp = alongX ? dy < 0 : dx < 0;
+  const int majorSign = sign(alongX ? dx : dy);
+  const int minorSign = sign(alongX ? dy : dx);
+  auto x = [&](int64_t i) { return from.x + sign(dx) * (alongX ? i : roundedQuotient(Wide(i) * adx, ady, dx < 0)); };
+  auto y = [&](int64_t i) { return from.y + sign(dy) * (alongX ? roundedQuotient(Wide(i) * ady, adx, dy < 0) : i); };
+  StepRange range{0, count};
+  const bool inside = std::min<int64_t>(from.x, to.x) >= area.left && std::max<int64_t>(from.x, to.x) < area.right &&
+                      std::min<int64_t>(from.y, to.y) >= area.top && std::max<int64_t>(from.y, to.y) < area.bottom;
+  if (!inside) {
+    range = stepsWithin(range, sign(dx), area.left, area.right, x);
+    if (range.first >= range.end) return;
+    range = stepsWithin(range, sign(dy), area.top, area.bottom, y);
+    if (range.first >= range.end) return;
+  }
+
+  // The minor offset of step i is floor(n(i) / d) with n(i) = 2·i·minor + major - (halves up ? 0 :
+  // 1) and d = 2·major; n grows by 2·minor a step, and the remainder carries it.
+  // A line of no length (drawn with its last pixel) is its first pixel.
+  const int64_t d = std::max<int64_t>(2 * major, 1);
+  const Wide n = major == 0 ? 0 : Wide(2) * range.first * minor + major - (halvesUp ? 0 : 1);
+  int64_t quotient = static_cast<int64_t>(n / d);
+  int64_t remainder = static_cast<int64_t>(n % d);
+  int64_t majorAt = (alongX ? from.x : from.y) + majorSign * range.first;
+  const int64_t minorFrom = alongX ? from.y : from.x;
+  const bool solid = dash == PenDash::kSolid;
+  for (int64_t i = range.first; i < range.end; i++) {
+    if (solid || dashCovers(dash, start + i)) {
+      const auto m = static_cast<int>(minorFrom + minorSign * quotient);
+      const auto j = static_cast<int>(majorAt);
+      if (alongX) {
+        pixel(j, m);
+      } else {
+        pixel(m, j);
+      }
+    }
+    majorAt += majorSign;
+    remainder += 2 * minor;
+    if (remainder >= d) {
+      remainder -= d;
+      quotient++;
+    }
+  }
+}
+
+// Collects a line's pixels as runs: the pixels of a shallow line come a row at a time.
+class RunCollector {
+ public:
+  explicit RunCollector(Coverage& coverage) : coverage_(coverage) {}
+  ~RunCollector() { flush(); }
+  RunCollector(const RunCollector&) = delete;
+  RunCollector& operator=(const RunCollector&) = delete;
+
+  void operator()(int x, int y) {
+    if (open_ && y == y_ && x == right_) {
+      right_++;
+    } else if (open_ && y == y_ && x == left_ - 1) {
+      left_--;
+    } else {
+      flush();
+      open_ = true;
+      y_ = y;
+      left_ = x;
+      right_ = x + 1;
+    }
+  }
+
+ private:
+  void flush() {
+    if (open_) coverage_.addRun(y_, left_, right_);
+    open_ = false;
+  }
+
+  Coverage& coverage_;
+  bool open_ = false;
+  int y_ = 0;
+  int left_ = 0;
+  int right_ = 0;
+};
 }  // namespace
 
 bool dashCovers(PenDash dash, int64_t step) {
@@ -69,35 +170,35 @@ bool dashCovers(PenDash dash, int64_t step) {
 }
 
 void strokeLine(Coverage& coverage, Point from, Point to, PenDash dash, int64_t& phase, bool withLast) {
-  const int64_t dx = int64_t{to.x} - from.x;
-  const int64_t dy = int64_t{to.y} - from.y;
-  const int64_t adx = std::abs(dx);
-  const int64_t ady = std::abs(dy);
-  const int64_t steps = std::max(adx, ady);
-  const int64_t start = phase;
-  phase += steps;
-  const int64_t count = withLast ? steps + 1 : steps;
-  if (count <= 0) return;
+  RunCollector runs(coverage);
+  walkLine(coverage.area(), from, to, dash, phase, withLast, runs);
+}
 
-  // Bresenham's pixels in closed form: the minor coordinate of step i is the major step scaled and
-  // rounded, so that the visible part of a long line can be found without walking the rest.
-  // A pixel half way between two rows (or columns) goes to the upper (or left) one, whichever way
-  // the line runs, so that a line and its reverse cover the same pixels.
-  const bool alongX = adx >= ady;
-  auto x = [&](int64_t i) {
-    return from.x + sign(dx) * (alongX ? i : roundedQuotient(Wide(i) * adx, ady, dx < 0));
-  };
-  auto y = [&](int64_t i) {
-    return from.y + sign(dy) * (alongX ? roundedQuotient(Wide(i) * ady, adx, dy < 0) : i);
-  };
-  const Rect& area = coverage.area();
-  StepRange range{0, count};
-  range = stepsWithin(range, sign(dx), area.left, area.right, x);
-  if (range.first >= range.end) return;
-  range = stepsWithin(range, sign(dy), area.top, area.bottom, y);
-  for (int64_t i = range.first; i < range.end; i++) {
-    if (dashCovers(dash, start + i)) coverage.set(x(i), y(i));
+Rect paintLine(Surface& surface, const Rect& area, Point from, Point to, PenDash dash, Colour colour,
+               DrawingMode mode) {
+  const Rect visible = intersect(area, Rect{0, 0, surface.width(), surface.height()});
+  uint32_t* bits = surface.bits();
+  const ptrdiff_t stride = surface.stride();
+  Rect painted;
+  bool any = false;
+  Point first;
+  Point last;
+  int64_t phase = 0;
+  raster::withModeOperation(mode, colour, [&](auto op) {
+    walkLine(visible, from, to, dash, phase, false, [&](int x, int y) {
+      uint32_t& word = bits[y * stride + x];
+      word = op(word);
+      if (!any) first = Point{x, y};
+      any = true;
+      last = Point{x, y};
+    });
+  });
+  // A line's pixels move monotonically in both directions: its first and last span the rest.
+  if (any) {
+    painted = Rect{std::min(first.x, last.x), std::min(first.y, last.y), std::max(first.x, last.x) + 1,
+                   std::max(first.y, last.y) + 1};
   }
+  return painted;
 }
 
 void strokeWideLine(Coverage& coverage, Point from, Point to, int width) {
@@ -117,25 +218,49 @@ void strokeWideLine(Coverage& coverage, Point from, Point to, int width) {
   fillPolygon(coverage, band);
 }
 
+namespace {
+// An edge of a polygon that crosses rows: from point p to the next point q, as the polygon lists
+// them, crossing the rows first to end - 1.
+struct Edge {
+  PointF p;
+  PointF q;
+  int64_t first;
+  int64_t end;
+};
+
+// The rows of a coverage an edge crosses: y with min(p.y, q.y) <= y < max(p.y, q.y), clamped.
+int64_t firstRowAtOrAbove(double y, const Rect& area) {
+  return static_cast<int64_t>(std::clamp<double>(std::ceil(y), area.top, area.bottom));
+}
+}  // namespace
+
 void fillPolygon(Coverage& coverage, std::span<const PointF> points) {
   if (points.size() < 3) return;
   const Rect& area = coverage.area();
-  double top = std::numeric_limits<double>::infinity();
-  double bottom = -top;
-  for (const PointF& p : points) {
-    top = std::min(top, p.y);
-    bottom = std::max(bottom, p.y);
+  std::vector<Edge> edges;
+  for (size_t i = 0; i < points.size(); i++) {
+    const PointF& p = points[i];
+    const PointF& q = points[(i + 1) % points.size()];
+    if (p.y == q.y) continue;
+    const int64_t first = firstRowAtOrAbove(std::min(p.y, q.y), area);
+    const int64_t end = firstRowAtOrAbove(std::max(p.y, q.y), area);
+    if (first < end) edges.push_back(Edge{p, q, first, end});
   }
-  const auto firstRow = static_cast<int>(std::max<double>(area.top, std::ceil(top)));
-  const auto endRow = static_cast<int>(std::min<double>(area.bottom, std::ceil(bottom)));
+  // An active edge list: each row looks only at the edges that cross it.
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.first < b.first; });
+  std::vector<const Edge*> active;
   std::vector<double> crossings;
-  for (int y = firstRow; y < endRow; y++) {
+  size_t next = 0;
+  for (int64_t y = area.top; y < area.bottom; y++) {
+    if (active.empty() && next < edges.size()) y = std::max(y, edges[next].first);
+    if (active.empty() && next >= edges.size()) break;
+    while (next < edges.size() && edges[next].first <= y) active.push_back(&edges[next++]);
+    std::erase_if(active, [&](const Edge* e) { return e->end <= y; });
     crossings.clear();
-    for (size_t i = 0; i < points.size(); i++) {
-      const PointF& p = points[i];
-      const PointF& q = points[(i + 1) % points.size()];
-      if (p.y == q.y || y < std::min(p.y, q.y) || y >= std::max(p.y, q.y)) continue;
-      crossings.push_back(p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y));
+    for (const Edge* e : active) {
+      const PointF& p = e->p;
+      const PointF& q = e->q;
+      crossings.push_back(p.x + (static_cast<double>(y) - p.y) * (q.x - p.x) / (q.y - p.y));
     }
     std::sort(crossings.begin(), crossings.end());
     for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
@@ -157,19 +282,84 @@ double radialAngle(Point centre, double x, double y) { return std::atan2(centre.
 int clampToInt(double v) {
   return static_cast<int>(std::clamp<double>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
-}  // namespace
 
-void keepSector(Coverage& coverage, Point centre, Point start, Point end) {
+constexpr double kTurn = 2 * std::numbers::pi;
+
+// The sweep of a sector: where it starts and how far it turns counter-clockwise.
+struct Sweep {
+  double from;
+  double sweep;
+};
+
+Sweep sweepOf(Point centre, Point start, Point end) {
   const double from = radialAngle(centre, start.x, start.y);
-  const double sweep = normalisedAngle(radialAngle(centre, end.x, end.y) - from);
-  if (sweep == 0) return;
-  const Rect area = coverage.bounds();
-  for (int y = area.top; y < area.bottom; y++) {
-    for (int x = area.left; x < area.right; x++) {
-      if (Point{x, y} == centre) continue;
-      if (normalisedAngle(radialAngle(centre, x, y) - from) > sweep) coverage.clear(x, y);
+  return Sweep{from, normalisedAngle(radialAngle(centre, end.x, end.y) - from)};
+}
+
+// The kept part of the pixels left <= x < right of row y, all on one side of the centre's column.
+// On such a piece the radial angle t(x) = angle(x) - from moves one way only (down the row above
+// the centre, up the row below, not at all on the centre's row). A pixel is kept when t, brought
+// into [0, 2π), is at most the sweep, which is, with |t| <= 2π: t < 0 and t + 2π <= sweep, or
+// 0 <= t <= sweep, or |t| = 2π. Each of those tests holds on a prefix or a suffix of the piece in
+// the order of t, so the kept pixels are found by searching for where each test changes.
+void keptOnPiece(Point centre, const Sweep& s, int y, int left, int right, std::vector<RowSpan>& kept) {
+  if (left >= right) return;
+  const int sideOfCentre = y < centre.y ? -1 : (y > centre.y ? 1 : 0);
+  // Index k walks the piece in the order in which t grows.
+  auto xAt = [&](int64_t k) { return sideOfCentre < 0 ? right - 1 - k : left + k; };
+  auto t = [&](int64_t k) { return radialAngle(centre, static_cast<double>(xAt(k)), y) - s.from; };
+  const int64_t length = right - left;
+  const int64_t nonNegative = firstHolding(0, length, [&](int64_t k) { return t(k) >= 0; });
+  const int64_t pastWrapped = firstHolding(0, length, [&](int64_t k) { return !(t(k) + kTurn <= s.sweep); });
+  const int64_t pastSweep = firstHolding(0, length, [&](int64_t k) { return !(t(k) <= s.sweep); });
+  const int64_t fullTurn = firstHolding(0, length, [&](int64_t k) { return t(k) >= kTurn; });
+  struct Steps {
+    int64_t first, end;
+  };
+  const Steps parts[] = {{0, std::min(nonNegative, pastWrapped)}, {nonNegative, std::max(nonNegative, pastSweep)},
+                         {fullTurn, length}};
+  for (const Steps& part : parts) {
+    if (part.first >= part.end) continue;
+    const int64_t a = xAt(part.first);
+    const int64_t b = xAt(part.end - 1);
+    kept.push_back(RowSpan{y, static_cast<int>(std::min(a, b)), static_cast<int>(std::max(a, b)) + 1});
+  }
+}
+
+// The kept part of a run, in order and merged.
+void keptOfRun(Point centre, const Sweep& s, const RowSpan& run, std::vector<RowSpan>& kept) {
+  std::vector<RowSpan> pieces;
+  // The pieces left of the centre's column, on it and right of it.
+  const int middle = std::clamp(centre.x, run.left, run.right);
+  keptOnPiece(centre, s, run.y, run.left, middle, pieces);
+  if (centre.x >= run.left && centre.x < run.right) {
+    const bool keep = run.y == centre.y || normalisedAngle(radialAngle(centre, centre.x, run.y) - s.from) <= s.sweep;
+    if (keep) pieces.push_back(RowSpan{run.y, centre.x, centre.x + 1});
+  }
+  if (run.right > centre.x) keptOnPiece(centre, s, run.y, std::max(run.left, centre.x + 1), run.right, pieces);
+  std::sort(pieces.begin(), pieces.end(), [](const RowSpan& a, const RowSpan& b) { return a.left < b.left; });
+  for (const RowSpan& piece : pieces) {
+    if (!kept.empty() && kept.back().y == piece.y && piece.left <= kept.back().right) {
+      kept.back().right = std::max(kept.back().right, piece.right);
+    } else {
+      kept.push_back(piece);
     }
   }
+}
+}  // namespace
+
+bool sectorKeeps(Point centre, Point start, Point end, int x, int y) {
+  const Sweep s = sweepOf(centre, start, end);
+  if (s.sweep == 0 || Point{x, y} == centre) return true;
+  return normalisedAngle(radialAngle(centre, x, y) - s.from) <= s.sweep;
+}
+
+void keepSector(Coverage& coverage, Point centre, Point start, Point end) {
+  const Sweep s = sweepOf(centre, start, end);
+  if (s.sweep == 0) return;
+  std::vector<RowSpan> kept;
+  for (const RowSpan& run : coverage.spans()) keptOfRun(centre, s, run, kept);
+  coverage.replaceSpans(std::move(kept));
 }
 
 Point ellipseCentre(const Box& box) {

@@ -1,6 +1,8 @@
 #include "toolkit/surface.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "toolkit/surface_host.h"
 
@@ -27,9 +29,9 @@ int Surface::height() const { return host_->image.height(); }
 
 void Surface::resize(int width, int height) {
   QImage grown = whiteImage(width, height, dotsPerInch());
-  for (int y = 0; y < std::min(height, this->height()); y++) {
-    for (int x = 0; x < std::min(width, this->width()); x++) grown.setPixel(x, y, host_->image.pixel(x, y));
-  }
+  const int rows = std::min(grown.height(), this->height());
+  const auto rowBytes = static_cast<size_t>(std::min(grown.width(), this->width())) * 4;
+  for (int y = 0; y < rows; y++) std::memcpy(grown.scanLine(y), host_->image.constScanLine(y), rowBytes);
   host_->image = std::move(grown);
 }
 
@@ -52,6 +54,10 @@ void Surface::setPixel(int x, int y, uint32_t rgb) {
   if (x < 0 || y < 0 || x >= width() || y >= height()) return;
   host_->image.setPixel(x, y, 0xFF000000 | rgb);
 }
+
+uint32_t* Surface::bits() { return reinterpret_cast<uint32_t*>(host_->image.bits()); }
+const uint32_t* Surface::bits() const { return reinterpret_cast<const uint32_t*>(host_->image.constBits()); }
+int Surface::stride() const { return static_cast<int>(host_->image.bytesPerLine() / 4); }
 
 Surface::Host& Surface::host() { return *host_; }
 const Surface::Host& Surface::host() const { return *host_; }

@@ -28,6 +28,12 @@ class Surface {
   uint32_t pixel(int x, int y) const;
   void setPixel(int x, int y, uint32_t rgb);
 
+  // The pixels as words 0xFFRRGGBB, row after row, rows stride() words apart: for the drawing
+  // code that walks rows. Valid until the surface is resized.
+  uint32_t* bits();
+  const uint32_t* bits() const;
+  int stride() const;
+
   // The host image behind the surface, for the toolkit's implementation files only (a QImage in
   // Format_RGB32); the header stays free of Qt.
   struct Host;

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <utility>
+#include <vector>
 
 #include "toolkit/application.h"
 #include "toolkit/keys.h"
@@ -51,11 +53,30 @@ int32_t scrollActionOf(int action) {
 int32_t shiftState(Qt::KeyboardModifiers modifiers) { return modifiers.testFlag(Qt::ShiftModifier) ? 1 : 0; }
 int32_t controlState(Qt::KeyboardModifiers modifiers) { return modifiers.testFlag(Qt::ControlModifier) ? 1 : 0; }
 
-WindowSurface::~WindowSurface() = default;
+namespace {
+// The surfaces with changes not yet presented.
+std::vector<WindowSurface*>& changedSurfaces() {
+  static std::vector<WindowSurface*> surfaces;
+  return surfaces;
+}
+}  // namespace
+
+WindowSurface::~WindowSurface() { std::erase(changedSurfaces(), this); }
 
 void WindowSurface::changed(const Rect& area) {
-  if (!client_ || client_->painting()) return;
-  client_->update(QRect(area.left, area.top, area.width(), area.height()));
+  if (!client_ || client_->painting() || area.isEmpty()) return;
+  if (unpresented_.isEmpty()) changedSurfaces().push_back(this);
+  unpresented_ = unite(unpresented_, area);
+}
+
+void WindowSurface::present() {
+  const Rect area = std::exchange(unpresented_, Rect{});
+  if (client_ && !area.isEmpty()) client_->update(QRect(area.left, area.top, area.width(), area.height()));
+}
+
+void presentWindowChanges() {
+  // Taken first: a repaint request cannot draw, but the list must not change under the loop.
+  for (WindowSurface* surface : std::exchange(changedSurfaces(), {})) surface->present();
 }
 
 bool WindowSurface::invalidate(const Rect& area) {

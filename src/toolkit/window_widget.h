@@ -2,6 +2,7 @@
 // client area and the window's own scroll bars. Included only by toolkit implementation files.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "toolkit/events.h"
@@ -15,8 +16,11 @@ namespace korvel {
 
 class ClientArea;
 
-// The window's drawing surface: the client area's pixels. Changes schedule a repaint unless the
-// client area is painting already (the update event's handler may redraw what is being painted).
+// The window's drawing surface: the client area's pixels. Drawing marks what it changed, and the
+// marks are gathered into one rectangle that presentWindowChanges() hands to the window system
+// for repainting: a burst of drawing costs one repaint, not one per operation. Changes made while
+// the client area is painting are not marked (the update event's handler may redraw what is being
+// painted). Invalidating asks for a repaint at once.
 class WindowSurface : public Drawable {
  public:
   WindowSurface(ToolkitObject& owner, int width, int height) : owner_(owner), surface_(width, height) {}
@@ -26,12 +30,20 @@ class WindowSurface : public Drawable {
   void changed(const Rect& area) override;
   bool invalidate(const Rect& area) override;
   void setClient(ClientArea* client) { client_ = client; }
+  // What drawing changed since the last present; empty when nothing.
+  const Rect& unpresented() const { return unpresented_; }
+  void present();
 
  private:
   ToolkitObject& owner_;
   Surface surface_;
-  ClientArea* client_ = nullptr;
+  QPointer<ClientArea> client_;
+  Rect unpresented_;
 };
+
+// Asks the window system to repaint what drawing changed in every window since the last call;
+// the repaints themselves happen when it next handles its events.
+void presentWindowChanges();
 
 class ClientArea : public QWidget {
  public:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "error_capture.h"
+#include "toolkit/draw.h"
 #include "toolkit_testing.h"
 
 namespace korvel {
@@ -186,6 +187,35 @@ TEST(ObjectOperations, InvalidatingAWindowRepaintsTheArea) {
   EXPECT_LE(updates.back().area.left, 5);
   EXPECT_GE(updates.back().area.right, 25);
   EXPECT_TRUE(drawableOf(screenObject())->invalidate(Rect{0, 0, 1, 1}));
+}
+
+// Drawing only marks what it changed; the window system hears of it once, when the window is
+// brought up to date, and repaints the union of the changes in one go.
+TEST(ObjectOperations, DrawingIsPresentedInOneRepaint) {
+  RecordingWindow window;
+  test::drainMessages();
+  test::recordedEvents().clear();
+  for (int i = 0; i < 200; ++i) {
+    xp_dwin_draw_set_pos(window.object(), pointWord(10 + i % 50, 20));
+    xp_dwin_draw_line(window.object(), pointWord(10 + i % 50, 60));
+  }
+  auto* surface = dynamic_cast<WindowSurface*>(drawableOf(window.object()));
+  ASSERT_NE(surface, nullptr);
+  EXPECT_EQ(surface->unpresented(), (Rect{10, 20, 60, 60}));
+  // Handling events alone repaints nothing: no repaint was asked for yet.
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(eventsOf(ToolkitEventKind::update).empty());
+  test::drainMessages();
+  std::vector<ToolkitEvent> updates = eventsOf(ToolkitEventKind::update);
+  ASSERT_EQ(updates.size(), 1u);
+  EXPECT_LE(updates[0].area.left, 10);
+  EXPECT_LE(updates[0].area.top, 20);
+  EXPECT_GE(updates[0].area.right, 60);
+  EXPECT_GE(updates[0].area.bottom, 60);
+  EXPECT_TRUE(surface->unpresented().isEmpty());
+  QImage shown = window.client()->grab().toImage();
+  EXPECT_EQ(shown.pixel(59, 59) & 0xFFFFFF, 0x000000u);
 }
 
 }  // namespace
