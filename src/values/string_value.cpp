@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "values/memory_block.h"
+#include "values/value_faults.h"
 #include "vm/errors.h"
 
 namespace korvel {
@@ -50,6 +51,8 @@ PermanentStringArea permanentStrings;
 
 void setPermanentStringArea(VmAddr start, uint32_t length) { detail::permanentStrings = {start, length}; }
 
+void badStringSlot() { valueFault("a string slot holds no string value"); }
+
 StringValue* NewString(uint32_t n) {
   uint64_t size = uint64_t{n} + 16 + (uint64_t{n} + 16) / 4;
   if (size > UINT32_MAX) RaiseError(err::kOutOfMemory);
@@ -71,9 +74,10 @@ void StringAssign(StringSlot* slot, StringValue* v) {
 }
 
 void StringStore(VmAddr* holder, StringValue* v) {
+  VmAddr old = *holder;
+  if (old && !isStringValueAt(old)) badStringSlot();
   // Counting first keeps v alive when it is the holder's own value.
   stringRetain(v);
-  VmAddr old = *holder;
   *holder = vmAddr(v);
   if (old) StringRelease(vmPtr<StringValue>(old));
 }

@@ -39,11 +39,32 @@ inline constexpr int32_t kNoMaxLength = 0x7FFFFFFF;
 // zero when the arena is reserved: count 0, length 0.
 inline StringValue* EmptyString() { return vmPtr<StringValue>(kEmptyStringAddr); }
 
-// The value at a VM address; 0 is the empty string.
+// The value at a VM address; 0 is the empty string. The address is not checked.
 inline StringValue* stringAt(VmAddr addr) {
   return vmPtr<StringValue>(addr ? addr : kEmptyStringAddr);
 }
-inline StringValue* slotValue(const StringSlot* slot) { return stringAt(slot->value); }
+
+// True when a string value at `a` (not 0) lies inside the VM address space with its header and all
+// its bytes, on the 4-byte boundary on which every value starts: a slot reached through a corrupt
+// descriptor, or a number stored over a slot, may hold any number. One offset into the arena (an
+// address below it wraps to a huge offset) keeps it a few instructions, as every string operand
+// pays for it.
+inline bool isStringValueAt(VmAddr a) {
+  uint32_t offset = a - kArenaStart;
+  if (offset > kArenaSize - sizeof(StringValue) || (a & 3) != 0) return false;
+  return stringAt(a)->length <= kArenaSize - sizeof(StringValue) - offset;
+}
+
+// True when the slot holds the empty string (0) or a value that passes isStringValueAt.
+inline bool holdsStringValue(const StringSlot* slot) { return slot->value == 0 || isStringValueAt(slot->value); }
+
+[[noreturn]] void badStringSlot();
+
+// The value a slot holds; a slot that holds no value (holdsStringValue) stops the run.
+inline StringValue* slotValue(const StringSlot* slot) {
+  if (!holdsStringValue(slot)) [[unlikely]] badStringSlot();
+  return stringAt(slot->value);
+}
 
 inline std::string_view stringView(const StringValue* v) {
   return {reinterpret_cast<const char*>(v->bytes()), v->length};

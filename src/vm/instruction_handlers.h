@@ -28,7 +28,7 @@ namespace korvel::ops {
 // read back after it.
 template <void (*Op)()>
 KORVEL_HANDLER void onRecord(LoopRegisters& r) {
-  r.store();
+  r.storeNamingInstruction();
   Op();
   r.load();
 }
@@ -267,8 +267,9 @@ KORVEL_HANDLER uint32_t elementPosition(LoopRegisters& r, const ArrayValue* a, b
 
 // The element's address goes into the frame at the target's offset, whatever the target's mode:
 // later instructions reach the element through that slot indirectly.
-KORVEL_HANDLER void storeElementAddress(LoopRegisters& r, ArrayValue* a, uint32_t position, const uint8_t* targetTable) {
-  uint16_t offset = operandOffsetOnly(r, targetTable);
+template <DescriptorTableKind targetTable>
+KORVEL_HANDLER void storeElementAddress(LoopRegisters& r, ArrayValue* a, uint32_t position) {
+  uint16_t offset = operandOffsetOnly<targetTable>(r);
   VmAddr element = vmAddr(a->elements() + 8 * position);
   std::memcpy(r.at(r.fp() - offset), &element, sizeof element);
 }
@@ -276,13 +277,13 @@ KORVEL_HANDLER void storeElementAddress(LoopRegisters& r, ArrayValue* a, uint32_
 KORVEL_HANDLER void numericElement(LoopRegisters& r, bool single) {
   ArrayValue* a = cellArray(r, NumericArrayOperand(r));
   uint32_t position = elementPosition(r, a, single);
-  storeElementAddress(r, a, position, vm.operandTable1);
+  storeElementAddress<kNumericTable>(r, a, position);
 }
 
 KORVEL_HANDLER void stringElement(LoopRegisters& r, bool single) {
   ArrayValue* a = cellArray(r, StringArrayOperand(r));
   uint32_t position = elementPosition(r, a, single);
-  storeElementAddress(r, a, position, vm.operandTable2);
+  storeElementAddress<kStringTable>(r, a, position);
 }
 
 KORVEL_HANDLER void opNumElement(LoopRegisters& r) { numericElement(r, true); }
