@@ -275,13 +275,13 @@ KORVEL_HANDLER void storeElementAddress(LoopRegisters& r, ArrayValue* a, uint32_
 }
 
 KORVEL_HANDLER void numericElement(LoopRegisters& r, bool single) {
-  ArrayValue* a = cellArray(r, NumericArrayOperand(r));
+  ArrayValue* a = operandArray<kNumericArrayTable>(r);
   uint32_t position = elementPosition(r, a, single);
   storeElementAddress<kNumericTable>(r, a, position);
 }
 
 KORVEL_HANDLER void stringElement(LoopRegisters& r, bool single) {
-  ArrayValue* a = cellArray(r, StringArrayOperand(r));
+  ArrayValue* a = operandArray<kStringArrayTable>(r);
   uint32_t position = elementPosition(r, a, single);
   storeElementAddress<kStringTable>(r, a, position);
 }
@@ -323,39 +323,39 @@ KORVEL_HANDLER void arithmetic(LoopRegisters& r) {
 // --- strings
 
 KORVEL_HANDLER void opStrAssignOp(LoopRegisters& r) {
-  StringValue* src = slotString(r, StringOperand(r));
+  StringValue* src = operandString(r, StringOperand(r));
   StringSlot* dst = StringOperand(r);
   r.store();
   StringAssign(dst, src);
 }
 
 KORVEL_HANDLER void opStrEqualTest(LoopRegisters& r) {
-  const StringValue* a = slotString(r, StringOperand(r));
-  const StringValue* b = slotString(r, StringOperand(r));
+  const StringValue* a = operandString(r, StringOperand(r));
+  const StringValue* b = operandString(r, StringOperand(r));
   vm.conditionFlag = a->length == b->length && std::memcmp(a->bytes(), b->bytes(), a->length) == 0;
 }
 
 KORVEL_HANDLER void opStrGreaterTest(LoopRegisters& r) {
-  const StringValue* a = slotString(r, StringOperand(r));
-  vm.conditionFlag = compareStrings(a, slotString(r, StringOperand(r))) > 0;
+  const StringValue* a = operandString(r, StringOperand(r));
+  vm.conditionFlag = compareStrings(a, operandString(r, StringOperand(r))) > 0;
 }
 
 KORVEL_HANDLER void opStrGreaterEqualTest(LoopRegisters& r) {
-  const StringValue* a = slotString(r, StringOperand(r));
-  vm.conditionFlag = compareStrings(a, slotString(r, StringOperand(r))) >= 0;
+  const StringValue* a = operandString(r, StringOperand(r));
+  vm.conditionFlag = compareStrings(a, operandString(r, StringOperand(r))) >= 0;
 }
 
 KORVEL_HANDLER void opStrConcat(LoopRegisters& r) {
-  StringValue* a = slotString(r, StringOperand(r));
-  StringValue* b = slotString(r, StringOperand(r));
+  StringValue* a = operandString(r, StringOperand(r));
+  StringValue* b = operandString(r, StringOperand(r));
   StringSlot* dst = StringOperand(r);
-  if (appendInPlace(dst, slotString(r, dst), a, b)) return;
+  if (appendInPlace(dst, operandString(r, dst), a, b)) return;
   r.store();
   concatenate(dst, a, b);
 }
 
 KORVEL_HANDLER void opStrSubstring(LoopRegisters& r) {
-  StringValue* src = slotString(r, StringOperand(r));
+  StringValue* src = operandString(r, StringOperand(r));
   int32_t from = IntegerOperand(r);
   int32_t to = IntegerOperand(r);
   StringSlot* dst = StringOperand(r);
@@ -364,7 +364,7 @@ KORVEL_HANDLER void opStrSubstring(LoopRegisters& r) {
 }
 
 KORVEL_HANDLER void opStrReplaceRange(LoopRegisters& r) {
-  StringValue* src = slotString(r, StringOperand(r));
+  StringValue* src = operandString(r, StringOperand(r));
   StringSlot* dst = StringOperand(r);
   int32_t from = IntegerOperand(r);
   int32_t to = IntegerOperand(r);

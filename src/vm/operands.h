@@ -193,35 +193,41 @@ template <DescriptorTableKind which>
 
 [[gnu::always_inline]] inline int32_t ReadSignedShort(LoopRegisters& r) { return readSignedShortAt(r.ip); }
 
-[[gnu::always_inline]] inline StringValue* slotString(LoopRegisters& r, const StringSlot* slot) {
-  if (!holdsStringValue(slot)) [[unlikely]] {
+// The array that an array operand's cell holds, for the element instructions: one check, which
+// also refuses an empty cell.
+template <DescriptorTableKind which>
+[[gnu::always_inline]] inline ArrayValue* operandArray(LoopRegisters& r) {
+  constexpr bool numeric = which == kNumericArrayTable;
+  const uint8_t* at = r.ip;
+  const VmAddr* cell = reinterpret_cast<VmAddr*>(operandCell<which>(r));
+  if (!isArrayOf(*cell, numeric ? ElementKind::numeric : ElementKind::string)) [[unlikely]] {
     r.storeNamingInstruction();
-    badStringSlot();
-  }
-  return reinterpret_cast<StringValue*>(r.at(slot->value ? slot->value : kEmptyStringAddr));
-}
-
-[[gnu::always_inline]] inline ArrayValue* cellArray(LoopRegisters& r, const VmAddr* cell) {
-  if (!isArrayAt(*cell)) [[unlikely]] {
-    r.storeNamingInstruction();
-    badArrayCell();
+    badOperand(which, at, numeric ? "holds no numeric array" : "holds no string array");
   }
   return reinterpret_cast<ArrayValue*>(r.at(*cell));
 }
 
-// As operandOffsetOnly. A byte whose entry has been decoded selects a descriptor of the table
-// that is no extended index, so its offset can be read at once; the first use of a byte, an
-// extended index and a code that is no mode take the full path.
+// The value of a string operand's slot, which the operand service has checked.
+[[gnu::always_inline]] inline StringValue* operandString(LoopRegisters& r, const StringSlot* slot) {
+  return reinterpret_cast<StringValue*>(r.at(slot->value ? slot->value : kEmptyStringAddr));
+}
+
+// As operandOffsetOnly; an extended index, and an index past the end of the table, which the
+// full path refuses, need the machine record. The element instructions read the raw descriptor
+// here: taking the offset from the decoded entry measured slower than this compare with the
+// table's length.
 template <DescriptorTableKind which>
 [[gnu::always_inline]] inline uint16_t operandOffsetOnly(LoopRegisters& r) {
-  if (vm.decoded->table[which][*r.ip].kind == DecodedKind::undecoded) [[unlikely]] {
+  const uint8_t* table = which == kNumericTable ? vm.operandTable1 : vm.operandTable2;
+  const uint8_t* d = table + kOperandDescriptorSize * *r.ip;
+  if (*r.ip >= vm.decoded->entries[which] ||
+      readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) [[unlikely]] {
     r.storeNamingInstruction();
     uint16_t offset = operandOffsetOnly(which);
     r.load();
     return offset;
   }
-  const uint8_t* table = which == kNumericTable ? vm.operandTable1 : vm.operandTable2;
-  const uint8_t* d = table + kOperandDescriptorSize * *r.ip++;
+  r.ip += 1;
   return static_cast<uint16_t>(d[2] | (d[3] << 8));
 }
 
