@@ -53,6 +53,11 @@ void setPermanentStringArea(VmAddr start, uint32_t length) { detail::permanentSt
 
 void badStringSlot() { valueFault("a string slot holds no string value"); }
 
+StringValue* ownedString(StringValue* v) {
+  if (!isOwnedString(v)) badStringSlot();
+  return v;
+}
+
 StringValue* NewString(uint32_t n) {
   uint64_t size = uint64_t{n} + 16 + (uint64_t{n} + 16) / 4;
   if (size > UINT32_MAX) RaiseError(err::kOutOfMemory);
@@ -64,6 +69,7 @@ StringValue* NewString(uint32_t n) {
 
 void StringRelease(StringValue* v) {
   if (!v) return;
+  if (!isOwnedString(v)) badStringSlot();
   v->refCount -= 1;
   if (v->refCount == 0 && !isPermanentString(v)) BlockFree(v);
 }
@@ -74,12 +80,11 @@ void StringAssign(StringSlot* slot, StringValue* v) {
 }
 
 void StringStore(VmAddr* holder, StringValue* v) {
-  VmAddr old = *holder;
-  if (old && !isStringValueAt(old)) badStringSlot();
+  StringValue* old = *holder ? heldString(*holder) : nullptr;
   // Counting first keeps v alive when it is the holder's own value.
   stringRetain(v);
   *holder = vmAddr(v);
-  if (old) StringRelease(vmPtr<StringValue>(old));
+  StringRelease(old);
 }
 
 StringValue* StringWritable(StringSlot* slot, uint32_t n) {

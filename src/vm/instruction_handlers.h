@@ -350,7 +350,7 @@ KORVEL_HANDLER void opStrConcat(LoopRegisters& r) {
   StringValue* b = operandString(r, StringOperand(r));
   StringSlot* dst = StringOperand(r);
   if (appendInPlace(dst, operandString(r, dst), a, b)) return;
-  r.store();
+  r.storeNamingInstruction();
   concatenate(dst, a, b);
 }
 
@@ -359,7 +359,7 @@ KORVEL_HANDLER void opStrSubstring(LoopRegisters& r) {
   int32_t from = IntegerOperand(r);
   int32_t to = IntegerOperand(r);
   StringSlot* dst = StringOperand(r);
-  r.store();
+  r.storeNamingInstruction();
   substring(dst, src, from, to);
 }
 
@@ -368,7 +368,7 @@ KORVEL_HANDLER void opStrReplaceRange(LoopRegisters& r) {
   StringSlot* dst = StringOperand(r);
   int32_t from = IntegerOperand(r);
   int32_t to = IntegerOperand(r);
-  r.store();
+  r.storeNamingInstruction();
   replaceRange(dst, src, from, to);
 }
 

@@ -56,13 +56,16 @@ template <DescriptorTableKind which>
 [[gnu::always_inline]] inline NumericValue* NumericOperand() {
   return reinterpret_cast<NumericValue*>(operandCell<kNumericTable>());
 }
-// The slot's value is checked every time (holdsStringValue), as anything may have been stored over
-// the slot since; it is an offset compare and a length compare, and every later use of the value
-// can rely on it.
+// The slot's value is checked every time, as anything may have been stored over the slot since:
+// it must lie inside the arena and be the empty string, a permanent value or a memory block of
+// its own with room for its length (holdsOwnedString). Every later use of the value can rely on
+// that. The built-ins take their operands here; the instructions, on the dispatch loop's
+// registers below, check only the arena, which costs an offset and a length compare, and their
+// out-of-line work checks the rest.
 [[gnu::always_inline]] inline StringSlot* StringOperand() {
   const uint8_t* at = vm.ip;
   auto* slot = reinterpret_cast<StringSlot*>(operandCell<kStringTable>());
-  if (!holdsStringValue(slot)) [[unlikely]] badOperand(kStringTable, at, "holds no string value");
+  if (!holdsOwnedString(slot)) [[unlikely]] badOperand(kStringTable, at, "holds no string value");
   return slot;
 }
 

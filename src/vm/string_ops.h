@@ -13,6 +13,8 @@ namespace korvel {
 // string that is a prefix of the other sorts first.
 int compareStrings(const StringValue* a, const StringValue* b);
 
+// The string operations check that their values are whole values of their own (ownedString)
+// before they copy them: the instructions check only that they lie inside the arena.
 void concatenate(StringSlot* dst, StringValue* a, StringValue* b);
 
 // The common case of concatenate, inline for the instruction loop: dst := dst & b, written in

@@ -111,6 +111,13 @@ std::vector<Variant> variants() {
                kTenOperands,
                {repeated(kStringArray, kOperands), repeated(kStringArray, kOperands + 1), repeated(kAbc, kOperands + 1),
                 repeated(kAbc, kOperands + 1)}});
+  // Every operand readable, with odd values: a slot read as a number (a NaN: the slot's maximum
+  // length is its high word), the real 1.5 read as a slot (an empty string whose maximum is 1.5's
+  // high word), arrays of the right kinds. The built-ins run to their end on these.
+  v.push_back({"readable_odd_values",
+               kTenOperands,
+               {repeated(kSlot, kOperands), repeated(kOneAndAHalf, kOperands + 1), repeated(kNumericArray, kOperands + 1),
+                repeated(kStringArray, kOperands + 1)}});
   // Tables of 194 entries whose entries 128..191 hold the extended index, as a compiler writes a
   // table of more than 128 operands: an extended index past the end (0x80 0xFF, index 319), and
   // one that selects an extended entry itself (0x80 0x40, index 128).
