@@ -124,7 +124,7 @@ inline void SkipIntegerOperands(uint32_t n) {
 
 [[noreturn]] void badArrayCell();
 
-// The value a slot holds, checked with holdsStringValue; fatal when it holds none.
+// The value a slot holds, checked as slotValue; fatal when it holds none.
 inline StringValue* slotString(const StringSlot* slot) { return slotValue(slot); }
 
 // The array an array cell holds, checked with isArrayAt; fatal when the cell holds none.
@@ -160,7 +160,7 @@ template <DescriptorTableKind which>
 [[gnu::always_inline]] inline NumericValue* NumericOperand(LoopRegisters& r) {
   return reinterpret_cast<NumericValue*>(operandCell<kNumericTable>(r));
 }
-// The checks of the slot or cell that the services above make, here on the loop's registers.
+// The slot's value is checked against the arena only (StringOperand above says why).
 [[gnu::always_inline]] inline StringSlot* StringOperand(LoopRegisters& r) {
   const uint8_t* at = r.ip;
   auto* slot = reinterpret_cast<StringSlot*>(operandCell<kStringTable>(r));
@@ -169,24 +169,6 @@ template <DescriptorTableKind which>
     badOperand(kStringTable, at, "holds no string value");
   }
   return slot;
-}
-[[gnu::always_inline]] inline VmAddr* NumericArrayOperand(LoopRegisters& r) {
-  const uint8_t* at = r.ip;
-  auto* cell = reinterpret_cast<VmAddr*>(operandCell<kNumericArrayTable>(r));
-  if (!holdsArrayOf(cell, ElementKind::numeric)) [[unlikely]] {
-    r.storeNamingInstruction();
-    badOperand(kNumericArrayTable, at, "holds no numeric array");
-  }
-  return cell;
-}
-[[gnu::always_inline]] inline VmAddr* StringArrayOperand(LoopRegisters& r) {
-  const uint8_t* at = r.ip;
-  auto* cell = reinterpret_cast<VmAddr*>(operandCell<kStringArrayTable>(r));
-  if (!holdsArrayOf(cell, ElementKind::string)) [[unlikely]] {
-    r.storeNamingInstruction();
-    badOperand(kStringArrayTable, at, "holds no string array");
-  }
-  return cell;
 }
 
 [[gnu::always_inline]] inline int32_t IntegerOperand(LoopRegisters& r) {
