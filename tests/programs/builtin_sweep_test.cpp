@@ -8,7 +8,9 @@
 // case as a real bound executable, headless, in a fresh directory, and the length of its argument
 // selects the case. Several cases run at once, and a case that does not end within its time is
 // killed with everything it started. A built-in that waits for a person or for the outside ends
-// headless or times out; a time-out is no crash and is only reported.
+// headless or times out; a time-out is no crash and is only reported. None is left out: the key
+// wait (120) waits headless for a key that cannot come whenever its operands pass, and takes the
+// whole time of its case.
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -89,7 +91,9 @@ std::vector<Variant> variants() {
   // Numbers where strings and arrays are read: those tables are empty.
   v.push_back({"numbers", kTenOperands, {{"#1", "#2", "#0", "#3", "#-1", "#1", "#2", "#0", "#3", "#1"}, {}, {}, {}}});
   // Strings where numbers and arrays are read.
-  v.push_back({"strings", kTenOperands, {{}, {"\"a\"", "\"b\"", "\"\"", "\"1\"", "\"x\"", "\"a\"", "\"b\"", "\"\"", "\"1\"", "\"x\"", "\"a\""}, {}, {}}});
+  const std::vector<std::string> texts = {"\"a\"", "\"b\"", "\"\"", "\"1\"", "\"x\"", "\"a\"",
+                                          "\"b\"", "\"\"", "\"1\"", "\"x\"", "\"a\""};
+  v.push_back({"strings", kTenOperands, {{}, texts, {}, {}}});
   v.push_back({"numeric_arrays", kTenOperands, {{}, {}, repeated(kNumericArray, kOperands + 1), {}}});
   v.push_back({"string_arrays", kTenOperands, {{}, {}, {}, repeated(kStringArray, kOperands + 1)}});
   // Too few operands: the built-in reads the Return after it and whatever follows the body.
