@@ -22,7 +22,7 @@ StringValue* makeWritable(StringSlot* slot, uint32_t n, bool keepBytes, StringVa
   checkMaxLength(slot, n);
   StringValue* old = slotValue(slot);
   *displaced = nullptr;
-  if (canWriteInPlace(old, n)) return old;
+  if (canWriteInPlace(slot, old, n)) return old;
   StringValue* fresh = NewString(n);
   if (keepBytes) {
     uint32_t keep = std::min(old->length, n);

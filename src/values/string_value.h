@@ -89,20 +89,22 @@ struct PermanentStringArea {
 extern PermanentStringArea permanentStrings;
 }  // namespace detail
 
-inline bool isPermanentString(const StringValue* v) {
-  VmAddr addr = vmAddr(v);
+inline bool isPermanentAddress(VmAddr addr) {
   return addr == kEmptyStringAddr || addr - detail::permanentStrings.start < detail::permanentStrings.length;
 }
+inline bool isPermanentString(const StringValue* v) { return isPermanentAddress(vmAddr(v)); }
 
 // Only a value that nobody else holds may be written, and only a value of our own making is
 // known to sit at the start of a block whose header tells its room. Whatever a header that a
 // corrupt image made up says, the header and the room are kept inside the arena, past its static
 // area; those are compares, where a test of the block's tag measured 6% slower on a loop of
 // appends. Inline because appending in place is the common step of every loop that builds a
-// string.
-inline bool canWriteInPlace(const StringValue* v, uint32_t n) {
-  const uint32_t offset = vmAddr(v) - kArenaStart;
-  return v->refCount == 1 && !isPermanentString(v) && offset >= kStaticAreaSize &&
+// string. v is the value the slot holds (0 being the empty string), which passed isStringValueAt;
+// the slot gives its VM address.
+inline bool canWriteInPlace(const StringSlot* slot, const StringValue* v, uint32_t n) {
+  const VmAddr a = slot->value;
+  const uint32_t offset = a - kArenaStart;
+  return v->refCount == 1 && a != 0 && !isPermanentAddress(a) && offset >= kStaticAreaSize &&
          BlockSize(v) >= uint64_t{n} + 8 && n <= kArenaSize - 8 - offset;
 }
 
