@@ -370,6 +370,24 @@ TEST_F(StringTest, AValueAddressMustKeepTheValueInsideTheArena) {
   *tail = saved;
 }
 
+// A made-up header may claim any room: a value is written in place only where the room lies
+// inside the arena.
+TEST_F(StringTest, AValueIsWrittenInPlaceOnlyInsideTheArena) {
+  const VmAddr at = kArenaStart + kArenaSize - 64;
+  uint8_t* header = vmPtr(at - kBlockHeaderSize);
+  uint8_t saved[72];
+  std::memcpy(saved, header, sizeof saved);
+  const uint32_t claimed[2] = {4096, 4096 + 8 + kBlockTagInUse};  // request size, tag
+  std::memcpy(header, claimed, sizeof claimed);
+  auto* v = vmPtr<StringValue>(at);
+  v->refCount = 1;
+  v->length = 0;
+  StringSlot slot{at, kNoMaxLength};
+  EXPECT_TRUE(canWriteInPlace(&slot, v, 56)) << "the room up to the arena's end";
+  EXPECT_FALSE(canWriteInPlace(&slot, v, 57)) << "room past the arena's end";
+  std::memcpy(header, saved, sizeof saved);
+}
+
 // Inside the arena a value must also be one: the empty string, a constant that ends inside the
 // permanent area, or a block of its own with room for its length. A "value" made up inside
 // another value's bytes is none of them.
