@@ -27,6 +27,7 @@ inline uint32_t BlockSize(const void* block) {
   std::memcpy(&size, static_cast<const uint8_t*>(block) - kBlockHeaderSize, sizeof size);
   return size;
 }
+
 // The block header's second word: the chunk size, with its lowest bit set while the block is in use.
 inline constexpr uint32_t kBlockTagInUse = 1;
 inline constexpr uint32_t kBlockTagFlags = 7;
@@ -40,7 +41,8 @@ inline bool isLiveBlock(const void* block) {
   if (a - kArenaStart < kStaticAreaSize + kBlockHeaderSize || (a & 7) != 0) return false;
   uint32_t tag;
   std::memcpy(&tag, static_cast<const uint8_t*>(block) - 4, sizeof tag);
-  return (tag & kBlockTagInUse) != 0 && (tag & ~kBlockTagFlags) >= uint64_t{BlockSize(block)} + kBlockHeaderSize;
+  return (tag & kBlockTagInUse) != 0 &&
+         (tag & ~kBlockTagFlags) >= uint64_t{BlockSize(block)} + kBlockHeaderSize;
 }
 
 // Grows *holder to at least `wanted` bytes when `current` is smaller, storing the new address.

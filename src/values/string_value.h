@@ -117,7 +117,10 @@ inline bool isOwnedString(const StringValue* v) {
   const VmAddr a = vmAddr(v);
   if (a == kEmptyStringAddr) return true;
   const detail::PermanentStringArea& area = detail::permanentStrings;
-  if (a - area.start < area.length) return a - area.start <= area.length - 8 && v->length <= area.length - 8 - (a - area.start);
+  if (const uint32_t in = a - area.start; in < area.length) {
+    const uint32_t room = area.length - in;  // bytes from the value to the area's end
+    return room >= sizeof(StringValue) && v->length <= room - sizeof(StringValue);
+  }
   return isLiveBlock(v) && BlockSize(v) >= uint64_t{v->length} + 8;
 }
 
