@@ -33,7 +33,7 @@ void releaseElements(ArrayValue* a, uint32_t from, uint32_t to) {
   if (a->kind != ElementKind::string) return;
   for (uint32_t i = from; i < to; ++i) {
     StringSlot& slot = a->strings()[i];
-    if (slot.value) StringRelease(vmPtr<StringValue>(slot.value));
+    if (slot.value) StringRelease(heldString(slot.value));
     slot.value = 0;
   }
 }

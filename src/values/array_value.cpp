@@ -79,7 +79,7 @@ void ArrayFree(ArrayValue* a) {
   if (a->kind == ElementKind::string) {
     uint32_t n = storedElements(a);
     for (uint32_t i = 0; i < n; ++i) {
-      if (VmAddr v = a->strings()[i].value) StringRelease(vmPtr<StringValue>(v));
+      if (VmAddr v = a->strings()[i].value) StringRelease(heldString(v));
     }
   }
   BlockFree(a);

@@ -48,6 +48,26 @@ inline uint64_t arrayBlockSize(uint32_t dims, uint64_t count) {
   return sizeof(ArrayValue) + 8 * (uint64_t{dims} + count);
 }
 
+// True when an array of element kind `kind` at `a` lies inside the VM address space with its
+// header, bounds and stored elements: an array cell reached through a corrupt descriptor, or a
+// number or string stored over one, may hold any number. 0, no array, lies below the arena. Every
+// array operand pays for it, so it is a few compares on the header's first line.
+inline bool isArrayOf(VmAddr a, ElementKind kind) {
+  uint32_t offset = a - kArenaStart;
+  if (offset > kArenaSize - sizeof(ArrayValue) || (a & 3) != 0) return false;
+  const ArrayValue* v = vmPtr<ArrayValue>(a);
+  if (v->kind != kind || v->dims < 1 || v->dims > kMaxArrayDims) return false;
+  return arrayBlockSize(v->dims, v->storageCount) <= kArenaSize - offset;
+}
+
+// The same for an array of either kind.
+inline bool isArrayAt(VmAddr a) {
+  return isArrayOf(a, ElementKind::numeric) || isArrayOf(a, ElementKind::string);
+}
+
+// True when the cell holds no array (0) or an array of the given element kind.
+inline bool holdsArrayOf(const VmAddr* cell, ElementKind kind) { return *cell == 0 || isArrayOf(*cell, kind); }
+
 // A new array shaped like `shape` (its dimension count, element kind and bounds; the rest of its
 // header is not read): the element count is the product of the extents, numeric elements are the
 // integer 0 and string elements the empty string with maximum maxLength. Raises 5001 for a

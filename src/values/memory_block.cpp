@@ -22,9 +22,9 @@ namespace korvel {
 
 namespace {
 
-constexpr uint32_t kInUse = 1;
+constexpr uint32_t kInUse = kBlockTagInUse;
 constexpr uint32_t kPrevInUse = 2;
-constexpr uint32_t kFlagMask = 7;
+constexpr uint32_t kFlagMask = kBlockTagFlags;
 constexpr uint32_t kMinChunk = 16;
 constexpr uint32_t kSmallLimit = 1024;
 constexpr uint32_t kSmallBins = kSmallLimit / 8;

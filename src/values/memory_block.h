@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "values/arena.h"
+
 namespace korvel {
 
 inline constexpr uint32_t kBlockHeaderSize = 8;
@@ -25,6 +27,24 @@ inline uint32_t BlockSize(const void* block) {
   std::memcpy(&size, static_cast<const uint8_t*>(block) - kBlockHeaderSize, sizeof size);
   return size;
 }
+
+// The block header's second word: the chunk size, with its lowest bit set while the block is in use.
+inline constexpr uint32_t kBlockTagInUse = 1;
+inline constexpr uint32_t kBlockTagFlags = 7;
+
+// True when `block` lies where the allocator could have handed it out and its header says it is in
+// use with room for its requested size: a quick test of a block address that a corrupt image may
+// have made up, before anything writes or counts through it. BlockFree checks the rest. Only
+// addresses inside the arena may be passed.
+inline bool isLiveBlock(const void* block) {
+  const VmAddr a = vmAddr(block);
+  if (a - kArenaStart < kStaticAreaSize + kBlockHeaderSize || (a & 7) != 0) return false;
+  uint32_t tag;
+  std::memcpy(&tag, static_cast<const uint8_t*>(block) - 4, sizeof tag);
+  return (tag & kBlockTagInUse) != 0 &&
+         (tag & ~kBlockTagFlags) >= uint64_t{BlockSize(block)} + kBlockHeaderSize;
+}
+
 // Grows *holder to at least `wanted` bytes when `current` is smaller, storing the new address.
 void* BlockEnsure(void** holder, uint32_t current, uint32_t wanted);
 

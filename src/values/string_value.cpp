@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "values/memory_block.h"
+#include "values/value_faults.h"
 #include "vm/errors.h"
 
 namespace korvel {
@@ -21,7 +22,7 @@ StringValue* makeWritable(StringSlot* slot, uint32_t n, bool keepBytes, StringVa
   checkMaxLength(slot, n);
   StringValue* old = slotValue(slot);
   *displaced = nullptr;
-  if (canWriteInPlace(old, n)) return old;
+  if (canWriteInPlace(slot, old, n)) return old;
   StringValue* fresh = NewString(n);
   if (keepBytes) {
     uint32_t keep = std::min(old->length, n);
@@ -50,6 +51,13 @@ PermanentStringArea permanentStrings;
 
 void setPermanentStringArea(VmAddr start, uint32_t length) { detail::permanentStrings = {start, length}; }
 
+void badStringSlot() { valueFault("a string slot holds no string value"); }
+
+StringValue* ownedString(StringValue* v) {
+  if (!isOwnedString(v)) badStringSlot();
+  return v;
+}
+
 StringValue* NewString(uint32_t n) {
   uint64_t size = uint64_t{n} + 16 + (uint64_t{n} + 16) / 4;
   if (size > UINT32_MAX) RaiseError(err::kOutOfMemory);
@@ -61,6 +69,7 @@ StringValue* NewString(uint32_t n) {
 
 void StringRelease(StringValue* v) {
   if (!v) return;
+  if (!isOwnedString(v)) badStringSlot();
   v->refCount -= 1;
   if (v->refCount == 0 && !isPermanentString(v)) BlockFree(v);
 }
@@ -71,11 +80,11 @@ void StringAssign(StringSlot* slot, StringValue* v) {
 }
 
 void StringStore(VmAddr* holder, StringValue* v) {
+  StringValue* old = *holder ? heldString(*holder) : nullptr;
   // Counting first keeps v alive when it is the holder's own value.
   stringRetain(v);
-  VmAddr old = *holder;
   *holder = vmAddr(v);
-  if (old) StringRelease(vmPtr<StringValue>(old));
+  StringRelease(old);
 }
 
 StringValue* StringWritable(StringSlot* slot, uint32_t n) {

@@ -39,11 +39,36 @@ inline constexpr int32_t kNoMaxLength = 0x7FFFFFFF;
 // zero when the arena is reserved: count 0, length 0.
 inline StringValue* EmptyString() { return vmPtr<StringValue>(kEmptyStringAddr); }
 
-// The value at a VM address; 0 is the empty string.
+// The value at a VM address; 0 is the empty string. The address is not checked.
 inline StringValue* stringAt(VmAddr addr) {
   return vmPtr<StringValue>(addr ? addr : kEmptyStringAddr);
 }
-inline StringValue* slotValue(const StringSlot* slot) { return stringAt(slot->value); }
+
+// True when a string value at `a` (not 0) lies inside the VM address space with its header and all
+// its bytes, on the 4-byte boundary on which every value starts: a slot reached through a corrupt
+// descriptor, or a number stored over a slot, may hold any number. One offset into the arena (an
+// address below it wraps to a huge offset) keeps it a few instructions, as every string operand
+// pays for it.
+inline bool isStringValueAt(VmAddr a) {
+  uint32_t offset = a - kArenaStart;
+  if (offset > kArenaSize - sizeof(StringValue) || (a & 3) != 0) return false;
+  return stringAt(a)->length <= kArenaSize - sizeof(StringValue) - offset;
+}
+
+// True when the slot holds the empty string (0) or a value that passes isStringValueAt.
+inline bool holdsStringValue(const StringSlot* slot) { return slot->value == 0 || isStringValueAt(slot->value); }
+
+[[noreturn]] void badStringSlot();
+
+// The value whose address a holder keeps (a slot's first word, a frame's exception message), 0
+// being the empty string; a holder that keeps no value's address stops the run.
+inline StringValue* heldString(VmAddr a) {
+  if (a != 0 && !isStringValueAt(a)) [[unlikely]] badStringSlot();
+  return stringAt(a);
+}
+
+// The value a slot holds, checked as heldString.
+inline StringValue* slotValue(const StringSlot* slot) { return heldString(slot->value); }
 
 inline std::string_view stringView(const StringValue* v) {
   return {reinterpret_cast<const char*>(v->bytes()), v->length};
@@ -64,23 +89,56 @@ struct PermanentStringArea {
 extern PermanentStringArea permanentStrings;
 }  // namespace detail
 
-inline bool isPermanentString(const StringValue* v) {
-  VmAddr addr = vmAddr(v);
+inline bool isPermanentAddress(VmAddr addr) {
   return addr == kEmptyStringAddr || addr - detail::permanentStrings.start < detail::permanentStrings.length;
 }
+inline bool isPermanentString(const StringValue* v) { return isPermanentAddress(vmAddr(v)); }
 
 // Only a value that nobody else holds may be written, and only a value of our own making is
-// known to sit at the start of a block whose header tells its room. Inline because appending in
-// place is the common step of every loop that builds a string.
-inline bool canWriteInPlace(const StringValue* v, uint32_t n) {
-  return v->refCount == 1 && !isPermanentString(v) && BlockSize(v) >= uint64_t{n} + 8;
+// known to sit at the start of a block whose header tells its room. Whatever a header that a
+// corrupt image made up says, the header and the room are kept inside the arena, past its static
+// area; those are compares, where a test of the block's tag measured 6% slower on a loop of
+// appends. Inline because appending in place is the common step of every loop that builds a
+// string. v is the value the slot holds (0 being the empty string), which passed isStringValueAt;
+// the slot gives its VM address.
+inline bool canWriteInPlace(const StringSlot* slot, const StringValue* v, uint32_t n) {
+  const VmAddr a = slot->value;
+  const uint32_t offset = a - kArenaStart;
+  return v->refCount == 1 && a != 0 && !isPermanentAddress(a) && offset >= kStaticAreaSize &&
+         BlockSize(v) >= uint64_t{n} + 8 && n <= kArenaSize - 8 - offset;
 }
+
+// True when v, a value that passes isStringValueAt, is the empty string, lies with all its bytes
+// inside the permanent area, or sits at the start of a live memory block that holds all its bytes:
+// what a value must be before it is counted down or its bytes are copied as a whole. A slot that
+// a corrupt image filled may point anywhere in the arena, where the "length" is whatever word
+// lies there.
+inline bool isOwnedString(const StringValue* v) {
+  const VmAddr a = vmAddr(v);
+  if (a == kEmptyStringAddr) return true;
+  const detail::PermanentStringArea& area = detail::permanentStrings;
+  if (const uint32_t in = a - area.start; in < area.length) {
+    const uint32_t room = area.length - in;  // bytes from the value to the area's end
+    return room >= sizeof(StringValue) && v->length <= room - sizeof(StringValue);
+  }
+  return isLiveBlock(v) && BlockSize(v) >= uint64_t{v->length} + 8;
+}
+
+// True when the slot holds the empty string (0) or a value that passes isStringValueAt and
+// isOwnedString.
+inline bool holdsOwnedString(const StringSlot* slot) {
+  return slot->value == 0 || (isStringValueAt(slot->value) && isOwnedString(stringAt(slot->value)));
+}
+
+// v itself; a value that is not isOwnedString stops the run.
+StringValue* ownedString(StringValue* v);
 
 // A fresh value with count 1 and length n, bytes undefined, in a block of
 // n + 16 + (n + 16) / 4 bytes so that it can grow in place. Raises 5000 when no block can be had.
 StringValue* NewString(uint32_t n);
 
-// Count − 1; at 0 the value's block is freed unless the value is permanent. Null is ignored.
+// Count − 1; at 0 the value's block is freed unless the value is permanent. Null is ignored; a
+// value that is neither permanent nor a block of its own (isOwnedString) stops the run.
 void StringRelease(StringValue* v);
 
 inline void stringRetain(StringValue* v) { v->refCount += 1; }

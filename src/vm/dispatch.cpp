@@ -71,6 +71,7 @@ void runLoop() {
   goto* targets[*r.ip++];
 #define KORVEL_CASE(code, name, shape) \
   op_##name:                           \
+  r.opcode = code;                     \
   ops::op##name(r);                    \
   KORVEL_COUNT();                      \
   goto* targets[*r.ip++];
@@ -89,6 +90,7 @@ op_Illegal:
     switch (*r.ip++) {
 #define KORVEL_CASE(code, name, shape) \
   case code:                           \
+    r.opcode = code;                   \
     ops::op##name(r);                  \
     break;
       KORVEL_OPCODES(KORVEL_CASE)
@@ -168,6 +170,7 @@ void schedulePoll() {
 }
 
 void callBuiltin(uint32_t n) {
+  vm.executingBuiltin = static_cast<uint16_t>(n);
   if (BuiltinHandler native = nativeBuiltin(n)) {
     native();
     return;
@@ -184,15 +187,26 @@ namespace {
 
 // A run that an event handler starts inside a poll has instructions and built-ins of its own in
 // progress: while it runs, the outer poll's mark does not hold.
+// The built-in that started the run may still read operands when it returns, and its fatal
+// errors must name it, not the last instruction of the run.
 class NotBetweenInstructions {
  public:
-  NotBetweenInstructions() : outer_(pollingBetweenInstructions) { pollingBetweenInstructions = false; }
-  ~NotBetweenInstructions() { pollingBetweenInstructions = outer_; }
+  NotBetweenInstructions()
+      : outer_(pollingBetweenInstructions), opcode_(vm.executingOpcode), builtin_(vm.executingBuiltin) {
+    pollingBetweenInstructions = false;
+  }
+  ~NotBetweenInstructions() {
+    pollingBetweenInstructions = outer_;
+    vm.executingOpcode = opcode_;
+    vm.executingBuiltin = builtin_;
+  }
   NotBetweenInstructions(const NotBetweenInstructions&) = delete;
   NotBetweenInstructions& operator=(const NotBetweenInstructions&) = delete;
 
  private:
   bool outer_;
+  uint8_t opcode_;
+  uint16_t builtin_;
 };
 
 }  // namespace

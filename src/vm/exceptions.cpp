@@ -113,7 +113,7 @@ void reraiseBuiltin() {
   exceptions.traceReadIndex = 0;
   uint32_t position = frameWord(f, frame::kExceptionPosition);
   // The frame's own record goes when the frame is popped; the raise must outlive that.
-  StringRef message(stringAt(frameWord(f, frame::kExceptionMessage)));
+  StringRef message(heldString(frameWord(f, frame::kExceptionMessage)));
   Raise(static_cast<ErrorCode>(frameWord(f, frame::kExceptionCode)), message.get(), position & 0xFF, same,
         same ? 0 : line, false);
 }

@@ -8,6 +8,7 @@
 
 #include "values/array_value.h"
 #include "values/string_value.h"
+#include "values/value_faults.h"
 #include "vm/builtin_table.h"
 #include "vm/errors.h"
 #include "vm/external_routine.h"
@@ -241,13 +242,16 @@ void callExternal(VmAddr f, const FrameCursor& at) {
   callExternalRoutine(const_cast<uint8_t*>(vm.entryCursor), at.slot + 8);
 }
 
+// A managed slot holds a string value or an array; anything else (a number stored over it through
+// a corrupt descriptor) must not be released.
 void releaseSlotObject(VmAddr object) {
   if (object == 0 || object == kEmptyStringAddr) return;
   if (!arenaContains(object, 8)) stackFrameError();
   if (static_cast<int32_t>(word32(object + 4)) < 0) {
+    if (!isArrayAt(object)) valueFault("a frame's slot holds neither a string value nor an array");
     ArrayFree(vmPtr<ArrayValue>(object));
   } else {
-    StringRelease(vmPtr<StringValue>(object));
+    StringRelease(heldString(object));
   }
 }
 

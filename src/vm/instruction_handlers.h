@@ -28,7 +28,7 @@ namespace korvel::ops {
 // read back after it.
 template <void (*Op)()>
 KORVEL_HANDLER void onRecord(LoopRegisters& r) {
-  r.store();
+  r.storeNamingInstruction();
   Op();
   r.load();
 }
@@ -267,22 +267,23 @@ KORVEL_HANDLER uint32_t elementPosition(LoopRegisters& r, const ArrayValue* a, b
 
 // The element's address goes into the frame at the target's offset, whatever the target's mode:
 // later instructions reach the element through that slot indirectly.
-KORVEL_HANDLER void storeElementAddress(LoopRegisters& r, ArrayValue* a, uint32_t position, const uint8_t* targetTable) {
-  uint16_t offset = operandOffsetOnly(r, targetTable);
+template <DescriptorTableKind targetTable>
+KORVEL_HANDLER void storeElementAddress(LoopRegisters& r, ArrayValue* a, uint32_t position) {
+  uint16_t offset = operandOffsetOnly<targetTable>(r);
   VmAddr element = vmAddr(a->elements() + 8 * position);
   std::memcpy(r.at(r.fp() - offset), &element, sizeof element);
 }
 
 KORVEL_HANDLER void numericElement(LoopRegisters& r, bool single) {
-  ArrayValue* a = cellArray(r, NumericArrayOperand(r));
+  ArrayValue* a = operandArray<kNumericArrayTable>(r);
   uint32_t position = elementPosition(r, a, single);
-  storeElementAddress(r, a, position, vm.operandTable1);
+  storeElementAddress<kNumericTable>(r, a, position);
 }
 
 KORVEL_HANDLER void stringElement(LoopRegisters& r, bool single) {
-  ArrayValue* a = cellArray(r, StringArrayOperand(r));
+  ArrayValue* a = operandArray<kStringArrayTable>(r);
   uint32_t position = elementPosition(r, a, single);
-  storeElementAddress(r, a, position, vm.operandTable2);
+  storeElementAddress<kStringTable>(r, a, position);
 }
 
 KORVEL_HANDLER void opNumElement(LoopRegisters& r) { numericElement(r, true); }
@@ -322,52 +323,52 @@ KORVEL_HANDLER void arithmetic(LoopRegisters& r) {
 // --- strings
 
 KORVEL_HANDLER void opStrAssignOp(LoopRegisters& r) {
-  StringValue* src = slotString(r, StringOperand(r));
+  StringValue* src = operandString(r, StringOperand(r));
   StringSlot* dst = StringOperand(r);
   r.store();
   StringAssign(dst, src);
 }
 
 KORVEL_HANDLER void opStrEqualTest(LoopRegisters& r) {
-  const StringValue* a = slotString(r, StringOperand(r));
-  const StringValue* b = slotString(r, StringOperand(r));
+  const StringValue* a = operandString(r, StringOperand(r));
+  const StringValue* b = operandString(r, StringOperand(r));
   vm.conditionFlag = a->length == b->length && std::memcmp(a->bytes(), b->bytes(), a->length) == 0;
 }
 
 KORVEL_HANDLER void opStrGreaterTest(LoopRegisters& r) {
-  const StringValue* a = slotString(r, StringOperand(r));
-  vm.conditionFlag = compareStrings(a, slotString(r, StringOperand(r))) > 0;
+  const StringValue* a = operandString(r, StringOperand(r));
+  vm.conditionFlag = compareStrings(a, operandString(r, StringOperand(r))) > 0;
 }
 
 KORVEL_HANDLER void opStrGreaterEqualTest(LoopRegisters& r) {
-  const StringValue* a = slotString(r, StringOperand(r));
-  vm.conditionFlag = compareStrings(a, slotString(r, StringOperand(r))) >= 0;
+  const StringValue* a = operandString(r, StringOperand(r));
+  vm.conditionFlag = compareStrings(a, operandString(r, StringOperand(r))) >= 0;
 }
 
 KORVEL_HANDLER void opStrConcat(LoopRegisters& r) {
-  StringValue* a = slotString(r, StringOperand(r));
-  StringValue* b = slotString(r, StringOperand(r));
+  StringValue* a = operandString(r, StringOperand(r));
+  StringValue* b = operandString(r, StringOperand(r));
   StringSlot* dst = StringOperand(r);
-  if (appendInPlace(dst, slotString(r, dst), a, b)) return;
-  r.store();
+  if (appendInPlace(dst, operandString(r, dst), a, b)) return;
+  r.storeNamingInstruction();
   concatenate(dst, a, b);
 }
 
 KORVEL_HANDLER void opStrSubstring(LoopRegisters& r) {
-  StringValue* src = slotString(r, StringOperand(r));
+  StringValue* src = operandString(r, StringOperand(r));
   int32_t from = IntegerOperand(r);
   int32_t to = IntegerOperand(r);
   StringSlot* dst = StringOperand(r);
-  r.store();
+  r.storeNamingInstruction();
   substring(dst, src, from, to);
 }
 
 KORVEL_HANDLER void opStrReplaceRange(LoopRegisters& r) {
-  StringValue* src = slotString(r, StringOperand(r));
+  StringValue* src = operandString(r, StringOperand(r));
   StringSlot* dst = StringOperand(r);
   int32_t from = IntegerOperand(r);
   int32_t to = IntegerOperand(r);
-  r.store();
+  r.storeNamingInstruction();
   replaceRange(dst, src, from, to);
 }
 

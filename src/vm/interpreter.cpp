@@ -4,10 +4,12 @@
 #include "image/image.h"
 #include "objects/event_queue.h"
 #include "platform/process_exit.h"
+#include "values/value_faults.h"
 #include "vm/dispatch.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
 #include "vm/machine.h"
+#include "vm/operand_faults.h"
 #include "vm/vm_stack.h"
 
 namespace korvel {
@@ -26,11 +28,13 @@ void resetRegisters() {
   // No shared area exists yet; a corrupt operand naming one then still addresses the stack.
   for (VmAddr& head : vm.sharedHeads) head = top;
   vm.conditionFlag = 0;
+  vm.executingOpcode = 0;  // the first frames are bound before any instruction runs
   exceptions = ExceptionState{};
 }
 }  // namespace
 
 void registerCoreBuiltins() {
+  setValueFaultHandler(badValue);
   registerDispatchBuiltins();
   registerFrameBuiltins();
   registerExceptionBuiltins();

@@ -9,8 +9,9 @@ namespace korvel {
 // Set once the first frame exists; the toolkit's error reporter logs only from then on.
 extern bool InterpreterStarted;
 
-// Registers every native built-in of the interpreter core; called once before the first image is
-// prepared, so that the duplicate check sees the whole table.
+// Registers every native built-in of the interpreter core and installs the handler that names the
+// running instruction or built-in in the fatal errors of bad values; called once before the first
+// image is prepared, so that the duplicate check sees the whole table.
 void registerCoreBuiltins();
 
 // Thrown by restartWithImage to leave the running loops; start-up catches it, prepares the new

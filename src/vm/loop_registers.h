@@ -16,6 +16,9 @@ namespace korvel {
 struct LoopRegisters {
   const uint8_t* ip;
   uint32_t count;
+  // The opcode of the instruction that runs. Each handler's copy in the loop sets it to its own
+  // constant, which the compiler keeps out of the registers until a path that stores it.
+  uint8_t opcode = 0;
 
   static LoopRegisters fromRecord() {
     LoopRegisters r;
@@ -35,6 +38,14 @@ struct LoopRegisters {
   void store() const {
     vm.ip = ip;
     vm.instructionCount = count;
+  }
+
+  // As store, for a path that may stop the run over an operand: the record also learns which
+  // instruction runs, so that the message can name it. Also before every handler that runs on the
+  // record, where the instruction may be a built-in call.
+  void storeNamingInstruction() const {
+    store();
+    vm.executingOpcode = opcode;
   }
 
   // Fp and the arena stay in the record: only calls, returns and errors change Fp, and keeping

@@ -40,6 +40,13 @@ struct Machine {
 
   uint32_t conditionFlag = 0;
 
+  // What runs, for the fatal errors of operands that fail their checks: the opcode of the
+  // instruction (0 while start-up binds the first frames) and, under a built-in call, the
+  // built-in's number. The instructions that the loop runs by itself write the opcode only on
+  // their way to such an error.
+  uint8_t executingOpcode = 0;
+  uint16_t executingBuiltin = 0;
+
   // Polling: the loop hands over to the window system when instructionCount reaches nextPollAt,
   // the next multiple of pollInterval, which costs one comparison per instruction.
   uint32_t instructionCount = 0;

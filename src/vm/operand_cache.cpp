@@ -21,9 +21,26 @@ DecodedTables* makeDecodedTables(uint32_t routine) {
   if (c.tables.size() < needed) c.tables.resize(needed);
   // Value-initialised: every entry undecoded.
   c.tables[routine] = std::make_unique<DecodedTables>();
+  descriptorTableEntries(routineRecord(routine), c.tables[routine]->entries);
   return c.tables[routine].get();
 }
 }  // namespace detail
+
+void descriptorTableEntries(const RoutineRecord& r, uint32_t (&entries)[kDescriptorTableCount]) {
+  const uint8_t* body = vmPtr(r.base);
+  uint32_t starts[kCodeSectionWords];
+  for (uint32_t k = 0; k < kCodeSectionWords; k++) starts[k] = readLe16(body + 2 * k);
+  for (uint32_t t = 0; t < kDescriptorTableCount; t++) {
+    entries[t] = 0;
+    const uint32_t start = starts[t];
+    if (start == 0) continue;  // an empty table
+    uint32_t end = r.length;
+    for (uint32_t s : starts) {
+      if (s > start && s < end) end = s;
+    }
+    entries[t] = (end - start) / kOperandDescriptorSize;
+  }
+}
 
 namespace {
 

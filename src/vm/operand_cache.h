@@ -28,12 +28,20 @@ struct DecodedOperand {
 };
 static_assert(sizeof(DecodedOperand) == 8);
 
-// One entry per operand byte for each of the four descriptor tables, in table order.
+// One entry per operand byte for each of the four descriptor tables, in table order, and the
+// number of descriptors each table holds. The image gives no table lengths: a table runs from its
+// section word to the next section that starts after it, or to the end of the body, so an operand
+// that selects an entry at or past that count names bytes of another section (or none) and is
+// refused where it is decoded, once per operand byte.
 inline constexpr uint32_t kDescriptorTableCount = 4;
 inline constexpr uint32_t kDecodedEntries = 256;
 struct DecodedTables {
   DecodedOperand table[kDescriptorTableCount][kDecodedEntries];
+  uint32_t entries[kDescriptorTableCount];
 };
+
+// The number of descriptors in each of routine `r`'s four tables (above).
+void descriptorTableEntries(const RoutineRecord& r, uint32_t (&entries)[kDescriptorTableCount]);
 
 namespace detail {
 // The decoded tables of the routines that have run in the current image, by routine index.

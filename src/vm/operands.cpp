@@ -1,99 +1,18 @@
 #include "vm/operands.h"
 
+#include <string>
+
 #include "image/image_format.h"
+#include "values/value_faults.h"
 #include "vm/errors.h"
+#include "vm/operand_faults.h"
 #include "vm/operand_modes.h"
 
 namespace korvel {
 
 namespace {
 
-// The highest descriptor index an extended operand can name in a well-formed table: the largest
-// two-byte unsigned short number plus the bias. The loader leaves room for a table of that length
-// behind the image, so a descriptor fetch never leaves the image's block.
-constexpr uint32_t kExtendedIndexLimit = 0x3FFF + kExtendedIndexBias;
-
 [[noreturn]] void illegalOp() { FatalError("illegal op"); }
-
-uint8_t* cellAt(VmAddr a) { return vmPtr(a); }
-
-// By-reference parameters and element targets hold a cell's address; a corrupt image could have
-// the cell hold any number, so the address is checked before it is followed.
-uint8_t* indirect(VmAddr holder) {
-  VmAddr target = word32(holder);
-  if (!arenaContains(target, 8)) {
-    FatalError("Internal error: an indirect operand holds no address of the VM");
-  }
-  return vmPtr(target);
-}
-
-uint8_t* applyDescriptor(const uint8_t* d);
-
-uint8_t* unitCell(uint32_t off) { return cellAt(vm.unitFp - off); }
-uint8_t* frameCell(uint32_t off) { return cellAt(vm.fp - off); }
-uint8_t* unitIndirect(uint32_t off) { return indirect(vm.unitFp - off); }
-uint8_t* frameIndirect(uint32_t off) { return indirect(vm.fp - off); }
-uint8_t* region1Cell(uint32_t off) { return cellAt(loader.regionBase1 + off); }
-uint8_t* region3Cell(uint32_t off) { return cellAt(loader.regionBase3 + off); }
-uint8_t* region2Cell(uint32_t off) { return cellAt(loader.regionBase2 + off); }
-uint8_t* outermostCell(uint32_t off) { return cellAt(vm.initialTop - off); }
-uint8_t* shared0Cell(uint32_t off) { return cellAt(vm.sharedHeads[0] - off); }
-uint8_t* shared1Cell(uint32_t off) { return cellAt(vm.sharedHeads[1] - off); }
-uint8_t* shared2Cell(uint32_t off) { return cellAt(vm.sharedHeads[2] - off); }
-
-// Reached only through a descriptor that selectDescriptor has already resolved, which never names
-// another extended entry.
-uint8_t* extendedIndex(uint32_t) { illegalOp(); }
-
-using ModeRoutine = uint8_t* (*)(uint32_t off);
-
-// Indexed by mode code / 8, in the order of the codes.
-constexpr ModeRoutine kModeRoutines[] = {
-    unitCell,    frameCell,     unitIndirect,  frameIndirect, region1Cell, region3Cell,
-    region2Cell, outermostCell, extendedIndex, shared0Cell,   shared1Cell, shared2Cell,
-};
-static_assert(std::size(kModeRoutines) == kOperandModeCount);
-
-uint8_t* applyDescriptor(const uint8_t* d) {
-  uint32_t mode = readLe16(d);
-  if (mode % 8 != 0 || mode / 8 >= std::size(kModeRoutines)) illegalOp();
-  return kModeRoutines[mode / 8](readLe16(d + 2));
-}
-
-// The operand byte was the first byte of a longer index: the byte and the index read from it
-// select entry index + 64 of the same table.
-const uint8_t* selectExtended(const uint8_t* table) {
-  vm.ip -= 1;
-  uint32_t index = ReadUnsignedShort() + kExtendedIndexBias;
-  if (index > kExtendedIndexLimit) FatalError("Internal error: extended operand index out of range");
-  const uint8_t* d = table + kOperandDescriptorSize * index;
-  if (readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) {
-    FatalError("Internal error: an extended operand selects another extended operand");
-  }
-  return d;
-}
-
-}  // namespace
-
-const uint8_t* selectDescriptor(const uint8_t* table) {
-  const uint8_t* d = table + kOperandDescriptorSize * *vm.ip++;
-  if (readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) d = selectExtended(table);
-  vm.currentDescriptor = d;
-  return d;
-}
-
-namespace {
-
-// The modes that need more than an addition, or no mode at all; `d` is the descriptor the operand
-// byte selected.
-uint8_t* operandCellSlow(const uint8_t* table, const uint8_t* d) {
-  vm.currentDescriptor = d;
-  if (readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) {
-    d = selectExtended(table);
-    vm.currentDescriptor = d;
-  }
-  return applyDescriptor(d);
-}
 
 const uint8_t* rawTable(DescriptorTableKind which) {
   const RoutineRecord& r = *vm.currentRoutine;
@@ -101,14 +20,79 @@ const uint8_t* rawTable(DescriptorTableKind which) {
   return vmPtr(tables[which]);
 }
 
+// The operand whose first byte is at `at` selects descriptor `index` of table `which`; an index at
+// or past the end of the table names bytes of another section, or none.
+void checkIndex(DescriptorTableKind which, const uint8_t* at, uint32_t index) {
+  uint32_t entries = vm.decoded->entries[which];
+  if (index >= entries) {
+    badOperand(which, at, "lies past the end of its table of " + std::to_string(entries) + " descriptors");
+  }
+}
+
+// Where the mode of a descriptor puts its cell. By-reference parameters and element targets hold
+// a cell's address; a corrupt image could have the cell hold any number, so the address is
+// checked before it is followed.
+uint8_t* applyDescriptor(DescriptorTableKind which, const uint8_t* at, const uint8_t* d) {
+  const uint32_t off = readLe16(d + 2);
+  auto indirect = [&](VmAddr holder) {
+    VmAddr target = word32(holder);
+    if (!arenaContains(target, 8)) badOperand(which, at, "holds no address of the VM");
+    return vmPtr(target);
+  };
+  switch (static_cast<OperandMode>(readLe16(d))) {
+    case OperandMode::UnitCell: return vmPtr(vm.unitFp - off);
+    case OperandMode::FrameCell: return vmPtr(vm.fp - off);
+    case OperandMode::UnitIndirect: return indirect(vm.unitFp - off);
+    case OperandMode::FrameIndirect: return indirect(vm.fp - off);
+    case OperandMode::Region1Cell: return vmPtr(loader.regionBase1 + off);
+    case OperandMode::Region3Cell: return vmPtr(loader.regionBase3 + off);
+    case OperandMode::Region2Cell: return vmPtr(loader.regionBase2 + off);
+    case OperandMode::OutermostCell: return vmPtr(vm.initialTop - off);
+    case OperandMode::Shared0Cell: return vmPtr(vm.sharedHeads[0] - off);
+    case OperandMode::Shared1Cell: return vmPtr(vm.sharedHeads[1] - off);
+    case OperandMode::Shared2Cell: return vmPtr(vm.sharedHeads[2] - off);
+    // Never reached: selectExtended resolves the extended index before the mode is applied.
+    case OperandMode::ExtendedIndex: break;
+  }
+  illegalOp();
+}
+
+bool isExtended(const uint8_t* d) { return readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex); }
+
+// The operand byte at `at` (Ip - 1) was the first byte of a longer index: the byte and the index
+// read from it select entry index + 64 of the same table.
+const uint8_t* selectExtended(DescriptorTableKind which, const uint8_t* at) {
+  vm.ip = at;
+  uint32_t index = ReadUnsignedShort() + kExtendedIndexBias;
+  checkIndex(which, at, index);
+  const uint8_t* d = rawTable(which) + kOperandDescriptorSize * index;
+  if (isExtended(d)) badOperand(which, at, "has an extended index that selects another extended index");
+  return d;
+}
+
+// The operand byte at Ip - 1, checked against the table and decoded into its entry; Ip is moved
+// past an extended index. Returns the descriptor selected.
+const uint8_t* selectChecked(DescriptorTableKind which) {
+  const uint8_t* at = vm.ip - 1;
+  const uint32_t byte = *at;
+  checkIndex(which, at, byte);
+  const uint8_t* d = rawTable(which) + kOperandDescriptorSize * byte;
+  decodeOperand(d, vm.decoded->table[which][byte]);
+  if (isExtended(d)) d = selectExtended(which, at);
+  vm.currentDescriptor = d;
+  return d;
+}
+
 }  // namespace
 
+const uint8_t* selectDescriptor(DescriptorTableKind which) {
+  vm.ip += 1;
+  return selectChecked(which);
+}
+
 uint8_t* undecodedOperandCell(DescriptorTableKind which) {
-  const uint8_t* table = rawTable(which);
-  uint32_t byte = vm.ip[-1];
-  const uint8_t* d = table + kOperandDescriptorSize * byte;
-  decodeOperand(d, vm.decoded->table[which][byte]);
-  return operandCellSlow(table, d);
+  const uint8_t* at = vm.ip - 1;
+  return applyDescriptor(which, at, selectChecked(which));
 }
 
 uint32_t readWord32At(const uint8_t*& p) {
@@ -117,8 +101,6 @@ uint32_t readWord32At(const uint8_t*& p) {
   return v;
 }
 
-void badStringSlot() { FatalError("Internal error: a string slot holds no string value"); }
-
-void badArrayCell() { FatalError("Internal error: an array operand holds no array"); }
+void badArrayCell() { valueFault("an array operand holds no array"); }
 
 }  // namespace korvel

@@ -13,20 +13,21 @@
 #include "vm/loop_registers.h"
 #include "vm/machine.h"
 #include "vm/operand_cache.h"
+#include "vm/operand_faults.h"
 #include "vm/operand_modes.h"
 
 namespace korvel {
 
-// The descriptor that the operand at Ip selects in `table`, following an extended index; moves Ip
-// past the operand and leaves the descriptor in vm.currentDescriptor.
-const uint8_t* selectDescriptor(const uint8_t* table);
-
-// The raw descriptor tables, in the order of DecodedTables.
-enum DescriptorTableKind : uint32_t { kNumericTable, kStringTable, kNumericArrayTable, kStringArrayTable };
+// The descriptor that the operand at Ip selects in table `which`, following an extended index;
+// moves Ip past the operand and leaves the descriptor in vm.currentDescriptor. An index past the
+// end of the table stops the run.
+const uint8_t* selectDescriptor(DescriptorTableKind which);
 
 // The operand byte just read (at Ip - 1) from table `which`, through the full decoding path:
 // extended indexes, indirect cells whose target fails its check, codes that are no mode, and every
-// byte the first time it is read, whose decoded entry it fills on the way.
+// byte the first time it is read, whose decoded entry it fills on the way once the byte is known
+// to select a descriptor of the table. Every check of a descriptor is made here, so an operand
+// that has been decoded costs none of them again.
 uint8_t* undecodedOperandCell(DescriptorTableKind which);
 
 // True, with the cell's VM address in `cell`, when the decoded entry names the cell without the
@@ -55,12 +56,33 @@ template <DescriptorTableKind which>
 [[gnu::always_inline]] inline NumericValue* NumericOperand() {
   return reinterpret_cast<NumericValue*>(operandCell<kNumericTable>());
 }
+// The slot's value is checked every time, as anything may have been stored over the slot since:
+// it must lie inside the arena and be the empty string, a permanent value or a memory block of
+// its own with room for its length (holdsOwnedString). Every later use of the value can rely on
+// that. The built-ins take their operands here; the instructions, on the dispatch loop's
+// registers below, check only the arena, which costs an offset and a length compare, and their
+// out-of-line work checks the rest.
 [[gnu::always_inline]] inline StringSlot* StringOperand() {
-  return reinterpret_cast<StringSlot*>(operandCell<kStringTable>());
+  const uint8_t* at = vm.ip;
+  auto* slot = reinterpret_cast<StringSlot*>(operandCell<kStringTable>());
+  if (!holdsOwnedString(slot)) [[unlikely]] badOperand(kStringTable, at, "holds no string value");
+  return slot;
 }
-// Both return the cell that holds the array's address.
-inline VmAddr* NumericArrayOperand() { return reinterpret_cast<VmAddr*>(operandCell<kNumericArrayTable>()); }
-inline VmAddr* StringArrayOperand() { return reinterpret_cast<VmAddr*>(operandCell<kStringArrayTable>()); }
+
+// Both return the cell that holds the array's address, which is checked as string slots are: the
+// cell holds no array (0) or an array of the kind the table is for.
+inline VmAddr* NumericArrayOperand() {
+  const uint8_t* at = vm.ip;
+  auto* cell = reinterpret_cast<VmAddr*>(operandCell<kNumericArrayTable>());
+  if (!holdsArrayOf(cell, ElementKind::numeric)) badOperand(kNumericArrayTable, at, "holds no numeric array");
+  return cell;
+}
+inline VmAddr* StringArrayOperand() {
+  const uint8_t* at = vm.ip;
+  auto* cell = reinterpret_cast<VmAddr*>(operandCell<kStringArrayTable>());
+  if (!holdsArrayOf(cell, ElementKind::string)) badOperand(kStringArrayTable, at, "holds no string array");
+  return cell;
+}
 
 // A numeric operand as a 32-bit integer: reals are rounded, and out-of-range values saturate.
 [[gnu::always_inline]] inline int32_t IntegerOperand() {
@@ -100,34 +122,10 @@ inline void SkipIntegerOperands(uint32_t n) {
   for (uint32_t i = 0; i < n; i++) ReadUnsignedShort();
 }
 
-// True when a string value at `a` lies inside the VM address space with all its bytes: a slot
-// reached through a corrupt descriptor may hold any number. Written as one offset into the arena
-// (an address below it wraps to a huge offset) because every string operand pays for it.
-inline bool isStringValueAt(VmAddr a) {
-  uint32_t offset = a - kArenaStart;
-  if (offset > kArenaSize - sizeof(StringValue)) return false;
-  return stringAt(a)->length <= kArenaSize - sizeof(StringValue) - offset;
-}
-
-// True when an array at `a` lies inside the VM address space with its header, bounds and elements.
-inline bool isArrayAt(VmAddr a) {
-  uint32_t offset = a - kArenaStart;  // 0, no array, lies below the arena
-  if (offset > kArenaSize - sizeof(ArrayValue)) return false;
-  const ArrayValue* v = vmPtr<ArrayValue>(a);
-  return v->dims >= 1 && v->dims <= kMaxArrayDims && arrayBlockSize(v->dims, v->storageCount) <= kArenaSize - offset;
-}
-
-// The fatal errors of the two checks.
-[[noreturn]] void badStringSlot();
 [[noreturn]] void badArrayCell();
 
-// The value a slot holds, checked with isStringValueAt; fatal when it holds none.
-inline StringValue* slotString(const StringSlot* slot) {
-  VmAddr a = slot->value;
-  if (a == 0) return EmptyString();
-  if (!isStringValueAt(a)) badStringSlot();
-  return stringAt(a);
-}
+// The value a slot holds, checked as slotValue; fatal when it holds none.
+inline StringValue* slotString(const StringSlot* slot) { return slotValue(slot); }
 
 // The array an array cell holds, checked with isArrayAt; fatal when the cell holds none.
 inline ArrayValue* cellArray(const VmAddr* cell) {
@@ -137,8 +135,8 @@ inline ArrayValue* cellArray(const VmAddr* cell) {
 
 // The offset of the numeric or string operand at Ip, its mode not applied: the element
 // instructions store an element's address into the frame at that offset.
-inline uint16_t operandOffsetOnly(const uint8_t* table) {
-  const uint8_t* d = selectDescriptor(table);
+inline uint16_t operandOffsetOnly(DescriptorTableKind which) {
+  const uint8_t* d = selectDescriptor(which);
   return static_cast<uint16_t>(d[2] | (d[3] << 8));
 }
 
@@ -153,7 +151,7 @@ template <DescriptorTableKind which>
 [[gnu::always_inline]] inline uint8_t* operandCell(LoopRegisters& r) {
   VmAddr cell;
   if (decodedCell(vm.decoded->table[which][*r.ip++], cell)) return r.at(cell);
-  r.store();
+  r.storeNamingInstruction();
   uint8_t* slow = undecodedOperandCell(which);
   r.load();
   return slow;
@@ -162,14 +160,15 @@ template <DescriptorTableKind which>
 [[gnu::always_inline]] inline NumericValue* NumericOperand(LoopRegisters& r) {
   return reinterpret_cast<NumericValue*>(operandCell<kNumericTable>(r));
 }
+// The slot's value is checked against the arena only (StringOperand above says why).
 [[gnu::always_inline]] inline StringSlot* StringOperand(LoopRegisters& r) {
-  return reinterpret_cast<StringSlot*>(operandCell<kStringTable>(r));
-}
-[[gnu::always_inline]] inline VmAddr* NumericArrayOperand(LoopRegisters& r) {
-  return reinterpret_cast<VmAddr*>(operandCell<kNumericArrayTable>(r));
-}
-[[gnu::always_inline]] inline VmAddr* StringArrayOperand(LoopRegisters& r) {
-  return reinterpret_cast<VmAddr*>(operandCell<kStringArrayTable>(r));
+  const uint8_t* at = r.ip;
+  auto* slot = reinterpret_cast<StringSlot*>(operandCell<kStringTable>(r));
+  if (!holdsStringValue(slot)) [[unlikely]] {
+    r.storeNamingInstruction();
+    badOperand(kStringTable, at, "holds no string value");
+  }
+  return slot;
 }
 
 [[gnu::always_inline]] inline int32_t IntegerOperand(LoopRegisters& r) {
@@ -179,30 +178,37 @@ template <DescriptorTableKind which>
 
 [[gnu::always_inline]] inline int32_t ReadSignedShort(LoopRegisters& r) { return readSignedShortAt(r.ip); }
 
-[[gnu::always_inline]] inline StringValue* slotString(LoopRegisters& r, const StringSlot* slot) {
-  VmAddr a = slot->value;
-  if (a == 0) return EmptyString();
-  if (!isStringValueAt(a)) {
-    r.store();
-    badStringSlot();
-  }
-  return reinterpret_cast<StringValue*>(r.at(a));
-}
-
-[[gnu::always_inline]] inline ArrayValue* cellArray(LoopRegisters& r, const VmAddr* cell) {
-  if (!isArrayAt(*cell)) {
-    r.store();
-    badArrayCell();
+// The array that an array operand's cell holds, for the element instructions: one check, which
+// also refuses an empty cell.
+template <DescriptorTableKind which>
+[[gnu::always_inline]] inline ArrayValue* operandArray(LoopRegisters& r) {
+  constexpr bool numeric = which == kNumericArrayTable;
+  const uint8_t* at = r.ip;
+  const VmAddr* cell = reinterpret_cast<VmAddr*>(operandCell<which>(r));
+  if (!isArrayOf(*cell, numeric ? ElementKind::numeric : ElementKind::string)) [[unlikely]] {
+    r.storeNamingInstruction();
+    badOperand(which, at, numeric ? "holds no numeric array" : "holds no string array");
   }
   return reinterpret_cast<ArrayValue*>(r.at(*cell));
 }
 
-// As operandOffsetOnly; only an extended index needs the machine record.
-[[gnu::always_inline]] inline uint16_t operandOffsetOnly(LoopRegisters& r, const uint8_t* table) {
+// The value of a string operand's slot, which the operand service has checked.
+[[gnu::always_inline]] inline StringValue* operandString(LoopRegisters& r, const StringSlot* slot) {
+  return reinterpret_cast<StringValue*>(r.at(slot->value ? slot->value : kEmptyStringAddr));
+}
+
+// As operandOffsetOnly; an extended index, and an index past the end of the table, which the
+// full path refuses, need the machine record. The element instructions read the raw descriptor
+// here: taking the offset from the decoded entry measured slower than this compare with the
+// table's length.
+template <DescriptorTableKind which>
+[[gnu::always_inline]] inline uint16_t operandOffsetOnly(LoopRegisters& r) {
+  const uint8_t* table = which == kNumericTable ? vm.operandTable1 : vm.operandTable2;
   const uint8_t* d = table + kOperandDescriptorSize * *r.ip;
-  if (readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) {
-    r.store();
-    uint16_t offset = operandOffsetOnly(table);
+  if (*r.ip >= vm.decoded->entries[which] ||
+      readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) [[unlikely]] {
+    r.storeNamingInstruction();
+    uint16_t offset = operandOffsetOnly(which);
     r.load();
     return offset;
   }

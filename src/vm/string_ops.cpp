@@ -37,8 +37,10 @@ int compareStrings(const StringValue* a, const StringValue* b) {
 }
 
 void concatenate(StringSlot* dst, StringValue* a, StringValue* b) {
+  ownedString(a);
+  ownedString(b);
   int64_t length = int64_t{a->length} + b->length;
-  StringValue* current = slotString(dst);
+  StringValue* current = ownedString(slotString(dst));
   if (length == 0) {
     makeEmpty(dst);
     return;
@@ -61,6 +63,7 @@ void concatenate(StringSlot* dst, StringValue* a, StringValue* b) {
 }
 
 void substring(StringSlot* dst, StringValue* src, int32_t from, int32_t to) {
+  ownedString(src);
   int64_t start = std::max<int64_t>(from, 1);
   int64_t end = std::min<int64_t>(src->length, std::max(to, 0));
   int64_t n = end - start + 1;
@@ -68,7 +71,7 @@ void substring(StringSlot* dst, StringValue* src, int32_t from, int32_t to) {
     makeEmpty(dst);
     return;
   }
-  StringValue* current = slotString(dst);
+  StringValue* current = ownedString(slotString(dst));
   if (src != current) {
     StringValue* out = StringFresh(dst, static_cast<uint32_t>(n));
     std::memcpy(out->bytes(), src->bytes() + start - 1, static_cast<size_t>(n));
@@ -83,7 +86,8 @@ void substring(StringSlot* dst, StringValue* src, int32_t from, int32_t to) {
 }
 
 void replaceRange(StringSlot* dst, StringValue* src, int32_t from, int32_t to) {
-  StringValue* current = slotString(dst);
+  ownedString(src);
+  StringValue* current = ownedString(slotString(dst));
   int64_t k = current->length;
   int64_t r = src->length;
   int64_t end = std::min<int64_t>(to, k);

@@ -13,6 +13,8 @@ namespace korvel {
 // string that is a prefix of the other sorts first.
 int compareStrings(const StringValue* a, const StringValue* b);
 
+// The string operations check that their values are whole values of their own (ownedString)
+// before they copy them: the instructions check only that they lie inside the arena.
 void concatenate(StringSlot* dst, StringValue* a, StringValue* b);
 
 // The common case of concatenate, inline for the instruction loop: dst := dst & b, written in
@@ -22,7 +24,7 @@ void concatenate(StringSlot* dst, StringValue* a, StringValue* b);
 inline bool appendInPlace(StringSlot* dst, StringValue* current, StringValue* a, StringValue* b) {
   if (a != current || b == current || b->length == 0) return false;
   int64_t length = int64_t{a->length} + b->length;
-  if (length > dst->maxLength || !canWriteInPlace(current, static_cast<uint32_t>(length))) return false;
+  if (length > dst->maxLength || !canWriteInPlace(dst, current, static_cast<uint32_t>(length))) return false;
   uint8_t* to = current->bytes() + a->length;
   // Appends are mostly a few characters, which a loop copies faster than a call to memcpy.
   if (b->length <= 16) {

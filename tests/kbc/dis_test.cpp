@@ -172,9 +172,13 @@ TEST(KbcDisRoundTrip, EveryTestImageReassemblesToTheSameBytes) {
     }
     DisResult canonical = disassemble(image);
     EXPECT_TRUE(canonical.reproduces) << canonical.text;
-    // kbc's own images need no explicit tables: they are rebuilt from the code.
-    EXPECT_EQ(canonical.text.find("\n.table "), std::string::npos) << canonical.text;
-    EXPECT_EQ(canonical.text.find("\n.numbers "), std::string::npos) << canonical.text;
+    // kbc's own images need no explicit tables: they are rebuilt from the code. Not where the
+    // source writes a built-in call's bytes itself (a call kbc would refuse): the tables' order
+    // then comes from code the listing shows as bytes.
+    if (src.find(".byte 0x94,") == std::string::npos) {
+      EXPECT_EQ(canonical.text.find("\n.table "), std::string::npos) << canonical.text;
+      EXPECT_EQ(canonical.text.find("\n.numbers "), std::string::npos) << canonical.text;
+    }
     DisOptions options;
     options.explicitTables = true;
     DisResult listed = disassemble(image, options);

@@ -195,5 +195,39 @@ TEST_F(ArrayDeathTest, AnUnknownElementKindIsAnInternalError) {
   EXPECT_DEATH(ArrayCreate(bad, 0), "Internal error");
 }
 
+// An array cell filled through a corrupt descriptor may hold any number: only an array of the kind
+// the operand is for, whose header and elements lie inside the arena, is taken for one.
+TEST_F(ArrayTest, AnArrayAddressMustNameAnArrayOfItsKindInsideTheArena) {
+  ArrayShape shape(ElementKind::numeric, {{1, 3}});
+  ArrayValue* a = ArrayCreate(shape.get(), kNoMaxLength);
+  StringValue* text = textValue("abcdefgh");
+  const VmAddr at = vmAddr(a);
+  struct Case {
+    const char* what;
+    std::function<void()> change;  // made to the array before the test, undone after
+    VmAddr address;
+    ElementKind kind;
+    bool array;
+  };
+  const ArrayValue saved = *a;
+  const Case cases[] = {
+      {"an array of its kind", [] {}, at, ElementKind::numeric, true},
+      {"an array of the other kind", [] {}, at, ElementKind::string, false},
+      {"no array", [] {}, 0, ElementKind::numeric, false},
+      {"off a word boundary", [] {}, at + 2, ElementKind::numeric, false},
+      {"a string value", [] {}, vmAddr(text), ElementKind::numeric, false},
+      {"no dimensions", [&] { a->dims = 0; }, at, ElementKind::numeric, false},
+      {"31 dimensions", [&] { a->dims = 31; }, at, ElementKind::numeric, false},
+      {"elements past the arena", [&] { a->storageCount = kArenaSize / 8; }, at, ElementKind::numeric, false},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(isArrayOf(c.address, c.kind), c.array) << c.what;
+    *a = saved;
+  }
+  StringRelease(text);
+  ArrayFree(a);
+}
+
 }  // namespace
 }  // namespace korvel

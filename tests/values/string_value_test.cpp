@@ -1,6 +1,7 @@
 #include "values/string_value.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <climits>
 #include <cstdio>
@@ -339,6 +340,104 @@ TEST_F(StringTest, ByteAndWordReadsCountOutsideBytesAsZero) {
     EXPECT_EQ(StringByteAt(a.value(), c.i), c.byte) << c.i;
     EXPECT_EQ(StringWord32At(a.value(), c.i), c.word) << c.i;
   }
+}
+
+// A slot filled through a corrupt descriptor may hold any number: only an address inside the arena,
+// on a word boundary, whose length keeps every byte inside the arena is taken for a value.
+TEST_F(StringTest, AValueAddressMustKeepTheValueInsideTheArena) {
+  Var a("abc");
+  const VmAddr real = a.slot()->value;
+  // A made-up "value" at the arena's last words: its count, then a length that runs past the end.
+  const VmAddr last = kArenaStart + kArenaSize - 8;
+  auto* tail = vmPtr<StringValue>(last);
+  const StringValue saved = *tail;
+  tail->length = 1;
+  struct Case {
+    const char* what;
+    VmAddr address;
+    bool value;
+  } cases[] = {
+      {"a value", real, true},
+      {"the empty string", kEmptyStringAddr, true},
+      {"below the arena", kArenaStart - 8, false},
+      {"past the arena", kArenaStart + kArenaSize, false},
+      {"off a word boundary", real + 2, false},
+      {"a length that runs past the arena", last, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(isStringValueAt(c.address), c.value) << c.what;
+  tail->length = 0;
+  EXPECT_TRUE(isStringValueAt(last)) << "an empty value in the last words";
+  *tail = saved;
+}
+
+// A made-up header may claim any room: a value is written in place only where the room lies
+// inside the arena.
+TEST_F(StringTest, AValueIsWrittenInPlaceOnlyInsideTheArena) {
+  const VmAddr at = kArenaStart + kArenaSize - 64;
+  uint8_t* header = vmPtr(at - kBlockHeaderSize);
+  uint8_t saved[72];
+  std::memcpy(saved, header, sizeof saved);
+  const uint32_t claimed[2] = {4096, 4096 + 8 + kBlockTagInUse};  // request size, tag
+  std::memcpy(header, claimed, sizeof claimed);
+  auto* v = vmPtr<StringValue>(at);
+  v->refCount = 1;
+  v->length = 0;
+  StringSlot slot{at, kNoMaxLength};
+  EXPECT_TRUE(canWriteInPlace(&slot, v, 56)) << "the room up to the arena's end";
+  EXPECT_FALSE(canWriteInPlace(&slot, v, 57)) << "room past the arena's end";
+  std::memcpy(header, saved, sizeof saved);
+}
+
+// Inside the arena a value must also be one: the empty string, a constant that ends inside the
+// permanent area, or a block of its own with room for its length. A "value" made up inside
+// another value's bytes is none of them.
+TEST_F(StringTest, AValueThatIsCountedMustBeABlockOfItsOwnOrAConstant) {
+  Var host(std::string(64, 'x').c_str());
+  uint8_t* bytes = host.value()->bytes();
+  // 8-byte aligned inside the host's bytes: {count 1, length 4}, under a made-up header.
+  auto* fake = reinterpret_cast<StringValue*>(bytes + ((8 - vmAddr(bytes) % 8) % 8) + 16);
+  fake->refCount = 1;
+  fake->length = 4;
+  Var constant("constant");
+  StringValue* c = constant.value();
+  const detail::PermanentStringArea saved = detail::permanentStrings;
+  setPermanentStringArea(vmAddr(c), 8 + 8);
+  EXPECT_TRUE(isOwnedString(c)) << "a constant that ends inside the permanent area";
+  c->length = 9;
+  EXPECT_FALSE(isOwnedString(c)) << "a constant whose length runs past the permanent area";
+  c->length = 8;
+  detail::permanentStrings = saved;
+  EXPECT_TRUE(isOwnedString(host.value()));
+  EXPECT_TRUE(isOwnedString(EmptyString()));
+  EXPECT_FALSE(isOwnedString(fake));
+  host.value()->length = BlockSize(host.value());
+  EXPECT_FALSE(isOwnedString(host.value())) << "a length past the block's room";
+  host.value()->length = 64;
+}
+
+// Counting a made-up value down would change a word of whatever lies there, and storing over a
+// slot that holds no value would release it: both stop the run.
+TEST_F(StringTest, ReleasingOrReplacingWhatIsNoValueStopsTheRun) {
+  Var host(std::string(64, 'x').c_str());
+  uint8_t* bytes = host.value()->bytes();
+  auto* fake = reinterpret_cast<StringValue*>(bytes + ((8 - vmAddr(bytes) % 8) % 8) + 16);
+  fake->refCount = 1;
+  fake->length = 4;
+  auto exitsWithoutSignal = [](int status) { return WIFEXITED(status); };
+  EXPECT_EXIT(
+      {
+        setExitHook(nullptr);
+        StringRelease(fake);
+      },
+      exitsWithoutSignal, "Internal error: a string slot holds no string value");
+  StringSlot wild{kArenaStart + kArenaSize + 16, kNoMaxLength};  // past the arena
+  EXPECT_EXIT(
+      {
+        setExitHook(nullptr);
+        StringStore(&wild.value, EmptyString());
+      },
+      exitsWithoutSignal, "Internal error: a string slot holds no string value");
+  EXPECT_EQ(fake->refCount, 1u) << "nothing was counted in this process";
 }
 
 }  // namespace

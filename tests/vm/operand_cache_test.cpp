@@ -8,6 +8,7 @@
 
 #include "image/image.h"
 #include "image/image_builder.h"
+#include "values/memory_block.h"
 #include "values/number.h"
 #include "vm/dispatch.h"
 #include "vm/interpreter.h"
@@ -92,6 +93,35 @@ TEST(OperandCache, DecodedTablesAreKeptPerRoutineWithinAnImage) {
   EXPECT_EQ(entry.kind, DecodedKind::direct) << "the byte the move read has been decoded";
   EXPECT_EQ(entry.displacement, loader.regionBase1 + 16);
   EXPECT_EQ(first->table[0][3].kind, DecodedKind::undecoded) << "a byte never read stays undecoded";
+}
+
+// A table's length is the distance to the next section that starts after it, or to the end of the
+// body: the image records no lengths, and an operand index past it names another section's bytes.
+TEST(OperandCache, ADescriptorTableEndsWhereTheNextSectionStarts) {
+  struct Case {
+    const char* what;
+    uint16_t sections[kCodeSectionWords];  // tables 1-4, call table, line table, shared channels
+    uint32_t length;
+    uint32_t entries[kDescriptorTableCount];
+  } cases[] = {
+      {"in order after the code", {20, 28, 40, 44, 52, 60, 0}, 64, {2, 3, 1, 2}},
+      {"empty tables have offset 0", {20, 0, 0, 32, 0, 40, 0}, 44, {3, 0, 0, 2}},
+      {"the last section runs to the end of the body", {20, 0, 0, 0, 0, 16, 0}, 34, {3, 0, 0, 0}},
+      {"sections out of order", {40, 20, 0, 0, 0, 30, 36}, 48, {2, 2, 0, 0}},
+      {"two tables at one offset", {20, 20, 0, 0, 0, 28, 0}, 32, {2, 2, 0, 0}},
+      {"a part of a descriptor is none", {20, 0, 0, 0, 0, 27, 0}, 30, {1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    auto* body = static_cast<uint8_t*>(BlockAllocZeroed(c.length, 1));
+    for (uint32_t k = 0; k < kCodeSectionWords; k++) writeLe16(body + 2 * k, c.sections[k]);
+    RoutineRecord r{};
+    r.base = vmAddr(body);
+    r.length = c.length;
+    uint32_t entries[kDescriptorTableCount];
+    descriptorTableEntries(r, entries);
+    for (uint32_t t = 0; t < kDescriptorTableCount; t++) EXPECT_EQ(entries[t], c.entries[t]) << c.what << ", table " << t + 1;
+    BlockFree(body);
+  }
 }
 
 }  // namespace
