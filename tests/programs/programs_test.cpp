@@ -4,7 +4,8 @@
 //   ; expect exit: N                 the exit status (default 0)
 //   ; expect stderr: TEXT            a line of standard error, exactly
 //   ; expect stderr prefix: TEXT     a line of standard error that starts with TEXT
-//   ; expect debug: TEXT             a line of the "debug" log (the file is created before the run)
+//   ; expect debug: TEXT             a line of the "debug" log (the file is created before the run);
+//                                    ${DIR} in TEXT stands for the directory the program runs in
 //   ; ignore debug: TEXT             a line of the log that may appear any number of times (a port
 //                                    another process holds, say) and is left out of the comparison
 //   ; expect asm error: LINE: TEXT   kbc asm must fail with FILE:LINE: TEXT (nothing is run)
@@ -272,7 +273,9 @@ TEST_P(ProgramTest, Runs) {
     std::erase_if(logged, [&](const std::string& line) {
       return std::find(e.ignoredDebugLines.begin(), e.ignoredDebugLines.end(), line) != e.ignoredDebugLines.end();
     });
-    EXPECT_EQ(logged, e.debugLines);
+    std::vector<std::string> expected;
+    for (const std::string& line : e.debugLines) expected.push_back(withDirectory(line, dir.path()));
+    EXPECT_EQ(logged, expected);
   }
   if (e.output) EXPECT_EQ(fileText(dir.path() / "run.stdout"), *e.output) << "standard output";
   EXPECT_EQ(untranslatedNames(dir.path()), std::vector<std::string>{}) << "names that hold \\ or :";
