@@ -104,17 +104,19 @@ inline void SkipIntegerOperands(uint32_t n) {
 // reached through a corrupt descriptor may hold any number. Written as one offset into the arena
 // (an address below it wraps to a huge offset) because every string operand pays for it.
 inline bool isStringValueAt(VmAddr a) {
+  const uint32_t size = arenaSize();
   uint32_t offset = a - kArenaStart;
-  if (offset > kArenaSize - sizeof(StringValue)) return false;
-  return stringAt(a)->length <= kArenaSize - sizeof(StringValue) - offset;
+  if (uint64_t{offset} + sizeof(StringValue) > size) return false;
+  return stringAt(a)->length <= size - sizeof(StringValue) - offset;
 }
 
 // True when an array at `a` lies inside the VM address space with its header, bounds and elements.
 inline bool isArrayAt(VmAddr a) {
+  const uint32_t size = arenaSize();
   uint32_t offset = a - kArenaStart;  // 0, no array, lies below the arena
-  if (offset > kArenaSize - sizeof(ArrayValue)) return false;
+  if (uint64_t{offset} + sizeof(ArrayValue) > size) return false;
   const ArrayValue* v = vmPtr<ArrayValue>(a);
-  return v->dims >= 1 && v->dims <= kMaxArrayDims && arrayBlockSize(v->dims, v->storageCount) <= kArenaSize - offset;
+  return v->dims >= 1 && v->dims <= kMaxArrayDims && arrayBlockSize(v->dims, v->storageCount) <= size - offset;
 }
 
 // The fatal errors of the two checks.
