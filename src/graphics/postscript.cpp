@@ -58,8 +58,8 @@ constexpr BuiltinEntry kPostScriptBuiltins[] = {
         "S file name, N unused, N unused, N unused, N unused, out N",
         "opens the PostScript journal file; stores 1", "9211"},
     {435, "close PostScript journal", closeJournal,
-        "N unused", "writes the journal's trailer and closes it", "9212"},
-    {436, "write PostScript line", writeLine, "S line", "appends a line to the PostScript journal", "9212"},
+        "N unused", "writes the journal's trailer and closes it", "9212, 9006, 9002"},
+    {436, "write PostScript line", writeLine, "S line", "appends a line to the PostScript journal", "9212, 9006, 9002"},
 };
 
 }  // namespace
