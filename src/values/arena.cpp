@@ -42,6 +42,15 @@ void* reserve(uint32_t size) {
   return got;
 }
 
+// The limit is not all that can refuse a mapping (overcommit rules, a full address space), so
+// smaller arenas are tried down to the floor; `size` is left at the size of the last try.
+void* reserveHalving(uint32_t& size, uint32_t floor) {
+  for (;; size /= 2) {
+    void* got = reserve(size);
+    if (got != MAP_FAILED || size / 2 < floor) return got;
+  }
+}
+
 // The address space the process is allowed beyond what it has mapped now: RLIMIT_AS counts every
 // mapping, the arena's and those of the libraries already loaded.
 uint64_t addressSpaceLeft() {
@@ -62,10 +71,13 @@ uint64_t addressSpaceLeft() {
 }
 
 std::string mib(uint64_t bytes) { return std::to_string(bytes / kMiB) + " MiB"; }
+
+// The smallest arena tried: a size asked for below the floor is taken as it is.
+uint32_t smallestArena(uint32_t wanted) { return wanted < kArenaSmallestSize ? wanted : kArenaSmallestSize; }
 }  // namespace
 
 std::optional<uint32_t> arenaSizeToTry(uint32_t wanted, uint64_t spaceLeft) {
-  const uint32_t floor = wanted < kArenaSmallestSize ? wanted : kArenaSmallestSize;
+  const uint32_t floor = smallestArena(wanted);
   uint32_t size = wanted;
   while (size / 2 >= floor && size + kRoomBesideArena > spaceLeft) size /= 2;
   if (size + kRoomBesideArena > spaceLeft) return std::nullopt;
@@ -94,19 +106,13 @@ void arenaInit() {
   if (!refusal.empty()) std::fprintf(stderr, "%s\n", refusal.c_str());
   const uint64_t spaceLeft = addressSpaceLeft();
   const std::optional<uint32_t> first = arenaSizeToTry(wanted, spaceLeft);
-  const uint32_t floor = wanted < kArenaSmallestSize ? wanted : kArenaSmallestSize;
+  const uint32_t floor = smallestArena(wanted);
   if (!first) {
     cannotReserve("the address-space limit (ulimit -v) leaves " + mib(spaceLeft) + "; the run-time needs " +
                   mib(floor) + " for the program's memory and " + mib(kRoomBesideArena) + " beside it");
   }
-  // The limit is not all that can refuse a mapping (overcommit rules, a full address space), so
-  // smaller arenas are tried down to the floor.
-  void* got = MAP_FAILED;
   uint32_t size = *first;
-  for (;; size /= 2) {
-    got = reserve(size);
-    if (got != MAP_FAILED || size / 2 < floor) break;
-  }
+  void* got = reserveHalving(size, floor);
   if (got == MAP_FAILED) cannotReserve("not even " + mib(size) + " could be mapped: " + std::strerror(errno));
   identityMapped = got == reinterpret_cast<void*>(uintptr_t{kArenaStart});
   detail::arenaBias = reinterpret_cast<uintptr_t>(got) - kArenaStart;

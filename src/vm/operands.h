@@ -104,19 +104,16 @@ inline void SkipIntegerOperands(uint32_t n) {
 // reached through a corrupt descriptor may hold any number. Written as one offset into the arena
 // (an address below it wraps to a huge offset) because every string operand pays for it.
 inline bool isStringValueAt(VmAddr a) {
-  const uint32_t size = arenaSize();
-  uint32_t offset = a - kArenaStart;
-  if (uint64_t{offset} + sizeof(StringValue) > size) return false;
-  return stringAt(a)->length <= size - sizeof(StringValue) - offset;
+  const uint64_t end = uint64_t{a - kArenaStart} + sizeof(StringValue);
+  return end <= arenaSize() && end + stringAt(a)->length <= arenaSize();
 }
 
 // True when an array at `a` lies inside the VM address space with its header, bounds and elements.
 inline bool isArrayAt(VmAddr a) {
-  const uint32_t size = arenaSize();
-  uint32_t offset = a - kArenaStart;  // 0, no array, lies below the arena
-  if (uint64_t{offset} + sizeof(ArrayValue) > size) return false;
+  const uint32_t offset = a - kArenaStart;  // 0, no array, lies below the arena
+  if (uint64_t{offset} + sizeof(ArrayValue) > arenaSize()) return false;
   const ArrayValue* v = vmPtr<ArrayValue>(a);
-  return v->dims >= 1 && v->dims <= kMaxArrayDims && arrayBlockSize(v->dims, v->storageCount) <= size - offset;
+  return v->dims >= 1 && v->dims <= kMaxArrayDims && offset + arrayBlockSize(v->dims, v->storageCount) <= arenaSize();
 }
 
 // The fatal errors of the two checks.

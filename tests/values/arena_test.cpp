@@ -92,6 +92,9 @@ TEST(Arena, ChecksRangesAgainstTheSizeReserved) {
   EXPECT_TRUE(arenaContains(kArenaStart + size - 8, 8));
   EXPECT_FALSE(arenaContains(kArenaStart + size - 7, 8));
   EXPECT_FALSE(arenaContains(kArenaStart - 1, 1));
+  EXPECT_FALSE(arenaContains(0, 8));
+  EXPECT_FALSE(arenaContains(kArenaStart, uint64_t{1} << 40)) << "a length beyond 32 bits";
+  EXPECT_FALSE(arenaContains(0xFFFFFFF8, 8)) << "an address that wraps";
 }
 
 }  // namespace
