@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "values/arena.h"
 
 namespace {
 
@@ -22,7 +23,9 @@ constexpr const char* kProgram = R"(.block main
 )";
 
 constexpr const char* kRefusalStart = "Couldn't reserve the VM address space: the address-space limit (ulimit -v) leaves ";
-constexpr const char* kRefusalEnd = "; the run-time needs 16 MiB for the program's memory and 96 MiB beside it";
+const std::string kRefusalEnd = "; the run-time needs " + std::to_string(korvel::kArenaSmallestSize / kMiB) +
+                                " MiB for the program's memory and " + std::to_string(korvel::kRoomBesideArena / kMiB) +
+                                " MiB beside it";
 
 enum class StartKind { ran, refused, other };
 
