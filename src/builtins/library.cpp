@@ -45,10 +45,6 @@ void registerDialogBoxBuiltins();
 // more subsystem declarations here
 
 namespace {
-// What the library still holds when the program ends. After end codes 1 and 44 a person gets to
-// read what the program left before its windows close; where nobody can, the wait ends as the
-// person closing the application would end it. The windows close last, once the final output has
-// written their snapshots.
 // A journal the program left open is completed here; what cannot be written now can only be
 // told on standard error and in the exit code.
 void closeJournalAtEnd() {
@@ -57,6 +53,10 @@ void closeJournalAtEnd() {
   if (closed.error != 0) reportLostOutput("PostScript journal " + name + ": " + std::strerror(closed.error));
 }
 
+// What the library still holds when the program ends. After end codes 1 and 44 a person gets to
+// read what the program left before its windows close; where nobody can, the wait ends as the
+// person closing the application would end it. The windows close last, once the final output has
+// written their snapshots.
 void endOfProgram(int32_t code) {
   stopSound();
   closeJournalAtEnd();
