@@ -10,6 +10,7 @@
 
 #include "builtins/files_registry.h"
 #include "builtins/printer_files.h"
+#include "platform/file_output.h"
 #include "platform/file_rename.h"
 #include "platform/host_devices.h"
 #include "platform/host_paths.h"
@@ -77,8 +78,7 @@ bool ignoresOffsets(ProgramFileKind kind) {
 ssize_t writeStream(int fd, const uint8_t* data, uint32_t count) {
   uint32_t done = 0;
   while (done < count) {
-    ssize_t n = write(fd, data + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = writeSome(fd, data + done, count - done);
     if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
     if (n == 0) break;
     done += static_cast<uint32_t>(n);
@@ -109,9 +109,7 @@ FileStatus writeProgramFile(int32_t handle, int32_t offset, const uint8_t* data,
   if (ignoresOffsets(programFileKind(handle))) {
     n = writeStream(handle, data, count);
   } else {
-    do {
-      n = pwrite(handle, data, count, offset);
-    } while (n < 0 && errno == EINTR);
+    n = writeSome(handle, data, count, offset);
   }
   if (n < 0) return fileStatusFromErrno(errno);
   return static_cast<uint32_t>(n) < count ? file_status::kDiskFull : file_status::kSuccess;

@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "builtins/printer_files.h"
+#include "platform/file_output.h"
+#include "platform/process_exit.h"
 
 namespace korvel {
 
@@ -19,6 +23,14 @@ struct ProgramFileRecord {
 std::map<int, ProgramFileRecord>& openFiles() {
   static std::map<int, ProgramFileRecord> files;
   return files;
+}
+
+// What the descriptor names (a path, or the kernel's name of a device or an anonymous file).
+std::string descriptorPath(int fd) {
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  char target[4096];
+  const ssize_t n = readlink(link.c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : "file handle " + std::to_string(fd);
 }
 
 }  // namespace
@@ -40,7 +52,11 @@ void closeProgramFile(int fd) {
   const ProgramFileRecord record = std::move(it->second);
   openFiles().erase(it);
   if (record.kind == ProgramFileKind::printer) printPrinterFile(fd, record.unit);
-  close(fd);
+  // The name is taken while the descriptor still has one, for the message of a failed close.
+  const std::string name = descriptorPath(fd);
+  if (const int error = closeWritten(UniqueFd(fd)); error != 0) {
+    reportLostOutput("closing " + name + " failed: " + std::strerror(error) + "; what was written to it may be lost");
+  }
 }
 
 std::vector<LockedRange>* programFileLocks(int fd) {

@@ -35,7 +35,9 @@ bool isProgramFile(int fd);
 ProgramFileKind programFileKind(int fd);
 
 // Closes and forgets fd, a printer's text going to its print job first; a descriptor that is not
-// a program file is left alone.
+// a program file is left alone. The close built-in has no result to give, so a close that fails
+// (a network file system finding out late that the disk is full) is lost output: one line on
+// standard error names the file, and an end that would have been 0 exits with 74.
 void closeProgramFile(int fd);
 
 // The ranges that fd holds locked, in the order they were locked; null when fd is no program file.

@@ -18,10 +18,17 @@ FileStatus fileStatusFromErrno(int e) {
     case EEXIST:
       return file_status::kAlreadyExists;
     case ENOSPC:
+    case EDQUOT:
       return file_status::kDiskFull;
     default:
       return file_status::kOtherFailure;
   }
 }
+
+}  // namespace korvel
+
+namespace korvel {
+
+ErrorCode fileErrorFromErrno(int e) { return kFileErrorBase + fileStatusFromErrno(e); }
 
 }  // namespace korvel

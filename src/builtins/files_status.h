@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "vm/errors.h"
+
 namespace korvel {
 
 using FileStatus = int32_t;
@@ -21,7 +23,14 @@ inline constexpr FileStatus kCannotUnlock = -1893;
 inline constexpr FileStatus kLockFailed = 9000;
 }  // namespace file_status
 
-// The status of a failed operating-system call with error number e.
+// The status of a failed operating-system call with error number e. A quota that is used up is
+// a full disk to the program.
 FileStatus fileStatusFromErrno(int e);
+
+// The file error that a built-in which raises instead of returning a status raises for a failed
+// call with error number e: 9000 plus its status, so 9006 "Disk full." for a full disk and 9002
+// "Trouble using disk or printer." for most others.
+inline constexpr ErrorCode kFileErrorBase = 9000;
+ErrorCode fileErrorFromErrno(int e);
 
 }  // namespace korvel

@@ -1,5 +1,8 @@
 #include "builtins/library.h"
 
+#include <cstring>
+#include <string>
+
 #include "builtins/files_registry.h"
 #include "builtins/pipes.h"
 #include "builtins/sound.h"
@@ -42,13 +45,21 @@ void registerDialogBoxBuiltins();
 // more subsystem declarations here
 
 namespace {
+// A journal the program left open is completed here; what cannot be written now can only be
+// told on standard error and in the exit code.
+void closeJournalAtEnd() {
+  const std::string name = postScriptJournalName();
+  const JournalOutcome closed = closePostScriptJournal();
+  if (closed.error != 0) reportLostOutput("PostScript journal " + name + ": " + std::strerror(closed.error));
+}
+
 // What the library still holds when the program ends. After end codes 1 and 44 a person gets to
 // read what the program left before its windows close; where nobody can, the wait ends as the
 // person closing the application would end it. The windows close last, once the final output has
 // written their snapshots.
 void endOfProgram(int32_t code) {
   stopSound();
-  closePostScriptJournal();
+  closeJournalAtEnd();
   if (code == 1 || code == 44) endOfProgramKeyWait(0);
   writeFinalOutput();
   closeAllWindows();

@@ -19,7 +19,7 @@ namespace {
 constexpr size_t kPieceBuffer = 1024;
 // No string can be longer than the VM arena; a result that would be is out of memory before the
 // host is asked for that much.
-constexpr size_t kMostResultText = kArenaSize - sizeof(StringValue);
+constexpr size_t kMostResultText = kArenaLargestSize - sizeof(StringValue);
 
 struct FetchRange {
   int32_t firstArgument;  // lengths[1] as the program gave it

@@ -72,8 +72,14 @@ void putPicture(const StringValue* image) {
   if (!xp_clip_is_available()) RaiseError(err::kClipboardNotWritable);
   const std::optional<std::span<const uint8_t>> block = pictureBlockOf({image->bytes(), image->length});
   if (!block) RaiseError(err::kWrongFileType);
-  // The block has been checked as the toolkit checks it: only the image can be missing now.
-  if (!xp_clip_put_picture(*block)) RaiseError(err::kOutOfMemory);
+  // The block has been checked as the toolkit checks it, so it is not refused as invalid; a
+  // clipboard that did not take the picture could not be written.
+  switch (xp_clip_put_picture(*block)) {
+    case ClipboardPutKind::put: return;
+    case ClipboardPutKind::notTaken: RaiseError(err::kClipboardNotWritable);
+    case ClipboardPutKind::invalid: RaiseError(err::kWrongFileType);
+    case ClipboardPutKind::noMemory: RaiseError(err::kOutOfMemory);
+  }
 }
 
 }  // namespace

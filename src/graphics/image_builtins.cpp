@@ -41,7 +41,7 @@ constexpr BuiltinEntry kImageBuiltins[] = {
         "reads a BMP, PNG or JPEG file into an image string (format \"MS BMP\", \"PNG\", \"JPEG\" or empty to detect)", "9003, 7104, 5000"},
     {498, "write image file", writeImageFileBuiltin,
         "S format, S image, S file name",
-        "writes an image string to a file as \"MS BMP\" or \"PNG\"", "9002, 7104, 5000"},
+        "writes an image string to a file as \"MS BMP\" or \"PNG\"", "9002, 9006, 7104, 5000"},
 };
 }  // namespace
 

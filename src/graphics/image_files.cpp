@@ -9,13 +9,16 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "builtins/files_status.h"
 #include "graphics/image_bmp.h"
 #include "graphics/image_jpeg.h"
 #include "graphics/image_palette.h"
 #include "graphics/image_png.h"
 #include "platform/file_names.h"
+#include "platform/file_output.h"
 #include "platform/host_devices.h"
 #include "platform/host_paths.h"
 #include "toolkit/application.h"
@@ -54,8 +57,8 @@ FilePtr openForReading(const HostName& name) {
 }
 
 // A printer takes no picture: a job of its bytes would print them as text.
-FilePtr createForWriting(const HostName& name) {
-  return streamOf(openHostName(name, O_WRONLY | O_CREAT | O_TRUNC, 0666), "wb");
+UniqueFd createForWriting(const HostName& name) {
+  return openHostName(name, O_WRONLY | O_CREAT | O_TRUNC, 0666).fd;
 }
 
 std::vector<uint8_t> allocatedBytes(size_t size) {
@@ -126,8 +129,12 @@ PixelLayout checkedLayout(std::span<const uint8_t> bytes) {
   return *layout;
 }
 
-void writeAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) RaiseError(err::kDiskTrouble);
+// The whole file in one go, the close checked too: a disk that takes only part of it is the file
+// error of the failure, 9006 "Disk full." for a full disk.
+void writeFileBytes(UniqueFd file, const std::vector<uint8_t>& bytes) {
+  const int written = writeAll(file.get(), bytes.data(), bytes.size());
+  const int closed = closeWritten(std::move(file));
+  if (written != 0 || closed != 0) RaiseError(fileErrorFromErrno(written != 0 ? written : closed));
 }
 }  // namespace
 
@@ -176,14 +183,12 @@ ImageRecord imageFromString(std::span<const uint8_t> text) {
 }
 
 void writeImage(std::string_view format, std::span<const uint8_t> record, std::string_view fileName) {
-  FilePtr file = createForWriting(programFileName(fileName));
-  if (!file) RaiseError(err::kDiskTrouble);
+  UniqueFd file = createForWriting(programFileName(fileName));
+  if (!file.valid()) RaiseError(err::kDiskTrouble);
   const ImageFormatKind kind = imageFormatNamed(format);
   if (kind != ImageFormatKind::bmp && kind != ImageFormatKind::png) RaiseError(err::kWrongFileType);
   const PixelLayout layout = checkedLayout(record);
-  if (kind == ImageFormatKind::bmp) writeAll(file.get(), bmpFileBytes(record));
-  if (kind == ImageFormatKind::png) writePng(record, layout, file.get());
-  if (std::fclose(file.release()) != 0) RaiseError(err::kDiskTrouble);
+  writeFileBytes(std::move(file), kind == ImageFormatKind::bmp ? bmpFileBytes(record) : pngFileBytes(record, layout));
 }
 
 }  // namespace korvel

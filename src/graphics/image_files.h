@@ -40,7 +40,9 @@ std::optional<ImageRecord> readImage(std::string_view format, std::string_view f
 ImageRecord imageFromString(std::span<const uint8_t> text);
 
 // Creates the file (9002 when it cannot be, a printer among them), then writes `record` to it as "MS BMP" or "PNG". Any
-// other format, or a record that is empty or malformed, raises 7104 and leaves the empty file.
+// other format, or a record that is empty or malformed, raises 7104 and leaves the empty file. A
+// write or close that fails raises the file error of the failure: 9006 "Disk full." when the disk
+// is full, else mostly 9002.
 void writeImage(std::string_view format, std::span<const uint8_t> record, std::string_view fileName);
 
 }  // namespace korvel

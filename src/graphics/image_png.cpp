@@ -9,6 +9,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "graphics/image_pixels.h"
@@ -153,14 +154,27 @@ ImageHeader pngRecordHeader(const ReadShape& shape, uint64_t stride) {
 }
 
 struct WriteJob {
-  std::FILE* file;
+  std::vector<uint8_t>* file;
   const RecordPixels* pixels;
   png_bytep row;
 };
 
+// The file is made in memory, so that writing it to the disk is one checked write for every
+// format. A failure to grow it unwinds through libpng's error jump, not through libpng's frames.
+void writeToMemory(png_structp png, png_bytep data, size_t n) {
+  auto* file = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  try {
+    file->insert(file->end(), data, data + n);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "no memory for the file");
+  }
+}
+
+void flushNothing(png_structp) {}
+
 void writeStep(png_structp png, png_infop info, const WriteJob* job) {
   const RecordPixels& pixels = *job->pixels;
-  png_init_io(png, job->file);
+  png_set_write_fn(png, job->file, writeToMemory, flushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width()), static_cast<png_uint_32>(pixels.height()), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -210,15 +224,17 @@ ImageRecord readPng(std::span<const uint8_t> file) {
   return ImageRecord(std::move(bytes));
 }
 
-void writePng(std::span<const uint8_t> record, const PixelLayout& layout, std::FILE* file) {
+std::vector<uint8_t> pngFileBytes(std::span<const uint8_t> record, const PixelLayout& layout) {
   PngWriter writer;
   if (!writer.made()) RaiseError(err::kOutOfMemory);
   // libpng refuses wider images anyway; asking first saves allocating a row for nothing.
   if (static_cast<uint64_t>(layout.width) > png_get_user_width_max(writer.png())) RaiseError(err::kOutOfMemory);
   const RecordPixels pixels(record, layout);
   std::vector<png_byte> row(3 * static_cast<size_t>(layout.width) + 1);
-  const WriteJob job{file, &pixels, row.data()};
+  std::vector<uint8_t> file;
+  const WriteJob job{&file, &pixels, row.data()};
   if (!writeGuarded(writer.png(), writer.info(), &job)) RaiseError(err::kOutOfMemory);
+  return file;
 }
 
 }  // namespace korvel

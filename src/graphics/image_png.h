@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
+#include <vector>
 
 #include "graphics/image_record.h"
 
@@ -20,8 +20,8 @@ bool hasPngSignature(std::span<const uint8_t> bytes);
 // be larger than kMostImageBytes.
 ImageRecord readPng(std::span<const uint8_t> file);
 
-// Writes the record (a valid layout) to `file` as an 8-bit RGB image, top row first, pixels of
-// every depth converted to colours first. Raises 5000 for any libpng error.
-void writePng(std::span<const uint8_t> record, const PixelLayout& layout, std::FILE* file);
+// The PNG file of the record (a valid layout): an 8-bit RGB image, top row first, pixels of every
+// depth converted to colours first. Raises 5000 for any libpng error.
+std::vector<uint8_t> pngFileBytes(std::span<const uint8_t> record, const PixelLayout& layout);
 
 }  // namespace korvel

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 
-#include <cstdio>
-#include <memory>
+#include <string>
+#include <utility>
 
+#include "builtins/files_status.h"
+#include "platform/file_output.h"
 #include "platform/host_devices.h"
 #include "platform/host_paths.h"
 #include "vm/builtin_table.h"
@@ -18,13 +20,14 @@ namespace {
 constexpr ErrorCode kCannotOpenJournal = 9211;
 constexpr ErrorCode kNotJournalling = 9212;
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
+struct Journal {
+  UniqueFd fd;
+  std::string name;
 };
 
-std::unique_ptr<std::FILE, FileCloser>& journal() {
-  static std::unique_ptr<std::FILE, FileCloser> file;
-  return file;
+Journal& journal() {
+  static Journal open;
+  return open;
 }
 
 void openJournal() {
@@ -36,14 +39,18 @@ void openJournal() {
   SetInteger(result, 1);
 }
 
-void writeLine() {
-  if (!writePostScriptLine(stringView(slotString(StringOperand())))) RaiseError(kNotJournalling);
+// A line or trailer that could not be written is the file error of the failure (9006 "Disk full."
+// for a full disk): the journal's own errors say only that it could not be opened or is not open.
+void raiseIfFailed(const JournalOutcome& outcome) {
+  if (!outcome.open) RaiseError(kNotJournalling);
+  if (outcome.error != 0) RaiseError(fileErrorFromErrno(outcome.error));
 }
+
+void writeLine() { raiseIfFailed(writePostScriptLine(stringView(slotString(StringOperand())))); }
 
 void closeJournal() {
   NumericOperand();
-  if (!postScriptJournalling()) RaiseError(kNotJournalling);
-  closePostScriptJournal();
+  raiseIfFailed(closePostScriptJournal());
 }
 
 constexpr BuiltinEntry kPostScriptBuiltins[] = {
@@ -51,8 +58,8 @@ constexpr BuiltinEntry kPostScriptBuiltins[] = {
         "S file name, N unused, N unused, N unused, N unused, out N",
         "opens the PostScript journal file; stores 1", "9211"},
     {435, "close PostScript journal", closeJournal,
-        "N unused", "writes the journal's trailer and closes it", "9212"},
-    {436, "write PostScript line", writeLine, "S line", "appends a line to the PostScript journal", "9212"},
+        "N unused", "writes the journal's trailer and closes it", "9212, 9006, 9002"},
+    {436, "write PostScript line", writeLine, "S line", "appends a line to the PostScript journal", "9212, 9006, 9002"},
 };
 
 }  // namespace
@@ -61,31 +68,35 @@ constexpr BuiltinEntry kPostScriptBuiltins[] = {
 // programs the run-time starts. A printer takes no journal: a print job would print the
 // PostScript as text.
 bool openPostScriptJournal(const std::string& name) {
-  journal().reset();
+  journal() = Journal{};
   const HostName file = translateName(name, NameRules{.resolveCase = false, .devices = true});
   FdResult opened = openHostName(file, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (!opened.fd.valid()) return false;
-  journal().reset(fdopen(opened.fd.get(), "w"));
-  if (journal()) opened.fd.release();
-  return journal() != nullptr;
-}
-
-bool postScriptJournalling() { return journal() != nullptr; }
-
-bool writePostScriptLine(std::string_view line) {
-  if (!journal()) return false;
-  line = line.substr(0, line.find('\0'));
-  std::fwrite(line.data(), 1, line.size(), journal().get());
-  std::fputc('\n', journal().get());
+  journal() = Journal{std::move(opened.fd), name};
   return true;
 }
 
-void closePostScriptJournal() {
-  if (!journal()) return;
-  std::fputs("showpage\n", journal().get());
-  std::fputs("grestore                   % restore graphics state\n", journal().get());
-  std::fputs("% --- End Korvel BASIC PostScript Output --- \n", journal().get());
-  journal().reset();
+bool postScriptJournalling() { return journal().fd.valid(); }
+
+const std::string& postScriptJournalName() { return journal().name; }
+
+JournalOutcome writePostScriptLine(std::string_view line) {
+  if (!postScriptJournalling()) return {false, 0};
+  std::string text(line.substr(0, line.find('\0')));
+  text += '\n';
+  return {true, writeAll(journal().fd.get(), text.data(), text.size())};
+}
+
+JournalOutcome closePostScriptJournal() {
+  if (!postScriptJournalling()) return {false, 0};
+  static constexpr std::string_view kTrailer =
+      "showpage\n"
+      "grestore                   % restore graphics state\n"
+      "% --- End Korvel BASIC PostScript Output --- \n";
+  const int written = writeAll(journal().fd.get(), kTrailer.data(), kTrailer.size());
+  const int closed = closeWritten(std::move(journal().fd));
+  journal() = Journal{};
+  return {true, written != 0 ? written : closed};
 }
 
 void registerPostScriptBuiltins() { registerBuiltins(kPostScriptBuiltins, BuiltinGroup::graphics); }

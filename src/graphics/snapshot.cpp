@@ -1,29 +1,47 @@
 #include "graphics/snapshot.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <cstring>
 
 #include "graphics/output_window.h"
+#include "platform/process_exit.h"
 #include "toolkit/surface_png.h"
 #include "toolkit/toolkit_object.h"
 
 namespace korvel {
 
-int writeWindowSnapshots(const std::string& directory) {
-  int written = 0;
+namespace {
+bool isDirectory(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+}  // namespace
+
+SnapshotsWritten writeWindowSnapshots(const std::string& directory) {
+  SnapshotsWritten result;
   for (int32_t i = 0; i < kWindowTableSize; ++i) {
     const WindowRecord& record = windowRecord(i);
     if (record.slot != SlotState::kInUse || !record.everShown) continue;
     Drawable* drawable = drawableOf(record.toolkitWindow);
     if (drawable == nullptr) continue;
     std::string path = directory + "/window-" + std::to_string(i) + ".png";
-    if (writeSurfacePng(drawable->surface(), path)) ++written;
+    if (int error = writeSurfacePng(drawable->surface(), path); error != 0) {
+      result.failures.push_back({std::move(path), error});
+    } else {
+      ++result.written;
+    }
   }
-  return written;
+  return result;
 }
 
 void writeEndSnapshots() {
   const char* directory = std::getenv(kSnapshotDirVariable);
-  if (directory != nullptr && *directory != '\0') writeWindowSnapshots(directory);
+  if (directory == nullptr || !isDirectory(directory)) return;
+  for (const SnapshotFailure& failure : writeWindowSnapshots(directory).failures) {
+    reportLostOutput("window snapshot " + failure.path + ": " + std::strerror(failure.error));
+  }
 }
 
 }  // namespace korvel

@@ -4,17 +4,29 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace korvel {
 
 inline constexpr const char* kSnapshotDirVariable = "KORVEL_SNAPSHOT_DIR";
 
-// Writes the snapshots into `directory`; returns how many were written. A window whose file
-// cannot be written is left out.
-int writeWindowSnapshots(const std::string& directory);
+struct SnapshotFailure {
+  std::string path;
+  int error;  // errno value
+};
 
-// The snapshots that KORVEL_SNAPSHOT_DIR asks for; nothing when it is unset or empty. Installed
-// as the process's final output, written once at every end while the windows are still whole.
+struct SnapshotsWritten {
+  int written = 0;
+  std::vector<SnapshotFailure> failures;
+};
+
+// Writes the snapshots into `directory`; a window whose file cannot be written is left out and
+// named among the failures.
+SnapshotsWritten writeWindowSnapshots(const std::string& directory);
+
+// The snapshots that KORVEL_SNAPSHOT_DIR asks for; nothing when it is unset, empty or names no
+// directory. Installed as the process's final output, written once at every end while the windows
+// are still whole; a snapshot that cannot be written is lost output of the process.
 void writeEndSnapshots();
 
 }  // namespace korvel

@@ -3,9 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
+
+#include "platform/file_output.h"
+#include "platform/unique_fd.h"
 
 namespace korvel {
 
@@ -13,18 +19,28 @@ namespace {
 // Absolute, so that a later change of directory by the program keeps logging to the same file.
 std::string logPath;
 bool logging = false;
+bool lossReported = false;
+
+// Diagnostics are no business of the program, so a log that cannot be written raises nothing; but
+// the developer who asked for it learns, once, that lines are missing from it. Later lines are
+// still tried: the disk may have room again.
+void reportLostLine(int error) {
+  if (lossReported) return;
+  lossReported = true;
+  std::fprintf(stderr, "debug log %s: %s; its lines are lost\n", logPath.c_str(), std::strerror(error));
+}
 }  // namespace
 
 void debugLogInit() {
   logging = false;
+  lossReported = false;
   if (access("debug", F_OK) != 0) return;
   char* cwd = getcwd(nullptr, 0);
   if (!cwd) return;
   logPath = std::string(cwd) + "/debug";
   free(cwd);
-  int fd = open(logPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return;
-  close(fd);
+  UniqueFd fd(open(logPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+  if (!fd.valid()) return reportLostLine(errno);
   logging = true;
 }
 
@@ -51,14 +67,11 @@ void DebugLog(const char* format, ...) {
   }
   va_end(args);
   line += '\n';
-  int fd = open(logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return;
-  for (size_t done = 0; done < line.size();) {
-    ssize_t w = write(fd, line.data() + done, line.size() - done);
-    if (w <= 0) break;
-    done += static_cast<size_t>(w);
-  }
-  close(fd);
+  UniqueFd fd(open(logPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  if (!fd.valid()) return reportLostLine(errno);
+  const int written = writeAll(fd.get(), line.data(), line.size());
+  const int closed = closeWritten(std::move(fd));
+  if (written != 0 || closed != 0) reportLostLine(written != 0 ? written : closed);
 }
 
 }  // namespace korvel

@@ -1,7 +1,7 @@
 // The debug log: the file named "debug" in the current directory at process start. When it exists
 // it is truncated once and every line is appended to it; when it does not, logging is off for the
 // whole run. The file is opened and closed for every line so that nothing is lost if the process
-// dies.
+// dies. A log that exists but cannot be opened or written says so once on standard error.
 #pragma once
 
 namespace korvel {

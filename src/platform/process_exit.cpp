@@ -12,6 +12,7 @@ namespace {
 ExitHook finalOutputHook = nullptr;
 ExitHook exitHook = nullptr;
 std::vector<ExitHook> exitCleanups;
+bool outputLost = false;
 
 // A failure inside a hook ends the process through exitProcess again: a hook that has run, or
 // is running, is not run a second time.
@@ -31,7 +32,12 @@ void exitProcess(int code) {
   for (ExitHook cleanup : std::exchange(exitCleanups, {})) cleanup();
   runOnce(exitHook);
   std::fflush(nullptr);
-  std::_Exit(code);
+  std::_Exit(code == 0 && outputLost ? kLostOutputExitCode : code);
+}
+
+void reportLostOutput(const std::string& what) {
+  std::fprintf(stderr, "%s\n", what.c_str());
+  outputLost = true;
 }
 
 void setFinalOutputHook(ExitHook hook) { finalOutputHook = hook; }

@@ -4,12 +4,18 @@
 // while its windows are still whole, then the toolkit tears its windows down.
 #pragma once
 
+#include <string>
+
 namespace korvel {
 
 // The exit code of every fatal error. Not 0, which would report the failure as success, nor 1
 // (the built-in check and a failed start) or 44 (after a command), nor a code a shell gives a
 // signal: 70, the conventional code of an internal software error.
 inline constexpr int kFatalErrorExitCode = 70;
+
+// The exit code of an end that would have been 0 but lost some of the program's output on the way:
+// a file written at the end that could not be written (EX_IOERR of sysexits.h).
+inline constexpr int kLostOutputExitCode = 74;
 
 using ExitHook = void (*)();
 
@@ -22,6 +28,11 @@ void setFinalOutputHook(ExitHook hook);
 // Runs the final output now unless it has run: for the program's own end, which closes its
 // windows before the process ends. The end itself then does not run it again.
 void writeFinalOutput();
+
+// Output that failed where no error can reach the program any more (the end's snapshots, a journal
+// closed by the end): writes `what` as one line on standard error, and an exit code of 0 then
+// becomes kLostOutputExitCode, so that the failure does not end as a success.
+void reportLostOutput(const std::string& what);
 
 // Runs after the final output, once, before the process ends: the toolkit's teardown; nullptr for
 // none.

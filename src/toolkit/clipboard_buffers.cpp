@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMimeData>
 #include <algorithm>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolkit/clipboard_host.h"
 #include "toolkit/control_host.h"
 #include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
@@ -42,7 +44,29 @@ QClipboard* systemClipboard() {
   return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
 }
 
+bool refusesPuts = false;
+
+// What the clipboard holds after a put, the seam's refusal applied.
+const QMimeData* heldAfterPut(QClipboard* clipboard) {
+  if (refusesPuts) clipboard->clear();
+  return clipboard->mimeData();
+}
+
 }  // namespace
+
+bool clipboardHoldsText(const QString& text) {
+  QClipboard* clipboard = systemClipboard();
+  const QMimeData* data = clipboard ? heldAfterPut(clipboard) : nullptr;
+  return data && data->hasText() && data->text() == text;
+}
+
+bool clipboardHoldsImage(const QImage& image) {
+  QClipboard* clipboard = systemClipboard();
+  const QMimeData* data = clipboard ? heldAfterPut(clipboard) : nullptr;
+  return data && data->hasImage() && qvariant_cast<QImage>(data->imageData()) == image;
+}
+
+void setClipboardRefusesPutsForTests(bool refuses) { refusesPuts = refuses; }
 
 char* xp_clip_alloc_text_block(size_t bytes) {
   char* block = bytes <= kClipboardBlockLimit ? static_cast<char*>(std::calloc(std::max<size_t>(bytes, 1), 1)) : nullptr;
@@ -66,7 +90,12 @@ bool xp_clip_put_text_block(const char* block) {
     reportToolkitError("xp_clip_put_text_block", "clip", ToolkitErrorCode::errorFromSystem);
     return false;
   }
-  clipboard->setText(toQt(std::string(block, strnlen(block, held->size))));
+  const QString text = toQt(std::string(block, strnlen(block, held->size)));
+  clipboard->setText(text);
+  if (!clipboardHoldsText(text)) {
+    reportToolkitError("xp_clip_put_text_block", "clip", ToolkitErrorCode::errorFromSystem);
+    return false;
+  }
   return true;
 }
 

@@ -16,7 +16,8 @@ inline constexpr size_t kClipboardBlockLimit = size_t{1} << 30;
 // 0x20000006, when it cannot be had.
 char* xp_clip_alloc_text_block(size_t bytes);
 // Puts the block's text (up to its first zero byte) on the clipboard as plain text. A block the
-// toolkit did not give is error 0x20000005, and false.
+// toolkit did not give is error 0x20000005, and false; a clipboard that does not hold the text
+// once it was put there (the window system refused it) is error 0x2000000A, and false.
 bool xp_clip_put_text_block(const char* block);
 // Frees every block given out, after the clipboard is closed.
 void xp_clip_release_blocks();
@@ -30,5 +31,9 @@ bool xp_clip_is_available();
 // The clipboard's plain text exactly as it is there (line ends untouched); none when it holds no
 // text.
 std::optional<std::string> xp_clip_get_text();
+
+// Test seam: while set, the clipboard lets go of everything put on it at once, as a window system
+// that refuses the application's ownership does.
+void setClipboardRefusesPutsForTests(bool refuses);
 
 }  // namespace korvel

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "toolkit/clipboard_buffers.h"
+#include "toolkit/clipboard_host.h"
 #include "toolkit/toolkit_errors.h"
 
 namespace korvel {
@@ -201,24 +202,28 @@ ClipboardPictureKind blockOfImage(const QImage& image, std::vector<uint8_t>& blo
 
 }  // namespace
 
-bool xp_clip_put_picture(std::span<const uint8_t> block) {
+ClipboardPutKind xp_clip_put_picture(std::span<const uint8_t> block) {
   QClipboard* board = clipboard();
   if (!board) {
     reportToolkitError("xp_clip_put_picture", "clip", ToolkitErrorCode::errorFromSystem);
-    return false;
+    return ClipboardPutKind::notTaken;
   }
   const std::optional<BlockShape> shape = blockShapeOf(block);
   if (!shape) {
     reportToolkitError("xp_clip_put_picture", "clip", ToolkitErrorCode::invalidParameter);
-    return false;
+    return ClipboardPutKind::invalid;
   }
   const QImage image = imageOfBlock(block, *shape);
   if (image.isNull()) {
     reportToolkitError("xp_clip_put_picture", "clip", ToolkitErrorCode::insufficientMemory);
-    return false;
+    return ClipboardPutKind::noMemory;
   }
   board->setImage(image);
-  return true;
+  if (!clipboardHoldsImage(image)) {
+    reportToolkitError("xp_clip_put_picture", "clip", ToolkitErrorCode::errorFromSystem);
+    return ClipboardPutKind::notTaken;
+  }
+  return ClipboardPutKind::put;
 }
 
 ClipboardPictureKind xp_clip_get_picture(std::vector<uint8_t>& block) {

@@ -16,12 +16,16 @@ namespace korvel {
 // larger picture.
 inline constexpr size_t kClipboardPictureLimit = size_t{256} << 20;
 
+enum class ClipboardPutKind { put, invalid, noMemory, notTaken };
+
 // Puts the block's picture on the clipboard in place of what it held. The block must be
 // uncompressed, of one plane and 1, 4, 8, 16 (5-5-5), 24 or 32 bits per pixel, with a width and
 // a height, and hold its colour table and rows (colours used, or all its depth can index when that
-// is 0); anything else is error 0x20000007. Error 0x20000006 when the image cannot be had, and
-// 0x2000000A without a clipboard. False after an error, the clipboard unchanged.
-bool xp_clip_put_picture(std::span<const uint8_t> block);
+// is 0); anything else is error 0x20000007 (invalid). Error 0x20000006 when the image cannot be
+// had (noMemory), and 0x2000000A without a clipboard or when the clipboard does not hold the
+// picture once it was put there (notTaken: the window system refused it). After an error the
+// clipboard is unchanged, or, when it was not taken, holds whatever the system left.
+ClipboardPutKind xp_clip_put_picture(std::span<const uint8_t> block);
 
 enum class ClipboardPictureKind { none, picture, tooLarge };
 

@@ -7,7 +7,8 @@
 
 namespace korvel {
 
-// False when the file cannot be written.
-bool writeSurfacePng(const Surface& surface, const std::string& path);
+// 0 when the file was written whole, else the errno value of what failed (ENOMEM when the picture
+// could not be encoded).
+int writeSurfacePng(const Surface& surface, const std::string& path);
 
 }  // namespace korvel

@@ -54,10 +54,10 @@ inline uint64_t arrayBlockSize(uint32_t dims, uint64_t count) {
 // array operand pays for it, so it is a few compares on the header's first line.
 inline bool isArrayOf(VmAddr a, ElementKind kind) {
   uint32_t offset = a - kArenaStart;
-  if (offset > kArenaSize - sizeof(ArrayValue) || (a & 3) != 0) return false;
+  if (offset > arenaSize() - sizeof(ArrayValue) || (a & 3) != 0) return false;
   const ArrayValue* v = vmPtr<ArrayValue>(a);
   if (v->kind != kind || v->dims < 1 || v->dims > kMaxArrayDims) return false;
-  return arrayBlockSize(v->dims, v->storageCount) <= kArenaSize - offset;
+  return arrayBlockSize(v->dims, v->storageCount) <= arenaSize() - offset;
 }
 
 // The same for an array of either kind.

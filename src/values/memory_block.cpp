@@ -65,7 +65,7 @@ void heapInit() {
   arenaInit();
   heap.top = kStaticArea + kStaticAreaSize;
   heap.highWater = heap.top;
-  heap.end = kArenaStart + kArenaSize;
+  heap.end = kArenaStart + arenaSize();
   heap.ready = true;
 }
 
@@ -220,7 +220,7 @@ void freeChunk(VmAddr c) {
 // The chunk size that holds a request, or 0 when none can.
 uint32_t chunkFor(uint32_t request) {
   uint64_t size = (uint64_t{request} + kBlockHeaderSize + 7) & ~uint64_t{7};
-  if (size > kArenaSize) return 0;
+  if (size > arenaSize()) return 0;
   return size < kMinChunk ? kMinChunk : static_cast<uint32_t>(size);
 }
 

@@ -51,8 +51,8 @@ inline StringValue* stringAt(VmAddr addr) {
 // pays for it.
 inline bool isStringValueAt(VmAddr a) {
   uint32_t offset = a - kArenaStart;
-  if (offset > kArenaSize - sizeof(StringValue) || (a & 3) != 0) return false;
-  return stringAt(a)->length <= kArenaSize - sizeof(StringValue) - offset;
+  if (offset > arenaSize() - sizeof(StringValue) || (a & 3) != 0) return false;
+  return stringAt(a)->length <= arenaSize() - sizeof(StringValue) - offset;
 }
 
 // True when the slot holds the empty string (0) or a value that passes isStringValueAt.
@@ -105,7 +105,7 @@ inline bool canWriteInPlace(const StringSlot* slot, const StringValue* v, uint32
   const VmAddr a = slot->value;
   const uint32_t offset = a - kArenaStart;
   return v->refCount == 1 && a != 0 && !isPermanentAddress(a) && offset >= kStaticAreaSize &&
-         BlockSize(v) >= uint64_t{n} + 8 && n <= kArenaSize - 8 - offset;
+         BlockSize(v) >= uint64_t{n} + 8 && n <= arenaSize() - 8 - offset;
 }
 
 // True when v, a value that passes isStringValueAt, is the empty string, lies with all its bytes

@@ -16,6 +16,8 @@
 #include "builtins/files_registry.h"
 #include "builtins/files_status.h"
 #include "builtins/scratch_dir.h"
+#include "platform/file_output.h"
+#include "platform/process_exit.h"
 #include "platform/pseudo_terminal.h"
 
 namespace korvel {
@@ -32,6 +34,7 @@ TEST(FileStatusFromErrno, MapsEachErrorGroup) {
       {EPERM, 1},  {EACCES, 1},       {EISDIR, 1}, {EROFS, 1},  {ENOENT, 3},
       {ENODEV, 3}, {ENOTDIR, 3},      {EEXIST, 4}, {ENOSPC, 6}, {EIO, 2},
       {EBADF, 2},  {ENAMETOOLONG, 2}, {EINVAL, 2}, {EMFILE, 2}, {EFBIG, 2},
+      {EDQUOT, 6},  // a quota used up is a full disk to the program
   };
   for (const Case& c : cases) EXPECT_EQ(fileStatusFromErrno(c.error), c.status) << c.error;
 }
@@ -325,6 +328,22 @@ TEST(ProgramFileRegistry, ClosesOnlyItsOwnDescriptors) {
   EXPECT_EQ(fcntl(b.handle, F_GETFD), -1);
   EXPECT_NE(fcntl(other, F_GETFD), -1);
   close(other);
+}
+
+// The close built-in has no result: a close that fails late, as a network file system's does when
+// the disk filled, is told on standard error with the file's name, and the end exits with 74.
+TEST(ProgramFileRegistry, AFailedCloseIsReportedAsLostOutput) {
+  EXPECT_EXIT(
+      {
+        ScratchDir dir;
+        OpenResult f = openProgramFile(0, dir / "late", 0, 0);
+        setDiskFaultsForTests({-1, EIO});
+        closeProgramFile(f.handle);
+        setDiskFaultsForTests({});
+        exitProcess(0);
+      },
+      ::testing::ExitedWithCode(kLostOutputExitCode),
+      "^closing /[^ ]*/late failed: Input/output error; what was written to it may be lost\n$");
 }
 
 }  // namespace

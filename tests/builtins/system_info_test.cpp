@@ -88,9 +88,11 @@ TEST(FreeMemoryFigure, AddsAndSaturates) {
 }
 
 TEST(CheckedByteAddress, AcceptsOnlyArenaBytes) {
+  arenaInit();
+  const uint32_t size = arenaSize();
   EXPECT_EQ(checkedByteAddress(static_cast<int32_t>(kArenaStart)), kArenaStart);
-  EXPECT_EQ(checkedByteAddress(static_cast<int32_t>(kArenaStart + kArenaSize - 1)), kArenaStart + kArenaSize - 1);
-  for (int64_t outside : {int64_t{0}, int64_t{kArenaStart} - 1, int64_t{kArenaStart} + kArenaSize, int64_t{-1}}) {
+  EXPECT_EQ(checkedByteAddress(static_cast<int32_t>(kArenaStart + size - 1)), kArenaStart + size - 1);
+  for (int64_t outside : {int64_t{0}, int64_t{kArenaStart} - 1, int64_t{kArenaStart} + size, int64_t{-1}}) {
     try {
       checkedByteAddress(static_cast<int32_t>(static_cast<uint32_t>(outside)));
       ADD_FAILURE() << "address " << outside << " accepted";

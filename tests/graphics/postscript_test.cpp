@@ -9,6 +9,8 @@ namespace {
 
 using testing::ScratchDir;
 
+bool written(const JournalOutcome& outcome) { return outcome.open && outcome.error == 0; }
+
 const char kTrailer[] =
     "showpage\n"
     "grestore                   % restore graphics state\n"
@@ -19,16 +21,16 @@ TEST(PostScriptJournal, LinesThenTrailer) {
   dir.write("out.ps", "old content that must go");
   ASSERT_TRUE(openPostScriptJournal(dir / "out.ps"));
   EXPECT_TRUE(postScriptJournalling());
-  EXPECT_TRUE(writePostScriptLine("newpath"));
-  EXPECT_TRUE(writePostScriptLine(""));
-  EXPECT_TRUE(writePostScriptLine(std::string_view("stroke\0hidden", 13)));
-  closePostScriptJournal();
+  EXPECT_TRUE(written(writePostScriptLine("newpath")));
+  EXPECT_TRUE(written(writePostScriptLine("")));
+  EXPECT_TRUE(written(writePostScriptLine(std::string_view("stroke\0hidden", 13))));
+  EXPECT_TRUE(written(closePostScriptJournal()));
   EXPECT_FALSE(postScriptJournalling());
   EXPECT_EQ(dir.read("out.ps"), std::string("newpath\n\nstroke\n") + kTrailer);
 
   // Closed: later writes are refused and a second close adds nothing.
-  EXPECT_FALSE(writePostScriptLine("moveto"));
-  closePostScriptJournal();
+  EXPECT_FALSE(writePostScriptLine("moveto").open);
+  EXPECT_FALSE(closePostScriptJournal().open);
   EXPECT_EQ(dir.read("out.ps"), std::string("newpath\n\nstroke\n") + kTrailer);
 }
 
@@ -48,7 +50,7 @@ TEST(PostScriptJournal, AFailedOpenLeavesNoJournal) {
   ASSERT_TRUE(openPostScriptJournal(dir / "first.ps"));
   EXPECT_FALSE(openPostScriptJournal(dir / "missing/dir.ps"));
   EXPECT_FALSE(postScriptJournalling());
-  EXPECT_FALSE(writePostScriptLine("lost"));
+  EXPECT_FALSE(writePostScriptLine("lost").open);
   closePostScriptJournal();
   EXPECT_EQ(dir.read("first.ps"), "");
 }
@@ -63,7 +65,7 @@ TEST(PostScriptJournal, NamesAsTheOriginalWritesThem) {
   closePostScriptJournal();
   EXPECT_EQ(dir.read("sub/out.ps"), std::string("newpath\n") + kTrailer);
   ASSERT_TRUE(openPostScriptJournal(dir.path() + "\\NUL.PS"));
-  EXPECT_TRUE(writePostScriptLine("lost"));
+  EXPECT_TRUE(written(writePostScriptLine("lost")));
   closePostScriptJournal();
   EXPECT_FALSE(dir.exists("NUL.PS"));
   EXPECT_FALSE(openPostScriptJournal("PRN"));

@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,22 @@
 namespace korvel::test {
 
 namespace fs = std::filesystem;
+
+// The sanitizers' shadow memory takes terabytes of address space, so their build cannot run a
+// program under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitized = true;
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+#else
+inline constexpr bool kAddressSanitized = false;
+#endif
+
+inline constexpr uint64_t kMiB = uint64_t{1} << 20;
 
 inline std::vector<std::string> readLines(const fs::path& file) {
   std::vector<std::string> lines;
@@ -33,12 +51,18 @@ struct ChildResult {
 
 // Runs argv in dir with stdout and stderr in NAME.stdout and NAME.stderr there and standard input
 // from NAME.stdin there (from /dev/null when there is none, so that no run reads the terminal),
-// without a display and with `env` added, killing it after `seconds`.
+// without a display and with `env` added, killing it after `seconds`. An `addressSpaceLimit` other
+// than 0 is the child's RLIMIT_AS in bytes, as `ulimit -v` sets it.
 inline ChildResult runChild(const std::vector<std::string>& argv, const fs::path& dir, const std::string& name,
-                            int seconds, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                            int seconds, const std::vector<std::pair<std::string, std::string>>& env = {},
+                            uint64_t addressSpaceLimit = 0) {
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (addressSpaceLimit != 0) {
+      const rlimit limit{addressSpaceLimit, addressSpaceLimit};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(125);
+    }
     int in = open((name + ".stdin").c_str(), O_RDONLY);
     if (in < 0) in = open("/dev/null", O_RDONLY);
     dup2(in, 0);

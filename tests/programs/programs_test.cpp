@@ -26,6 +26,8 @@
 // reached the host untranslated.
 // Each program runs with XDG_RUNTIME_DIR set to its fresh directory, so that the named pipes of
 // programs (sockets in the runtime directory) meet neither the user's nor another case's.
+// Every case runs twice: as it is, and under an address-space limit of 300 MiB (ulimit -v), where
+// the run-time must start with a smaller arena and the program behave the same.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -226,8 +228,9 @@ void checkStderr(const std::vector<std::string>& actual, const Expectations& e) 
   }
 }
 
-TEST_P(ProgramTest, Runs) {
-  const fs::path source = GetParam();
+// Runs the program of `source` and checks what its comment lines expect; `addressSpaceLimit` as
+// runChild takes it.
+void runProgramCase(const fs::path& source, uint64_t addressSpaceLimit) {
   ASSERT_FALSE(buildDir().empty()) << "KORVEL_BUILD_DIR is not set";
   const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
   const std::string korvel = (buildDir() / "src/korvel").string();
@@ -264,7 +267,7 @@ TEST_P(ProgramTest, Runs) {
   }
   // Each case has a runtime directory of its own, so that pipes of different cases never meet.
   env.emplace_back("XDG_RUNTIME_DIR", dir.path().string());
-  ChildResult ran = runChild(argv, dir.path(), "run", 20, env);
+  ChildResult ran = runChild(argv, dir.path(), "run", 20, env, addressSpaceLimit);
   ASSERT_FALSE(ran.timedOut) << "the program did not end within 20 seconds";
   EXPECT_EQ(ran.status, e.exit);
   checkStderr(readLines(dir.path() / "run.stderr"), e);
@@ -284,6 +287,13 @@ TEST_P(ProgramTest, Runs) {
       EXPECT_EQ(lines[port]->received(line.sent->size()), *line.sent) << "sent on COM" << port;
     }
   }
+}
+
+TEST_P(ProgramTest, Runs) { runProgramCase(GetParam(), 0); }
+
+TEST_P(ProgramTest, RunsWithin300MiBOfAddressSpace) {
+  if (kAddressSanitized) GTEST_SKIP() << "the sanitizers' shadow memory cannot live under an address-space limit";
+  runProgramCase(GetParam(), 300 * kMiB);
 }
 
 std::string caseName(const testing::TestParamInfo<fs::path>& info) {

@@ -1,14 +1,16 @@
 // KORVEL_SNAPSHOT_DIR at the end of a real bound program: the default window stays hidden in a
-// program that draws nothing, so it leaves no snapshot, and a directory that cannot be written
+// program that draws nothing, so it leaves no snapshot, and a directory that does not exist
 // does not disturb the program's end. A program that wrote text leaves its window's snapshot
-// however it ends, a fatal error included.
+// however it ends, a fatal error included, and says so when the snapshot cannot be written.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -77,19 +79,24 @@ const EndCase kEndings[] = {
 
 class SnapshotAtEveryEnd : public testing::TestWithParam<EndCase> {};
 
-TEST_P(SnapshotAtEveryEnd, ShowsTheWrittenText) {
-  const EndCase& c = GetParam();
+// Binds a program that writes text in the default window and then ends as `c` says.
+void bindEndingProgram(const EndCase& c, const fs::path& dir) {
   ASSERT_FALSE(buildDir().empty()) << "KORVEL_BUILD_DIR is not set";
-  TempDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  std::ofstream(dir.path() / "program.kbs") << ".block main\n.entry start\n    .num x\n    .finish unit\n"
-                                            << "    Builtin 44, #1, #1, \"WWWW\"\n"
-                                            << c.ending;
+  std::ofstream(dir / "program.kbs") << ".block main\n.entry start\n    .num x\n    .finish unit\n"
+                                     << "    Builtin 44, #1, #1, \"WWWW\"\n"
+                                     << c.ending;
   const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
   const std::string korvel = (buildDir() / "src/korvel").string();
+  ASSERT_EQ(runChild({kbc, "asm", "program.kbs", "-o", "image.kbi"}, dir, "asm", 60).status, 0);
+  ASSERT_EQ(runChild({kbc, "bind", "image.kbi", "-o", "program", "--runtime", korvel}, dir, "bind", 60).status, 0);
+}
+
+TEST_P(SnapshotAtEveryEnd, ShowsTheWrittenText) {
+  const EndCase& c = GetParam();
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  ASSERT_NO_FATAL_FAILURE(bindEndingProgram(c, dir.path()));
   const std::string program = (dir.path() / "program").string();
-  ASSERT_EQ(runChild({kbc, "asm", "program.kbs", "-o", "image.kbi"}, dir.path(), "asm", 60).status, 0);
-  ASSERT_EQ(runChild({kbc, "bind", "image.kbi", "-o", program, "--runtime", korvel}, dir.path(), "bind", 60).status, 0);
   const fs::path snapshots = dir.path() / "snapshots";
   fs::create_directory(snapshots);
   ChildResult ran = runChild({program}, dir.path(), "run", 20, {{"KORVEL_SNAPSHOT_DIR", snapshots.string()}});
@@ -102,6 +109,26 @@ TEST_P(SnapshotAtEveryEnd, ShowsTheWrittenText) {
     for (int x = 0; x < snapshot.width(); x++) ink += (snapshot.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
   }
   EXPECT_GT(ink, 0) << "the text is in the snapshot";
+}
+
+// A snapshot that cannot be written is output lost where no error reaches the program: standard
+// error names the file and why, and an end that would have been 0 exits with 74 (a fatal error
+// keeps its own code).
+TEST_P(SnapshotAtEveryEnd, ThatCannotBeWrittenIsReported) {
+  const EndCase& c = GetParam();
+  TempDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  ASSERT_NO_FATAL_FAILURE(bindEndingProgram(c, dir.path()));
+  const fs::path snapshots = dir.path() / "snapshots";
+  fs::create_directory(snapshots);
+  fs::create_symlink("/dev/full", snapshots / "window-0.png");
+  ChildResult ran =
+      runChild({(dir.path() / "program").string()}, dir.path(), "run", 20, {{"KORVEL_SNAPSHOT_DIR", snapshots.string()}});
+  ASSERT_FALSE(ran.timedOut);
+  EXPECT_EQ(ran.status, c.exitCode == 0 ? 74 : c.exitCode);
+  const std::vector<std::string> errors = readLines(dir.path() / "run.stderr");
+  const std::string told = "window snapshot " + (snapshots / "window-0.png").string() + ": No space left on device";
+  EXPECT_NE(std::find(errors.begin(), errors.end(), told), errors.end()) << "standard error: " << errors.size() << " lines";
 }
 
 std::string caseName(const testing::TestParamInfo<EndCase>& info) {

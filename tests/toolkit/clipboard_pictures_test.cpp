@@ -56,24 +56,24 @@ TEST(ClipboardPictures, BlocksOfTheDepthsAnImageKeepComeBackAsTheyWent) {
       {"32 bits", block(2, 32, {}, {{1, 2, 3, 0, 9, 8, 7, 0}})},
   };
   for (const Case& c : cases) {
-    ASSERT_TRUE(xp_clip_put_picture(c.picture)) << c.name;
+    ASSERT_EQ(xp_clip_put_picture(c.picture), ClipboardPutKind::put) << c.name;
     EXPECT_EQ(pictureOnClipboard(), c.picture) << c.name;
   }
 }
 
 TEST(ClipboardPictures, FourBitBlocksBecomeEightBitOnesAndTopDownOnesBottomUp) {
   const std::vector<uint32_t> table{0x000000, 0x0000FF, 0x00FF00};
-  ASSERT_TRUE(xp_clip_put_picture(block(3, 4, table, {{0x12, 0x00, 0, 0}, {0x21, 0x10, 0, 0}})));
+  ASSERT_EQ(xp_clip_put_picture(block(3, 4, table, {{0x12, 0x00, 0, 0}, {0x21, 0x10, 0, 0}})), ClipboardPutKind::put);
   EXPECT_EQ(pictureOnClipboard(), block(3, 8, table, {{1, 2, 0, 0}, {2, 1, 1, 0}}));
   const Bytes bottom{1, 2, 3, 0}, top{4, 5, 6, 0};
-  ASSERT_TRUE(xp_clip_put_picture(block(1, 24, {}, {top, bottom}, true)));
+  ASSERT_EQ(xp_clip_put_picture(block(1, 24, {}, {top, bottom}, true)), ClipboardPutKind::put);
   EXPECT_EQ(pictureOnClipboard(), block(1, 24, {}, {bottom, top}));
 }
 
 TEST(ClipboardPictures, ColoursUsedZeroMeansTheWholeTableOfTheDepth) {
   Bytes b = block(1, 1, {0x112233, 0x445566}, {{0x80, 0, 0, 0}});
   putWord(b, 32, 0);
-  ASSERT_TRUE(xp_clip_put_picture(b));
+  ASSERT_EQ(xp_clip_put_picture(b), ClipboardPutKind::put);
   EXPECT_EQ(pictureOnClipboard(), block(1, 1, {0x112233, 0x445566}, {{0x80, 0, 0, 0}}));
 }
 
@@ -134,7 +134,7 @@ TEST(ClipboardPictures, BlocksThatDescribeNoPictureAreRefusedAndTheClipboardKept
   QGuiApplication::clipboard()->setText("kept");
   for (const Case& c : cases) {
     ErrorCapture errors;
-    EXPECT_FALSE(xp_clip_put_picture(c.picture)) << c.name;
+    EXPECT_EQ(xp_clip_put_picture(c.picture), ClipboardPutKind::invalid) << c.name;
     EXPECT_EQ(errors.codes(), std::vector<uint32_t>{0x20000007}) << c.name;
     EXPECT_EQ(xp_clip_get_text(), "kept") << c.name;
   }

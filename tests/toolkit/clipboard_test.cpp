@@ -155,6 +155,28 @@ TEST_F(Clipboard, APictureStringThatIsNoImageRaisesAndLeavesTheClipboard) {
   }
 }
 
+// A put is read back: a clipboard that did not keep what was put (a window system that refused the
+// application's ownership) is an error the program sees, not data lost silently.
+TEST_F(Clipboard, APutTheClipboardDidNotKeepRaises) {
+  struct Case {
+    const char* type;
+    Bytes data;
+    ErrorCode code;
+  } cases[] = {
+      {"text", Bytes{'a', 'b', 'c'}, -11215},  // "Error putting text onto clipboard."
+      {"pict", keptBox(BoxFormat{24, 0}), -11214},  // "Error opening clipboard for writing."
+  };
+  for (const Case& c : cases) {
+    Var data;
+    putBytes(data, c.data);
+    setClipboardRefusesPutsForTests(true);
+    EXPECT_EQ(raisedBy([&] { clipboardOperation("put", c.type, data.slot()); }), c.code) << c.type;
+    setClipboardRefusesPutsForTests(false);
+    EXPECT_EQ(clipboardBlockCount(), 0u) << "blocks released after a failed put";
+    EXPECT_EQ(raisedBy([&] { clipboardOperation("put", c.type, data.slot()); }), 0) << c.type << " put once the clipboard keeps it";
+  }
+}
+
 TEST(ClipboardBlock, TheImageStringTakesItsTableSizeFromTheHeader) {
   auto blockOf = [](uint16_t bits, uint32_t coloursUsed, size_t size) {
     Bytes b(size, 0);

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -270,13 +271,17 @@ TEST(WindowSnapshots, WriteEachShownWindowsSurface) {
   xp_dwin_clear(record.toolkitWindow, kWhite);
   fillRect(record.toolkitWindow, Rect{2, 3, 4, 5}, kRed);
   ScratchDir dir;
-  EXPECT_EQ(writeWindowSnapshots(dir.path().string()), 1);
+  EXPECT_EQ(writeWindowSnapshots(dir.path().string()).written, 1);
   QImage image(QString::fromStdString((dir.path() / "window-0.png").string()));
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.width(), record.clientWidth);
   EXPECT_EQ(image.pixel(3, 4) & 0xFFFFFF, kRed);
   EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, kWhite);
-  EXPECT_EQ(writeWindowSnapshots((dir.path() / "missing").string()), 0);
+  const SnapshotsWritten missing = writeWindowSnapshots((dir.path() / "missing").string());
+  EXPECT_EQ(missing.written, 0);
+  ASSERT_EQ(missing.failures.size(), 1u);
+  EXPECT_EQ(missing.failures[0].path, (dir.path() / "missing/window-0.png").string());
+  EXPECT_EQ(missing.failures[0].error, ENOENT);
 }
 
 // These run in a fresh copy of the test program, as they end its windows.

@@ -218,7 +218,7 @@ TEST_F(ArrayTest, AnArrayAddressMustNameAnArrayOfItsKindInsideTheArena) {
       {"a string value", [] {}, vmAddr(text), ElementKind::numeric, false},
       {"no dimensions", [&] { a->dims = 0; }, at, ElementKind::numeric, false},
       {"31 dimensions", [&] { a->dims = 31; }, at, ElementKind::numeric, false},
-      {"elements past the arena", [&] { a->storageCount = kArenaSize / 8; }, at, ElementKind::numeric, false},
+      {"elements past the arena", [&] { a->storageCount = arenaSize() / 8; }, at, ElementKind::numeric, false},
   };
   for (const Case& c : cases) {
     c.change();

@@ -348,7 +348,7 @@ TEST_F(StringTest, AValueAddressMustKeepTheValueInsideTheArena) {
   Var a("abc");
   const VmAddr real = a.slot()->value;
   // A made-up "value" at the arena's last words: its count, then a length that runs past the end.
-  const VmAddr last = kArenaStart + kArenaSize - 8;
+  const VmAddr last = kArenaStart + arenaSize() - 8;
   auto* tail = vmPtr<StringValue>(last);
   const StringValue saved = *tail;
   tail->length = 1;
@@ -360,7 +360,7 @@ TEST_F(StringTest, AValueAddressMustKeepTheValueInsideTheArena) {
       {"a value", real, true},
       {"the empty string", kEmptyStringAddr, true},
       {"below the arena", kArenaStart - 8, false},
-      {"past the arena", kArenaStart + kArenaSize, false},
+      {"past the arena", kArenaStart + arenaSize(), false},
       {"off a word boundary", real + 2, false},
       {"a length that runs past the arena", last, false},
   };
@@ -373,7 +373,7 @@ TEST_F(StringTest, AValueAddressMustKeepTheValueInsideTheArena) {
 // A made-up header may claim any room: a value is written in place only where the room lies
 // inside the arena.
 TEST_F(StringTest, AValueIsWrittenInPlaceOnlyInsideTheArena) {
-  const VmAddr at = kArenaStart + kArenaSize - 64;
+  const VmAddr at = kArenaStart + arenaSize() - 64;
   uint8_t* header = vmPtr(at - kBlockHeaderSize);
   uint8_t saved[72];
   std::memcpy(saved, header, sizeof saved);
@@ -430,7 +430,7 @@ TEST_F(StringTest, ReleasingOrReplacingWhatIsNoValueStopsTheRun) {
         StringRelease(fake);
       },
       exitsWithoutSignal, "Internal error: a string slot holds no string value");
-  StringSlot wild{kArenaStart + kArenaSize + 16, kNoMaxLength};  // past the arena
+  StringSlot wild{kArenaStart + arenaSize() + 16, kNoMaxLength};  // past the arena
   EXPECT_EXIT(
       {
         setExitHook(nullptr);
