@@ -8,15 +8,19 @@
 
 namespace korvel {
 
+bool writeWindowSnapshot(int32_t index, const std::string& path) {
+  if (index < 0 || index >= kWindowTableSize) return false;
+  const WindowRecord& record = windowRecord(index);
+  if (record.slot != SlotState::kInUse) return false;
+  Drawable* drawable = drawableOf(record.toolkitWindow);
+  return drawable != nullptr && writeSurfacePng(drawable->surface(), path);
+}
+
 int writeWindowSnapshots(const std::string& directory) {
   int written = 0;
   for (int32_t i = 0; i < kWindowTableSize; ++i) {
-    const WindowRecord& record = windowRecord(i);
-    if (record.slot != SlotState::kInUse || !record.everShown) continue;
-    Drawable* drawable = drawableOf(record.toolkitWindow);
-    if (drawable == nullptr) continue;
-    std::string path = directory + "/window-" + std::to_string(i) + ".png";
-    if (writeSurfacePng(drawable->surface(), path)) ++written;
+    if (!windowRecord(i).everShown) continue;
+    if (writeWindowSnapshot(i, directory + "/window-" + std::to_string(i) + ".png")) ++written;
   }
   return written;
 }

@@ -81,6 +81,7 @@ void ControlBridge::deliverCommand(int32_t detail, int32_t action, int32_t posit
   e.focusChange = focus ? 1 : 0;
   e.action = action;
   e.position = position;
+  if (!focus) noteDialogButtonPressed(owner_);
   deliverEvent(owner_->parent, e);
 }
 
