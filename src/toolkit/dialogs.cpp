@@ -168,7 +168,11 @@ DialogOutcome xp_dlg_create_def(const WindowDef* definition, ToolkitEventHandler
   ToolkitEvent created;
   created.type = ToolkitEventKind::create;
   deliverEvent(dialog, created);
-  if (isLiveObject(dialog) && !(definition->flags & kCreatedInvisible)) dialog->window->show();
+  // A dialog answered in the person's place is never shown: nobody would see it, and taking the
+  // activation from the program's window and giving it back would tell the program of focus
+  // changes that no person caused.
+  const bool answeredHere = definition->type == ObjectKind::modalDialog && dialogsAnsweredForPerson();
+  if (isLiveObject(dialog) && !(definition->flags & kCreatedInvisible) && !answeredHere) dialog->window->show();
   if (definition->type == ObjectKind::modelessDialog) return {isLiveObject(dialog) ? dialog : nullptr, false};
   runModal(dialog, run);
   return {nullptr, run.ended && run.result > 0};

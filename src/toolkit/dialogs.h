@@ -22,7 +22,7 @@ struct DialogOutcome {
 
 // Creates the dialog and its items, then delivers event 0 to `handler`. A modal dialog runs until
 // it is ended or destroyed. Where dialogs are answered for the person (dialogsAnsweredForPerson),
-// unless its handler ended it already, it is written as one line on standard error
+// a modal dialog is not shown, and unless its handler ended it already, it is written as one line on standard error
 // (`dialog "TITLE": TEXTS -> BUTTON`: the static texts and, in brackets, the edit fields' texts;
 // the title of the button pressed, or "closed" when none is) and the button an event script
 // chose for it (takeDialogAnswer) is pressed, else its default button, as Enter would; it then

@@ -38,9 +38,6 @@ const std::string kNobodyAtTheKeys = "key wait \"Korvel BASIC Amber Edition\" ->
 const Lines kFormStart{"SIZE 1 0 0"};
 const std::string kFocusClient = "click 250 170 window 1\n";
 const Lines kClientFocused{"MOUSE MOVE 1 250 170", "SINGLE 1 250 170", "MOUSE UP 1 250 170"};
-// A dialog takes the activation while it is up; when it has gone, the window gets it back and its
-// first control, the edit field, the focus, which the next click takes again.
-const Lines kFieldFocusedAgain{"CONTROL SELECT 1 0 101", "CONTROL DESELECTED 1 65535 101", "text: "};
 // When the script has ended, the next wait for an event asks to quit, as the person closing the
 // application does; the form allows it.
 const Lines kFormQuits{"QUIT -1 0 0"};
@@ -95,10 +92,9 @@ const ScriptCase kCases[] = {
      "answer dialog \"Yes\"\nclick control ok\nanswer dialog 0\nclick control OK\nclick control Cancel\n"
      "# without an answer the default button\nclick control OK\n",
      joined({kFormStart,
-             {"CONTROL SELECT 1 0 102", "dialog 1", "CONTROL DESELECTED 1 65535 102"}, kFieldFocusedAgain,
-             {"CONTROL SELECT 1 0 102", "dialog 0", "CONTROL DESELECTED 1 65535 102"}, kFieldFocusedAgain,
-             {"CONTROL SELECT 1 0 103", "CONTROL DESELECTED 1 65535 103", "CONTROL SELECT 1 0 102", "dialog 2",
-              "CONTROL DESELECTED 1 65535 102"},
+             {"CONTROL SELECT 1 0 102", "dialog 1", "CONTROL DESELECTED 1 65535 102", "CONTROL SELECT 1 0 102",
+              "dialog 0", "CONTROL DESELECTED 1 65535 102", "CONTROL SELECT 1 0 103", "CONTROL DESELECTED 1 65535 103",
+              "CONTROL SELECT 1 0 102", "dialog 2", "CONTROL DESELECTED 1 65535 102"},
              kFormQuits}),
      {"dialog \"Sure?\": Really? -> Yes", "dialog \"Sure?\": Really? -> closed", "dialog \"Sure?\": Really? -> No",
       kQuitLine}},
