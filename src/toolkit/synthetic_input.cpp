@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleHints>
 #include <QStyleOptionButton>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <optional>
@@ -34,6 +35,7 @@ namespace korvel {
 namespace {
 
 constexpr int kDragSteps = 4;
+constexpr qint64 kActivationWait = 2000;  // milliseconds
 constexpr int kSettlePasses = 20;
 
 int delivering = 0;
@@ -105,10 +107,21 @@ std::optional<WindowPoint> clientPoint(ToolkitObject* window, int32_t x, int32_t
 }
 
 // Clicking a window that is not the active one activates it first, as the window system does.
+// On a display the activation comes back from the window system some time later: the input
+// waits for it, so that it finds the focus where a person's would, but not for ever, should the
+// window system refuse.
 void activate(QWindow* window) {
   if (QGuiApplication::focusWindow() == window) return;
   window->requestActivate();
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QElapsedTimer waited;
+  waited.start();
+  QTimer wake;  // the waits below wake at least this often
+  wake.start(10);
+  do {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (QGuiApplication::focusWindow() == window) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  } while (waited.elapsed() < kActivationWait);
 }
 
 void mouse(const WindowPoint& at, QEvent::Type type, Qt::MouseButtons held, Qt::MouseButton button, int stamp) {
@@ -206,13 +219,15 @@ std::string pressKey(ToolkitObject* window, const KeyStroke& stroke) {
                                            ? pointIn(window->window->client(), QPoint(), why)
                                            : std::nullopt;
     if (!point) return "no window has the keyboard focus";
+    // A person types into the window that has the focus: with none, the window gets it first.
     target = point->window;
   }
+  Delivering mark;
+  if (target != QGuiApplication::focusWindow()) activate(target);
   Qt::KeyboardModifiers held;
   if (stroke.shift) held |= Qt::ShiftModifier;
   if (stroke.control) held |= Qt::ControlModifier;
   const QString text = QString::fromStdString(stroke.text);
-  Delivering mark;
   qt_handleKeyEvent(target, QEvent::KeyPress, stroke.key, held, text, false, 1);
   qt_handleKeyEvent(target, QEvent::KeyRelease, stroke.key, held, text, false, 1);
   return {};
