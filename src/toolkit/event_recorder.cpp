@@ -223,6 +223,11 @@ bool startEventRecording(const std::string& file, const RecordingNames& names, s
   return true;
 }
 
+void stopEventRecording() {
+  delete recorder;
+  recorder = nullptr;
+}
+
 void recordDialogAnswer(const std::optional<std::string>& pressedTitle) {
   if (!recorder || deliveringSyntheticInput()) return;
   recorder->add("answer dialog " + (pressedTitle ? quotedScriptText(*pressedTitle) : std::string("0")), true);

@@ -27,6 +27,9 @@ struct RecordingNames {
 // when the file cannot be written.
 bool startEventRecording(const std::string& file, const RecordingNames& names, std::string& why);
 
+// Ends the recording; what was recorded stays in its file.
+void stopEventRecording();
+
 // A modal dialog that the person ended: by the button with that title (UTF-8), or closed without
 // one. The answer is written before the action that made the dialog appear, where a script leaves
 // it for the dialog.
