@@ -10,8 +10,10 @@
 #include "image/image.h"
 #include "image/image_format.h"
 #include "objects/event_delivery.h"
+#include "objects/user_input_settings.h"
 #include "platform/code_page.h"
 #include "platform/debug_log.h"
+#include "platform/process_exit.h"
 #include "platform/program_path.h"
 #include "toolkit/application.h"
 #include "toolkit/toolkit_error_reporter.h"
@@ -47,6 +49,7 @@ constexpr int kApplicationEndedEarly = 1;
 int32_t taskEvent(ToolkitObject* object, const ToolkitEvent& event) {
   switch (event.type) {
     case ToolkitEventKind::create:
+      if (!startRecordingFromEnvironment()) exitProcess(kApplicationEndedEarly);
       showSplash();
       createDefaultWindow(kDefaultWindow);
       runProgram();
@@ -72,6 +75,8 @@ int main(int argc, char** argv) {
   registerCoreBuiltins();
   registerLibraryBuiltins();
   loadBoundImage(runningExecutablePath(), std::move(arguments));
+  // A bad event script is told before anything of the program runs or shows.
+  if (!installUserInputStandIns()) return kApplicationEndedEarly;
   AppConfig config;
   config.menuBarResource = 500;
   config.aboutBoxResource = 0;

@@ -19,6 +19,14 @@ bool isDirectory(const char* path) {
 }
 }  // namespace
 
+bool writeWindowSnapshot(int32_t index, const std::string& path) {
+  if (index < 0 || index >= kWindowTableSize) return false;
+  const WindowRecord& record = windowRecord(index);
+  if (record.slot != SlotState::kInUse) return false;
+  Drawable* drawable = drawableOf(record.toolkitWindow);
+  return drawable != nullptr && writeSurfacePng(drawable->surface(), path) == 0;
+}
+
 SnapshotsWritten writeWindowSnapshots(const std::string& directory) {
   SnapshotsWritten result;
   for (int32_t i = 0; i < kWindowTableSize; ++i) {

@@ -3,6 +3,7 @@
 // window-N.png.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ SnapshotsWritten writeWindowSnapshots(const std::string& directory);
 // The snapshots that KORVEL_SNAPSHOT_DIR asks for; nothing when it is unset, empty or names no
 // directory. Installed as the process's final output, written once at every end while the windows
 // are still whole; a snapshot that cannot be written is lost output of the process.
+
+// Writes the surface of the window `index` as the PNG file `path` now. False when the window is
+// not in use or has no surface, or the file cannot be written.
+bool writeWindowSnapshot(int32_t index, const std::string& path);
+
 void writeEndSnapshots();
 
 }  // namespace korvel

@@ -4,6 +4,7 @@
 #include "graphics/text_cells.h"
 #include "graphics/text_input.h"
 #include "objects/event_queue.h"
+#include "toolkit/user_input.h"
 #include "values/string_value.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
@@ -62,6 +63,9 @@ void caretBuiltin() {
 void readMouseBuiltin() {
   showDefaultWindowStep();
   ProcessMessages(true);
+  // With no press or release to report the program looks for input: a stand-in may act, and a
+  // click it gives is read now.
+  if (currentWindowRecord().mouseState <= 1 && userInputWanted()) ProcessMessages(true);
   WindowRecord& record = currentWindowRecord();
   SkipIntegerOperands(2);
   NumericValue* horizontal = NumericOperand();
@@ -82,7 +86,10 @@ void getKeyBuiltin() {
 // 121: an unused integer, then 1 when a key is queued.
 void keyWaitingBuiltin() {
   SkipIntegerOperands(1);
-  StoreIntegerResult(pendingKeyCount() > 0 ? 1 : 0);
+  const bool waiting = pendingKeyCount() > 0;
+  StoreIntegerResult(waiting ? 1 : 0);
+  // A program that asks finds no key: a stand-in may act, and a key it gives is the next look's.
+  if (!waiting) userInputWanted();
 }
 
 void startInputTimeoutBuiltin() { startInputTimeout(IntegerOperand()); }

@@ -66,6 +66,7 @@ void writeTextAtCell(int32_t row, int32_t column, std::string_view text) {
   drawOnCurrentWindow([&](ToolkitObject* target) {
     if (length > 0) xp_dwin_draw_text(target, at.x, at.y, text.data(), length);
   });
+  record.textCells.write(row, column, text);
 }
 
 void clearTextBlock(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
@@ -73,6 +74,7 @@ void clearTextBlock(int32_t r1, int32_t c1, int32_t r2, int32_t c2) {
   if (record.toolkitWindow == nullptr) return;
   hideCaretForDrawing(record.toolkitWindow);
   fillWithColour(record, textBlockRect(cellMetricsOf(record), r1, c1, r2, c2), colourOfNumber(record.backgroundColour));
+  record.textCells.clear(r1, c1, r2, c2);
   postDrawRefresh(record, false);
 }
 
@@ -84,6 +86,7 @@ void scrollTextBlock(int32_t r1, int32_t c1, int32_t r2, int32_t c2, int32_t lin
   const Rect block = textBlockRect(m, r1, c1, r2, c2);
   const int32_t dy = bounded(-int64_t{lines} * m.lineHeight);
   drawOnCurrentWindow([&](ToolkitObject* target) { xp_dwin_scroll_rect(target, &block, 0, dy); });
+  record.textCells.scroll(r1, c1, r2, c2, lines);
 }
 
 }  // namespace korvel

@@ -31,6 +31,24 @@ void waitRound() {
   xp_app_wait_for_events(kWaitRoundMilliseconds);
 }
 
+// One round of a wait for a key: what is pending is handled; when still no key is queued (and,
+// for a wait that `timeoutEnds`, the input time-out has not fired), a stand-in for the person may
+// act, and what it gave is looked at before the wait sleeps. False when the round slept: the
+// wait looks at whether a key can still come.
+bool keyRound(bool timeoutEnds) {
+  ProcessMessages(true);
+  if (pendingKeyCount() > 0 || (timeoutEnds && inputTimedOut())) return true;
+  if (userInputWanted()) return true;
+  xp_app_wait_for_events(kWaitRoundMilliseconds);
+  return false;
+}
+
+void raiseIfTimedOut() {
+  if (!inputTimedOut()) return;
+  inputTimedOut() = false;
+  RaiseError(kInputTimeoutError);
+}
+
 // The function keys F1 to F12 have toolkit codes of 219 plus their virtual-key codes.
 constexpr int32_t functionKey(int32_t n) { return 219 + 0x6F + n; }
 
@@ -75,11 +93,9 @@ int32_t waitForKey() {
   showDefaultWindowStep();
   NativeWaitScope mark;
   while (pendingKeyCount() == 0) {
-    waitRound();
-    if (inputTimedOut()) {
-      inputTimedOut() = false;
-      RaiseError(kInputTimeoutError);
-    }
+    const bool looked = keyRound(true);
+    raiseIfTimedOut();
+    if (looked) continue;
     // A running input time-out ends the wait by itself, in its own time.
     if (timerSlot(TimerSlot::inputTimeout) == -1 && !userInputCanArrive()) {
       endUnansweredWait(kKeyWaitKind, currentWindowRecord().title, "");
@@ -121,7 +137,7 @@ void endOfProgramKeyWait(int32_t flag) {
   drawPressAnyKey(record);
   NativeWaitScope mark;
   while (pendingKeyCount() == 0) {
-    waitRound();
+    if (keyRound(false)) continue;
     if (!userInputCanArrive()) endUnansweredWait(kKeyWaitKind, record.title, kPressAnyKey);
   }
 }

@@ -14,9 +14,11 @@ inline constexpr int32_t kNegativeTimeoutError = 8402;
 // How long one round of a wait blocks for window events before it looks again.
 inline constexpr int32_t kWaitRoundMilliseconds = 10;
 
-// Waits for a key and returns its code; raises 8401 when the input time-out fires first. When no
-// time-out runs and no key can arrive (no display), the wait ends as when the person closes the
-// application: the program ends (endUnansweredWait).
+// Waits for a key and returns its code; raises 8401 when the input time-out fires first. While
+// no key is queued a stand-in for the person (an event script, keys from standard input) may act
+// (userInputWanted). When no time-out runs and no key can arrive (no display, no stand-in with
+// more to give), the wait ends as when the person closes the application: the program ends
+// (endUnansweredWait).
 int32_t waitForKey();
 
 // Starts the input time-out on the current window; raises 8402 for a negative time.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/text_grid.h"
 #include "toolkit/draw_state.h"
 #include "toolkit/printing.h"
 
@@ -155,6 +156,7 @@ struct WindowRecord {
   // The shown state starts as "hidden" for the default window, so it cannot tell whether the
   // window was ever on the screen; the end-of-program snapshots need to know.
   bool everShown = false;
+  TextGrid textCells;  // what the text built-ins wrote, by cell
 
   bool isFree() const { return slot == SlotState::kFree; }
 };

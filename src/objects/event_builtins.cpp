@@ -35,6 +35,16 @@ void store(const EventOutputs& out, const DeliveredEvent& event) {
   SetInteger(out.y, event.y);
 }
 
+// One round of a wait for an event: what is pending is handled; when the queue is still empty, a
+// stand-in for the person may act, and what it gave is looked at before the wait sleeps. False
+// when the round slept.
+bool eventRound() {
+  xp_app_process_pending_events(true);
+  if (!eventQueueEmpty() || userInputWanted()) return true;
+  xp_app_wait_for_events(kWaitStepMilliseconds);
+  return false;
+}
+
 // The longest wait, in seconds, whose milliseconds a toolkit timer can count (some 24 days); a
 // longer one has no limit.
 constexpr int32_t kLongestTimedWait = std::numeric_limits<int32_t>::max() / 1000;
@@ -52,7 +62,7 @@ void waitForEvent(int32_t seconds) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   while (eventQueueEmpty() && std::chrono::steady_clock::now() < deadline) {
     if (timed && slot == -1) break;
-    xp_app_wait_for_events(kWaitStepMilliseconds);
+    if (eventRound()) continue;
   }
   if (slot != -1) {
     xp_timer_kill(slot);
@@ -65,7 +75,7 @@ void waitForEvent(int32_t seconds) {
 // event mode, where alone `get event` waits) and the program may allow the quit or refuse it.
 void waitForEventWithoutLimit() {
   while (eventQueueEmpty()) {
-    xp_app_wait_for_events(kWaitStepMilliseconds);
+    if (eventRound()) continue;
     if (eventQueueEmpty() && !userInputCanArrive()) {
       askToEndUnansweredWait("event wait", currentWindowRecord().title, "");
     }
@@ -95,7 +105,11 @@ void getEventBuiltin() {
     xp_timer_kill(timerSlot(TimerSlot::getEventWait));
     timerSlot(TimerSlot::getEventWait) = -1;
   }
+  const bool nothing = eventQueueEmpty();
   store(out, takeNextEvent(filtered));
+  // A program that polls without waiting looks for input all the same: a stand-in may act now,
+  // and what it gives is the next call's.
+  if (nothing && !burst) userInputWanted();
 }
 
 constexpr BuiltinEntry kEventBuiltins[] = {

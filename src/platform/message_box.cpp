@@ -21,13 +21,15 @@ std::string oneLine(std::string_view text) {
 
 // A box's line is its text alone: a fatal error's text must stay first on its line, where
 // scripts that run the program look for it, and the box's only answer is "Ok".
-void printToStandardError(MessageBoxKind, std::string_view text) {
+void printToStandardError(MessageBoxKind, std::string_view text) { writeMessageBoxLine(text); }
+
+}  // namespace
+
+void writeMessageBoxLine(std::string_view text) {
   const std::string line = oneLine(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   std::fflush(stderr);
 }
-
-}  // namespace
 
 void showMessageBox(MessageBoxKind kind, std::string_view text) {
   (presenter ? presenter : printToStandardError)(kind, text);

@@ -19,6 +19,9 @@ void showMessageBox(MessageBoxKind kind, std::string_view text);
 // Installs the toolkit's presenter; nullptr restores the standard-error form.
 void setMessageBoxPresenter(MessageBoxPresenter presenter);
 
+// The standard-error form of a box: its text alone, as one line.
+void writeMessageBoxLine(std::string_view text);
+
 // Writes what a dialog or wait asked, and the answer given in the person's place, as one line on
 // standard error, in the same form for all of them:
 //   KIND "TITLE": TEXT -> ANSWER

@@ -17,6 +17,11 @@ inline constexpr int kFatalErrorExitCode = 70;
 // a file written at the end that could not be written (EX_IOERR of sysexits.h).
 inline constexpr int kLostOutputExitCode = 74;
 
+// The exit code of a run that an event script (KORVEL_EVENTS) ended because one of its actions
+// could not be done or one of its expectations failed: 65, the conventional code of wrong input
+// data. A script that cannot be read at all ends the start with 1, before anything runs.
+inline constexpr int kEventScriptFailedExitCode = 65;
+
 using ExitHook = void (*)();
 
 [[noreturn]] void exitProcess(int code);

@@ -81,6 +81,7 @@ void ControlBridge::deliverCommand(int32_t detail, int32_t action, int32_t posit
   e.focusChange = focus ? 1 : 0;
   e.action = action;
   e.position = position;
+  if (!focus) noteDialogButtonPressed(owner_);
   deliverEvent(owner_->parent, e);
 }
 
@@ -99,6 +100,12 @@ void ControlBridge::passKey(int32_t key, int32_t shift, int32_t control) {
 bool ControlBridge::filterKey(QKeyEvent* event) {
   int32_t shift = shiftState(event->modifiers());
   int32_t control = controlState(event->modifiers());
+  // A text or frame that came by the focus (a dialog's first item when it is activated) has no
+  // use for keys: they go on to the window, and Enter in a dialog to its default button.
+  if (owner_->type == ObjectKind::staticText || owner_->type == ObjectKind::groupBox) {
+    if (std::optional<int32_t> code = toolkitKeyCode(event->key(), event->text(), control != 0)) passKey(*code, shift, control);
+    return true;
+  }
   if (isButtonKind(owner_->type)) {
     std::optional<int32_t> code = toolkitKeyCode(event->key(), event->text(), control != 0);
     // The button still sees the key: the space bar must go on pressing it.

@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "toolkit/control_host.h"
 #include "toolkit/controls.h"
+#include "toolkit/event_recorder.h"
 #include "toolkit/font_qt.h"
 #include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
@@ -23,6 +24,7 @@ namespace {
 struct ModalRun {
   bool ended = false;
   int32_t result = 0;
+  std::optional<std::string> pressed;  // the title of the last button pressed in it
 };
 
 // The modal dialogs running now, each with the record its run waits on.
@@ -105,25 +107,46 @@ std::string dialogText(ToolkitObject* dialog) {
   return text;
 }
 
-// Nobody can answer the dialog: it is written as one line, then Enter is pressed for the person,
-// which chooses the default button; one that has none, or whose handler does not end it on the
-// press, ends with result 0.
+// The button an event script's answer names: its number is the button's identifier, its title
+// the title as shown. Nullptr for 0, which closes the dialog; a button the dialog does not have
+// fails the run.
+ToolkitObject* scriptedButton(ToolkitObject* dialog, const DialogAnswer& answer) {
+  if (!answer.title && answer.button == 0) return nullptr;
+  for (ToolkitObject* child : dialog->children) {
+    if (!isLiveObject(child) || child->type != ObjectKind::pushButton) continue;
+    const bool named = answer.title ? toQt(shownTitle(child->title)) == QString::fromStdString(*answer.title)
+                                    : child->controlId == answer.button;
+    if (named) return child;
+  }
+  const std::string wanted = answer.title ? "\"" + *answer.title + "\"" : std::to_string(answer.button);
+  failScriptedInput(answer.origin, "the dialog \"" + toQt(dialog->title).toStdString() + "\" has no button " + wanted);
+}
+
+// Nobody is there to answer the dialog: it is written as one line, then the button an event
+// script chose is pressed, else Enter is pressed for the person, which chooses the default
+// button; one that has none, a script's answer 0, or a press whose handler does not end the
+// dialog, ends it with result 0.
 void answerForNobody(ToolkitObject* dialog, ModalRun& run) {
-  ToolkitObject* button = defaultButton(dialog);
+  const std::optional<DialogAnswer> scripted = takeDialogAnswer();
+  ToolkitObject* button = scripted ? scriptedButton(dialog, *scripted) : defaultButton(dialog);
   reportHeadlessAnswer("dialog", dialog->title, dialogText(dialog), button ? shownTitle(button->title) : "closed");
   if (button) pressDialogButtonForEnter(dialog, button);
   if (isLiveObject(dialog) && !run.ended) xp_dlg_end(dialog, 0);
 }
 
-// Waits for events until the dialog has ended; without a display nobody could end it, and it is
-// answered at once.
+// Waits for events until the dialog has ended; where nobody could end it, it is answered at once.
+// A person's answer goes into a recording of the session.
 void runModal(ToolkitObject* dialog, ModalRun& run) {
-  if (isLiveObject(dialog) && !run.ended && !userInputCanArrive()) answerForNobody(dialog, run);
+  if (isLiveObject(dialog) && !run.ended && dialogsAnsweredForPerson()) {
+    answerForNobody(dialog, run);
+    return;
+  }
   while (isLiveObject(dialog) && !run.ended) {
     // What the windows were drawn with before, or by handlers meanwhile, shows while the person answers.
     presentWindowChanges();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
+  recordDialogAnswer(run.pressed);
 }
 
 }  // namespace
@@ -145,7 +168,11 @@ DialogOutcome xp_dlg_create_def(const WindowDef* definition, ToolkitEventHandler
   ToolkitEvent created;
   created.type = ToolkitEventKind::create;
   deliverEvent(dialog, created);
-  if (isLiveObject(dialog) && !(definition->flags & kCreatedInvisible)) dialog->window->show();
+  // A dialog answered in the person's place is never shown: nobody would see it, and taking the
+  // activation from the program's window and giving it back would tell the program of focus
+  // changes that no person caused.
+  const bool answeredHere = definition->type == ObjectKind::modalDialog && dialogsAnsweredForPerson();
+  if (isLiveObject(dialog) && !(definition->flags & kCreatedInvisible) && !answeredHere) dialog->window->show();
   if (definition->type == ObjectKind::modelessDialog) return {isLiveObject(dialog) ? dialog : nullptr, false};
   runModal(dialog, run);
   return {nullptr, run.ended && run.result > 0};
@@ -161,6 +188,12 @@ void xp_dlg_end(ToolkitObject* dialog, int32_t result) {
     found->second->result = result;
   }
   destroyWindowObject(dialog);
+}
+
+void noteDialogButtonPressed(ToolkitObject* button) {
+  if (!isLiveObject(button) || button->type != ObjectKind::pushButton) return;
+  auto found = modalRuns().find(button->parent);
+  if (found != modalRuns().end()) found->second->pressed = toQt(shownTitle(button->title)).toStdString();
 }
 
 bool pressDialogButtonForEnter(ToolkitObject* dialog, ToolkitObject* from) {

@@ -9,6 +9,8 @@
 
 #include "platform/message_box.h"
 #include "toolkit/control_host.h"
+#include "toolkit/event_recorder.h"
+#include "toolkit/key_names.h"
 #include "toolkit/qt_text.h"
 #include "toolkit/user_input.h"
 #include "toolkit/window_widget.h"
@@ -55,6 +57,20 @@ class FileSelectionDialog : public QFileDialog {
   }
 
   int32_t endedBy() const { return endedBy_; }
+  bool hasOwnButtons() const { return !buttons_.empty(); }
+
+  // The file an event script chose, as the person would type its name and press OK (button 1 of
+  // own buttons). A save dialog does not ask before it replaces the file: the script chose it.
+  bool chooseForPerson(const QString& path) {
+    setOption(QFileDialog::DontConfirmOverwrite);
+    const QFileInfo file(QDir::current(), path);
+    // The dialog would tell a person of a missing file in a box of its own.
+    if (fileMode() == QFileDialog::ExistingFiles && !file.exists()) return false;
+    setDirectory(file.absolutePath());
+    selectFile(file.absoluteFilePath());
+    press(1);
+    return result() == QDialog::Accepted;
+  }
 
   // The path must exist: a file in a directory that does not is not chosen.
   void accept() override {
@@ -111,16 +127,24 @@ std::string askedFor(const FileDialogSetup& setup) {
   return asked + "\"" + setup.fileName + "\"";
 }
 
-// Without a display nobody could end the dialog: it is written as one line and not run, and so
-// not accepted, as a dialog that cannot be shown is cancelled.
-void runModally(QFileDialog& dialog, const FileDialogSetup& setup) {
-  if (!userInputCanArrive()) {
-    reportHeadlessAnswer(setup.save ? "save dialog" : "open dialog", fromQt(dialog.windowTitle()), askedFor(setup), "cancelled");
+// Where nobody is there to end the dialog, it is written as one line and not run: it takes the
+// file an event script chose for it, else it is not accepted, as a dialog that cannot be shown is
+// cancelled. A person's choice goes into a recording of the session.
+void runModally(FileSelectionDialog& dialog, const FileDialogSetup& setup) {
+  const std::string kind = setup.save ? "save dialog" : "open dialog";
+  if (dialogsAnsweredForPerson()) {
+    const std::optional<FileChoice> choice = takeFileChoice();
+    if (choice && !dialog.chooseForPerson(QString::fromStdString(choice->path))) {
+      failScriptedInput(choice->origin, "the " + kind + " \"" + dialog.windowTitle().toStdString() + "\" does not take \"" + choice->path + "\"");
+    }
+    reportHeadlessAnswer(kind, fromQt(dialog.windowTitle()), askedFor(setup), choice ? quotedScriptText(choice->path) : "cancelled");
     return;
   }
   // The windows show what was drawn before the modal loop takes over.
   presentWindowChanges();
   dialog.exec();
+  const QStringList chosen = dialog.selectedFiles();
+  if (dialog.result() == QDialog::Accepted && chosen.size() == 1) recordFileChoice(chosen.front().toStdString());
 }
 
 }  // namespace

@@ -38,10 +38,12 @@ struct FileDialogAnswer {
 // Runs the dialog until the user ends it. Button 1 takes the dialog's OK action whatever its
 // flag says; the others end it as OK or Cancel by their flags. The OK action keeps the dialog
 // open while the chosen file's directory does not exist, and the save dialog asks before a file
-// is overwritten. The dialog starts in the current directory. Without a display it returns at
-// once, not accepted, unless a runner has been set; it is written as one line on standard error:
-// `open dialog "TITLE": PATTERNS "NAME" -> cancelled` (save dialog for the save dialog), with the
-// filters' patterns and the name offered.
+// is overwritten. The dialog starts in the current directory. Where dialogs are answered for the
+// person (dialogsAnsweredForPerson) it returns at once, unless a runner has been set: accepted
+// with the file an event script chose for it (takeFileChoice; a relative path is taken in the
+// current directory; own buttons end with button 1), else not accepted. It is written as one line
+// on standard error: `open dialog "TITLE": PATTERNS "NAME" -> cancelled` (save dialog for the save
+// dialog, `-> "PATH"` for a file chosen), with the filters' patterns and the name offered.
 FileDialogAnswer xp_dm_post_file_sel(const FileDialogSetup& setup);
 
 // What runs a built dialog until it has ended: tests set one to drive the dialog without a

@@ -25,7 +25,7 @@ bool xp_dm_post_font_sel(ToolkitObject* window, ToolkitFont* font) {
     reportToolkitError("xp_dm_post_font_sel", "dm", ToolkitErrorCode::illegalWindow);
     return false;
   }
-  if (!userInputCanArrive()) {
+  if (dialogsAnsweredForPerson()) {
     reportHeadlessAnswer("font dialog", kFontDialogTitle, font->family + " " + std::to_string(font->size), "cancelled");
     return false;
   }

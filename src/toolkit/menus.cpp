@@ -8,6 +8,7 @@
 
 #include "toolkit/application_menu.h"
 #include "toolkit/control_host.h"
+#include "toolkit/event_recorder.h"
 #include "toolkit/menu_table.h"
 #include "toolkit/qt_text.h"
 #include "toolkit/toolkit_errors.h"
@@ -65,6 +66,7 @@ class MenuBuilder {
     ToolkitObject* window = window_;
     QObject::connect(action, &QAction::triggered, action, [action, window, tag] {
       if (action->isCheckable()) action->setChecked(!action->isChecked());
+      recordMenuPick(window, action);
       deliverMenuCommand(window, tag);
     });
   }

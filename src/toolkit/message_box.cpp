@@ -12,6 +12,7 @@
 
 #include "platform/process_exit.h"
 #include "toolkit/qt_text.h"
+#include "toolkit/user_input.h"
 
 namespace korvel {
 
@@ -45,6 +46,8 @@ void centreInScreen(QDialog& box) {
 }  // namespace
 
 void presentMessageBox(MessageBoxKind kind, std::string_view text) {
+  // An event script runs the program unattended: the box is answered as without a display.
+  if (dialogsAnsweredForPerson()) return writeMessageBoxLine(text);
   QDialog box;
   box.setWindowTitle(toQt(kMessageBoxTitle));
   auto* icon = new QLabel;

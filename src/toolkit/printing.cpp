@@ -261,7 +261,7 @@ bool xp_print_setup_dialog(PrintRecord* record) {
     reportToolkitError("xp_print_setup_dialog", "print", ToolkitErrorCode::nullPointer);
     return false;
   }
-  if (!userInputCanArrive()) {
+  if (dialogsAnsweredForPerson()) {
     reportHeadlessAnswer("print dialog", kPrintDialogTitle, record->deviceName, "cancelled");
     return false;
   }

@@ -211,8 +211,11 @@ void windowActivationChanged(ToolkitObject* window, bool active) {
     QWidget* native = !focus ? nullptr : focus->window ? focus->window : controlWidget(focus);
     if (native) native->setFocus(Qt::ActiveWindowFocusReason);
   } else {
-    ToolkitObject* focused = controlOwning(QApplication::focusWidget());
-    if (!focused) focused = xp_app_get_focus_vobj();
+    // The window's own focus child: on X the loss of the activation can arrive after the next
+    // window has been activated and has given the focus to a child of its own.
+    QWidget* child = window->window->focusWidget();
+    ToolkitObject* focused = controlOwning(child);
+    if (!focused) focused = ownerOf(child);
     if (focused && focused->parent == window) window->savedFocus = focused;
   }
   ToolkitEvent e;

@@ -14,6 +14,10 @@
 //                                    stands for the directory the program runs in
 //   ; stdin: BYTES                   standard input holds BYTES (the lines' BYTES one after the
 //                                    other; without any, standard input is empty)
+//   ; file NAME: TEXT                the file NAME in the program's directory holds TEXT as a line
+//                                    (the lines of one NAME one after the other, each ended by a
+//                                    line feed), written before the program starts: an event
+//                                    script (KORVEL_EVENTS=${DIR}/NAME), data the program reads
 //   ; expect stdout: BYTES           standard output is exactly the lines' BYTES one after the
 //                                    other (not looked at without any)
 //   ; serial COMn input: BYTES       COMn is a pseudo-terminal (KORVEL_COMn names it) on whose
@@ -106,6 +110,7 @@ struct Expectations {
   std::map<int, SerialLine> serialLines;
   std::string input;
   std::optional<std::string> output;
+  std::map<std::string, std::string> files;
 };
 
 std::vector<std::string> splitWords(const std::string& text) {
@@ -161,6 +166,9 @@ Expectations readExpectations(const fs::path& file) {
       e.env.emplace_back(rest.substr(0, equals), equals == std::string::npos ? "" : rest.substr(equals + 1));
     } else if (after("; stdin: ", rest)) {
       e.input += unescaped(rest);
+    } else if (after("; file ", rest)) {
+      const size_t colon = rest.find(": ");
+      if (colon != std::string::npos) e.files[rest.substr(0, colon)] += rest.substr(colon + 2) + "\n";
     } else if (after("; expect stdout: ", rest)) {
       e.output = e.output.value_or("") + unescaped(rest);
     } else if (after("; serial ", rest)) {
@@ -258,6 +266,7 @@ void runProgramCase(const fs::path& source, uint64_t addressSpaceLimit) {
   std::vector<std::pair<std::string, std::string>> env;
   for (const auto& [key, value] : e.env) env.emplace_back(key, withDirectory(value, dir.path()));
   if (!e.input.empty()) std::ofstream(dir.path() / "run.stdin", std::ios::binary) << e.input;
+  for (const auto& [name, text] : e.files) std::ofstream(dir.path() / name, std::ios::binary) << text;
   std::map<int, std::unique_ptr<korvel::testing::PseudoTerminal>> lines;
   for (const auto& [port, line] : e.serialLines) {
     auto& terminal = lines[port] = std::make_unique<korvel::testing::PseudoTerminal>();

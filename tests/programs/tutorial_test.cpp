@@ -1,11 +1,13 @@
 // The tutorial's examples, docs/tutorial/*.kbs, run as the tutorial tells a reader to run them,
 // so that they cannot rot: each is assembled, bound and run in a fresh directory, without a
 // display or, when it says `; on display: click "TITLE" X Y`, under an Xvfb server of the test's
-// own where xdotool clicks at (X, Y) of the window whose title starts with TITLE. Its output must
+// own where xdotool clicks at (X, Y) of the window whose title starts with TITLE, and when it says
+// `; events: FILE` with the event script docs/tutorial/FILE playing the person. Its output must
 // be what its comment lines expect (`; expect debug:`, `; expect stderr:`, `; expect exit:`, as
 // in the program tests), and the picture of the window it showed must be docs/tutorial/NAME.png
-// pixel for pixel; an example without such a picture shows no window. docs/tutorial.md must
-// show every example in full, as it stands, with its picture.
+// pixel for pixel, and each picture its event script takes docs/tutorial/ of the same name; an
+// example without such a picture shows no window. docs/tutorial.md must show every example and
+// event script in full, as it stands, with its pictures.
 //
 // After a deliberate change of what the examples draw, KORVEL_UPDATE_TUTORIAL_SNAPSHOTS=1 writes
 // the new pictures into docs/tutorial/; every run leaves them in BUILD/tutorial-snapshots/ too.
@@ -51,6 +53,7 @@ struct Expectations {
   int exit = 0;
   std::vector<std::string> stderrLines, debugLines;
   std::optional<Click> click;
+  std::optional<std::string> events;  // the event script beside the example that plays the person
 };
 
 Expectations readExpectations(const fs::path& file) {
@@ -69,6 +72,8 @@ Expectations readExpectations(const fs::path& file) {
       e.stderrLines.push_back(rest);
     } else if (after("; expect debug: ", rest)) {
       e.debugLines.push_back(rest);
+    } else if (after("; events: ", rest)) {
+      e.events = rest;
     } else if (after("; on display: click \"", rest)) {
       Click click;
       const size_t quote = rest.find('"');
@@ -142,35 +147,43 @@ int differingPixels(const QImage& a, const QImage& b) {
   return count;
 }
 
-void checkSnapshot(const fs::path& source, const fs::path& snapshots) {
-  std::vector<fs::path> taken;
-  for (const auto& entry : fs::directory_iterator(snapshots)) taken.push_back(entry.path());
-  ASSERT_LE(taken.size(), 1u) << "an example shows one window";
-  const fs::path expected = kTutorialDir / (source.stem().string() + ".png");
-  if (!taken.empty()) {
-    fs::create_directories(buildDir() / "tutorial-snapshots");
-    fs::copy_file(taken[0], buildDir() / "tutorial-snapshots" / expected.filename(), fs::copy_options::overwrite_existing);
-  }
+// A picture the example left compared with the tutorial's copy, or taken as the copy.
+void comparePicture(const fs::path& taken, const fs::path& expected) {
+  fs::create_directories(buildDir() / "tutorial-snapshots");
+  fs::copy_file(taken, buildDir() / "tutorial-snapshots" / expected.filename(), fs::copy_options::overwrite_existing);
   if (std::getenv("KORVEL_UPDATE_TUTORIAL_SNAPSHOTS")) {
-    if (taken.empty()) {
-      fs::remove(expected);
-    } else {
-      fs::copy_file(taken[0], expected, fs::copy_options::overwrite_existing);
-    }
+    fs::copy_file(taken, expected, fs::copy_options::overwrite_existing);
     return;
   }
-  if (taken.empty()) {
-    EXPECT_FALSE(fs::exists(expected)) << "the example showed no window, but " << expected << " pictures one";
-    return;
-  }
-  ASSERT_TRUE(fs::exists(expected)) << "no picture " << expected << " of the window the example shows";
-  const QImage want = pixelsOf(expected), got = pixelsOf(taken[0]);
+  ASSERT_TRUE(fs::exists(expected)) << "no picture " << expected << " of what the example shows";
+  const QImage want = pixelsOf(expected), got = pixelsOf(taken);
   ASSERT_FALSE(want.isNull()) << expected;
-  ASSERT_FALSE(got.isNull()) << taken[0];
+  ASSERT_FALSE(got.isNull()) << taken;
   ASSERT_EQ(got.size(), want.size()) << "the window's size changed";
   EXPECT_EQ(differingPixels(got, want), 0)
       << "the window differs from " << expected << "; what it shows now is in " << (buildDir() / "tutorial-snapshots")
       << " (KORVEL_UPDATE_TUTORIAL_SNAPSHOTS=1 takes it when the change is meant)";
+}
+
+// The window's picture at the end is NAME.png; the pictures an event script takes on the way are
+// named by the script.
+void checkSnapshot(const fs::path& source, const fs::path& snapshots) {
+  std::vector<fs::path> windows;
+  for (const auto& entry : fs::directory_iterator(snapshots)) {
+    if (entry.path().filename().string().starts_with("window-")) {
+      windows.push_back(entry.path());
+    } else {
+      comparePicture(entry.path(), kTutorialDir / entry.path().filename());
+    }
+  }
+  ASSERT_LE(windows.size(), 1u) << "an example shows one window";
+  const fs::path expected = kTutorialDir / (source.stem().string() + ".png");
+  if (!windows.empty()) return comparePicture(windows.front(), expected);
+  if (std::getenv("KORVEL_UPDATE_TUTORIAL_SNAPSHOTS")) {
+    fs::remove(expected);
+    return;
+  }
+  EXPECT_FALSE(fs::exists(expected)) << "the example showed no window, but " << expected << " pictures one";
 }
 
 class TutorialExample : public testing::TestWithParam<fs::path> {};
@@ -191,6 +204,7 @@ TEST_P(TutorialExample, RunsAsTheTutorialSays) {
   fs::create_directory(snapshots);
   std::vector<std::pair<std::string, std::string>> env{{"KORVEL_SNAPSHOT_DIR", snapshots.string()},
                                                       {"XDG_RUNTIME_DIR", dir.path().string()}};
+  if (e.events) env.emplace_back("KORVEL_EVENTS", (kTutorialDir / *e.events).string());
   const std::string program = (dir.path() / "program").string();
   ChildResult ran;
   if (e.click) {
@@ -251,6 +265,15 @@ TEST(TutorialDocument, ShowsEveryExampleAsItRunsWithItsPicture) {
     if (fs::exists(kTutorialDir / (example.stem().string() + ".png"))) {
       EXPECT_NE(document.find("](" + picture + ")"), std::string::npos) << "docs/tutorial.md does not show " << picture;
     }
+    if (const std::optional<std::string> events = readExpectations(example).events) {
+      EXPECT_NE(document.find("```\n" + readAll(kTutorialDir / *events) + "```\n"), std::string::npos)
+          << "docs/tutorial.md does not show " << *events << " as it stands";
+    }
+  }
+  for (const auto& entry : fs::directory_iterator(kTutorialDir)) {
+    if (entry.path().extension() != ".png") continue;
+    const std::string picture = "tutorial/" + entry.path().filename().string();
+    EXPECT_NE(document.find("](" + picture + ")"), std::string::npos) << "docs/tutorial.md does not show " << picture;
   }
   for (const std::string& block : blocks) {
     if (!shown.count(block)) ADD_FAILURE() << "docs/tutorial.md shows a program that is no example:\n" << block;

@@ -103,12 +103,19 @@ TEST(ModelessDialog, EnterPressesTheDefaultButtonOrTheButtonItIsTypedOn) {
   test::pressKey(controlWidget(xp_win_get_ctl(dialog, 5)), Qt::Key_Return, "\r");
   test::pressKey(controlWidget(xp_win_get_ctl(dialog, 2)), Qt::Key_Return, "\r");
   test::pressKey(controlWidget(xp_win_get_ctl(dialog, 5)), Qt::Key_Tab, "\t");
-  ASSERT_EQ(seen().size(), 3u);
+  // The activated dialog gives the focus to its first item, the text.
+  test::pressKey(controlWidget(xp_win_get_ctl(dialog, 10)), Qt::Key_Return, "\r");
+  test::pressKey(controlWidget(xp_win_get_ctl(dialog, 10)), Qt::Key_F5);
+  ASSERT_EQ(seen().size(), 5u);
   EXPECT_EQ(seen()[0].event.type, ToolkitEventKind::control);
   EXPECT_EQ(seen()[0].event.controlId, 1) << "Enter in the field chooses the default button";
   EXPECT_EQ(seen()[1].event.controlId, 2) << "Enter on a button chooses that button";
   EXPECT_EQ(seen()[2].event.type, ToolkitEventKind::character);
   EXPECT_EQ(seen()[2].event.key, 9);
+  EXPECT_EQ(seen()[3].event.type, ToolkitEventKind::control);
+  EXPECT_EQ(seen()[3].event.controlId, 1) << "Enter on the text chooses the default button";
+  EXPECT_EQ(seen()[4].event.type, ToolkitEventKind::character);
+  EXPECT_EQ(seen()[4].event.key, 335) << "other keys on the text go on to the dialog";
   xp_vobj_destroy(dialog);
   test::drainMessages();
 }

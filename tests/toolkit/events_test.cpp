@@ -1,6 +1,7 @@
 // Native input delivered to a window comes out as the toolkit's events.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
@@ -8,6 +9,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include "controls_testing.h"
 #include "toolkit/keys.h"
 #include "toolkit_testing.h"
 
@@ -275,6 +277,27 @@ TEST(WindowEvents, ActivationDeliversFocusGainedAndLost) {
   ASSERT_EQ(focus.size(), 2u);
   EXPECT_EQ(focus[0].active, 1);
   EXPECT_EQ(focus[1].active, 0);
+}
+
+// A window that loses the activation keeps the control that had the focus, to give it back when it
+// is active again, also when it hears of the loss only after the next window was activated and
+// took the focus for a child of its own, as on X.
+TEST(WindowEvents, ALateLossOfTheActivationSavesTheWindowsOwnFocus) {
+  RecordingWindow window;
+  test::createControl(window.object(), ObjectKind::editField, 1, "", 0, Rect{10, 10, 90, 30});
+  ToolkitObject* button = test::createControl(window.object(), ObjectKind::pushButton, 2, "Go", 0, Rect{10, 40, 90, 70});
+  window.object()->window->activateWindow();
+  test::drainMessages();
+  controlWidget(button)->setFocus(Qt::OtherFocusReason);
+  RecordingWindow other;
+  ToolkitObject* text = test::createControl(other.object(), ObjectKind::staticText, 3, "Sure?", 0, Rect{10, 10, 90, 30});
+  other.object()->window->activateWindow();
+  test::drainMessages();
+  controlWidget(text)->setFocus(Qt::ActiveWindowFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), controlWidget(text));
+  window.object()->savedFocus = nullptr;  // what the activation's own loss saved
+  windowActivationChanged(window.object(), false);
+  EXPECT_EQ(window.object()->savedFocus, button);
 }
 
 }  // namespace
