@@ -12,6 +12,6 @@ for when in '2027-02-03 10:00:00' '2028-02-29 23:59:58' '2027-12-31 23:59:59' \
             '2027-03-28 01:59:59' '2039-01-05 10:00:00'; do
   echo "test-dates: $when"
   faketime -m "$when" ctest --test-dir "$dir" -j "$(nproc)" --output-on-failure \
-    -E 'ProgramTest.Runs/(run_program_waits|sound_play)' >/tmp/korvel-test-dates.log 2>&1 ||
+    -E 'ProgramTest\.Runs[A-Za-z0-9]*/(run_program_waits|sound_play)' >/tmp/korvel-test-dates.log 2>&1 ||
     { cat /tmp/korvel-test-dates.log; echo "test-dates: failures under $when" >&2; exit 1; }
 done
