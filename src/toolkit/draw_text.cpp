@@ -9,6 +9,7 @@
 #include "toolkit/draw_access.h"
 #include "toolkit/font.h"
 #include "toolkit/font_host.h"
+#include "toolkit/pixel_fill.h"
 #include "toolkit/qt_text.h"
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_object.h"
@@ -36,7 +37,7 @@ void fillCell(Surface& surface, const Rect& area, const Rect& cell, Colour colou
   const ptrdiff_t stride = surface.stride();
   for (int y = visible.top; y < visible.bottom; y++) {
     uint32_t* row = bits + y * stride;
-    std::fill(row + visible.left, row + visible.right, 0xFF000000 | colour);
+    fillPixels(row + visible.left, static_cast<size_t>(visible.width()), 0xFF000000 | colour);
   }
 }
 // Whether a text drawn from a kept layout has the same pixels as one laid out afresh. It has,

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "toolkit/pixel_fill.h"
 #include "toolkit/raster.h"
 #include "toolkit/raster_ops.h"
 
@@ -17,7 +18,7 @@ using raster::Replace;
 template <typename Op>
 void paintRun(uint32_t* row, int left, int right, Op op) {
   if constexpr (std::is_same_v<Op, Replace>) {
-    std::fill(row + left, row + right, op.word);
+    fillPixels(row + left, static_cast<size_t>(right - left), op.word);
   } else {
     for (int x = left; x < right; x++) row[x] = op(row[x]);
   }

@@ -1,0 +1,38 @@
+#include "toolkit/pixel_fill.h"
+
+#include <cstring>
+
+namespace korvel {
+
+namespace {
+using EightWords = uint32_t __attribute__((vector_size(32)));
+using FourWords = uint32_t __attribute__((vector_size(16)));
+}  // namespace
+
+// Runs of eight words or more are stored eight at a time, the last eight overlapping what is
+// already stored, so that no run ends in a word-by-word loop; shorter runs take two overlapping
+// stores of four. The processor's 32-byte stores are chosen once, when the program is loaded.
+__attribute__((target_clones("avx2", "default"))) void fillPixels(uint32_t* pixels, size_t count, uint32_t word) {
+  if (count >= 8) {
+    const EightWords words = EightWords{} + word;
+    uint32_t* const end = pixels + count;
+    for (; end - pixels >= 32; pixels += 32) {
+      std::memcpy(pixels, &words, sizeof words);
+      std::memcpy(pixels + 8, &words, sizeof words);
+      std::memcpy(pixels + 16, &words, sizeof words);
+      std::memcpy(pixels + 24, &words, sizeof words);
+    }
+    for (; end - pixels >= 8; pixels += 8) std::memcpy(pixels, &words, sizeof words);
+    if (pixels < end) std::memcpy(end - 8, &words, sizeof words);
+    return;
+  }
+  if (count >= 4) {
+    const FourWords words = FourWords{} + word;
+    std::memcpy(pixels, &words, sizeof words);
+    std::memcpy(pixels + count - 4, &words, sizeof words);
+    return;
+  }
+  for (size_t i = 0; i < count; i++) pixels[i] = word;
+}
+
+}  // namespace korvel
