@@ -89,7 +89,7 @@ void showBoxOnWindow(WindowRecord& record, int32_t x, int32_t y, const Rect& cli
   if (text.empty() || record.toolkitWindow == nullptr) return;
   {
     const ClipSaver saver(record);
-    drawOnWindowAndPixmap(record, [&](ToolkitObject* target) {
+    drawPixelwiseOnWindowAndPixmap(record, [&](ToolkitObject* target) {
       xp_dwin_set_clip(target, &clip);
       showImage(target, x, y, text, mode);
     });

@@ -16,7 +16,7 @@ int writeWindowSnapshots(const std::string& directory) {
     Drawable* drawable = drawableOf(record.toolkitWindow);
     if (drawable == nullptr) continue;
     std::string path = directory + "/window-" + std::to_string(i) + ".png";
-    if (writeSurfacePng(drawable->surface(), path)) ++written;
+    if (writeSurfacePng(drawable->surfaceToRead(), path)) ++written;
   }
   return written;
 }

@@ -103,7 +103,7 @@ bool blit(ToolkitObject* object, const SourceImage& image, const SourceArea& are
     reportInvalidParameter(operation);
     return false;
   }
-  if (drawsNothing(area, target)) return true;
+  if (drawsNothing(area, target) || drawable->paintingDeferred()) return true;
   const Rect clip = clipArea(*drawable);
   const Span xs = within(target.left, target.width, clip.left, clip.right);
   const Span ys = within(target.top, target.height, clip.top, clip.bottom);
@@ -158,7 +158,7 @@ bool xp_dwin_read_pixels(ToolkitObject* object, int64_t left, int64_t top, int32
   const Rect whole = surfaceRect(*drawable);
   const Span xs = within(left, width, whole.left, whole.right);
   const Span ys = within(top, height, whole.top, whole.bottom);
-  const QImage& surface = drawable->surface().host().image;
+  const QImage& surface = drawable->surfaceToRead().host().image;
   for (int y = ys.from; y < ys.to; y++) {
     const auto* line = reinterpret_cast<const QRgb*>(surface.constScanLine(y));
     for (int x = xs.from; x < xs.to; x++) {
@@ -181,7 +181,7 @@ bool xp_dwin_read_pixel_rows(ToolkitObject* object, int64_t left, int64_t top, i
   const Span xs = within(left, width, whole.left, whole.right);
   const Span ys = within(top, height, whole.top, whole.bottom);
   if (xs.isEmpty()) return true;
-  const Surface& surface = drawable->surface();
+  const Surface& surface = drawable->surfaceToRead();
   const uint32_t* bits = surface.bits();
   const ptrdiff_t stride = surface.stride();
   std::vector<uint32_t> colours(static_cast<size_t>(xs.to - xs.from));

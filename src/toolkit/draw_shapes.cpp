@@ -232,6 +232,7 @@ void xp_dwin_draw_line(ToolkitObject* object, uint32_t point) {
   const Point from = drawable->drawState().penPosition;
   const Point to = pointFromWord(point);
   drawable->drawState().penPosition = to;
+  if (drawable->paintingDeferred()) return;
   const DrawState& state = drawable->drawState();
   if (state.pen.width <= 1) {
     // A 1-pixel line covers no pixel twice: it is painted as it is walked.
@@ -253,6 +254,7 @@ void xp_dwin_draw_aline(ToolkitObject* object, uint32_t point, int32_t arrowAtSt
   const Point from = drawable->drawState().penPosition;
   const Point to = pointFromWord(point);
   drawable->drawState().penPosition = to;
+  if (drawable->paintingDeferred()) return;
   constexpr int kHeadReach = 13;
   Strokes strokes(*drawable, reachOf({from, to}, drawable->drawState().pen.width + kHeadReach));
   int64_t phase = 0;
@@ -268,6 +270,7 @@ void xp_dwin_draw_rect(ToolkitObject* object, const Rect* rect) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_rect");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_rect");
+  if (drawable->paintingDeferred()) return;
   const DrawState& state = drawable->drawState();
   const Pen& pen = state.pen;
   if (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid)) {
@@ -286,6 +289,7 @@ void xp_dwin_draw_roundrect(ToolkitObject* object, const Rect* rect, int32_t cor
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_roundrect");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_roundrect");
+  if (drawable->paintingDeferred()) return;
   drawClosedShape(*drawable, *rect, makeRoundRect, cornerWidth, cornerHeight);
 }
 
@@ -293,6 +297,7 @@ void xp_dwin_draw_oval(ToolkitObject* object, const Rect* rect) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_oval");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_oval");
+  if (drawable->paintingDeferred()) return;
   drawClosedShape(*drawable, *rect, makeEllipse);
 }
 
@@ -300,6 +305,7 @@ void xp_dwin_draw_arc(ToolkitObject* object, const Rect* rect, ToolkitPoint star
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_arc");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_arc");
+  if (drawable->paintingDeferred()) return;
   drawSector(*drawable, *rect, start, end, false);
 }
 
@@ -307,12 +313,14 @@ void xp_dwin_draw_pie(ToolkitObject* object, const Rect* rect, ToolkitPoint star
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_pie");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_pie");
+  if (drawable->paintingDeferred()) return;
   drawSector(*drawable, *rect, start, end, true);
 }
 
 void xp_dwin_draw_polyline(ToolkitObject* object, const ToolkitPoint* points, int32_t count) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_polyline");
   if (drawable == nullptr || !checkPoints(points, count, "xp_dwin_draw_polyline")) return;
+  if (drawable->paintingDeferred()) return;
   Strokes strokes(*drawable, reachOfPoints(points, count, drawable->drawState().pen.width));
   std::vector<Point> path;
   for (int32_t i = 0; i < count; i++) path.push_back(toPoint(points[i]));
@@ -323,6 +331,7 @@ void xp_dwin_draw_polyline(ToolkitObject* object, const ToolkitPoint* points, in
 void xp_dwin_draw_polygon(ToolkitObject* object, const ToolkitPoint* points, int32_t count) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_polygon");
   if (drawable == nullptr || !checkPoints(points, count, "xp_dwin_draw_polygon")) return;
+  if (drawable->paintingDeferred()) return;
   Strokes strokes(*drawable, reachOfPoints(points, count, drawable->drawState().pen.width));
   std::vector<Point> path;
   std::vector<PointF> corners;

@@ -89,6 +89,7 @@ void xp_dwin_draw_text(ToolkitObject* object, int32_t x, int32_t baseline, const
   const std::shared_ptr<const NativeFont> font = selectedFont(*drawable);
   const QFontMetrics& metrics = metricsOf(*font);
   const QRect cell(x, baseline - metrics.ascent(), textWidthIn(*font, bytes, string), metrics.height());
+  if (drawable->paintingDeferred()) return;
   const DrawState& state = drawable->drawState();
   if (drawable->tools().opaqueText != 0) {
     fillCell(drawable->surface(), area, Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()},

@@ -315,8 +315,8 @@ ToolkitObject* xp_print_create_win(const PrintRecord* record, const std::string&
   ToolkitObject* job = newToolkitObject(ObjectKind::printJob);
   auto surface =
       std::make_unique<PrintJobSurface>(*job, std::move(printer), std::move(file), size.width(), size.height());
-  if (surface->surface().width() != size.width()) reportPrintFailure(title, "no memory for a page");
-  if (surface->surface().width() != size.width() || !surface->begin(title)) {
+  if (surface->storedSurface().width() != size.width()) reportPrintFailure(title, "no memory for a page");
+  if (surface->storedSurface().width() != size.width() || !surface->begin(title)) {
     freeToolkitObject(job);
     return nullptr;
   }

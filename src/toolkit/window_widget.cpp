@@ -61,7 +61,10 @@ std::vector<WindowSurface*>& changedSurfaces() {
 }
 }  // namespace
 
-WindowSurface::~WindowSurface() { std::erase(changedSurfaces(), this); }
+WindowSurface::~WindowSurface() {
+  endMirror();
+  std::erase(changedSurfaces(), this);
+}
 
 void WindowSurface::changed(const Rect& area) {
   if (!client_ || client_->painting() || area.isEmpty()) return;
@@ -102,7 +105,7 @@ void ClientArea::paintEvent(QPaintEvent* event) {
   painting_ = false;
   if (Drawable* d = drawableOf(owner_)) {
     QPainter painter(this);
-    painter.drawImage(r, d->surface().host().image, r);
+    painter.drawImage(r, d->surfaceToRead().host().image, r);
   }
 }
 
