@@ -149,12 +149,30 @@ void paintClippedRun(uint32_t* bits, ptrdiff_t stride, const Rect& area, int y, 
 }
 }  // namespace
 
+namespace {
+// Every pixel of `visible` in one colour.
+template <typename Op>
+void paintBlock(uint32_t* bits, ptrdiff_t stride, const Rect& visible, Op op) {
+  for (int y = visible.top; y < visible.bottom; y++) paintRun(bits + y * stride, visible.left, visible.right, op);
+}
+}  // namespace
+
 Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const Pen* pen, const Brush* brush,
                      DrawingMode mode) {
   const Rect visible = intersect(intersect(area, rect), Rect{0, 0, surface.width(), surface.height()});
   if (visible.isEmpty() || (pen == nullptr && brush == nullptr)) return Rect{};
   uint32_t* bits = surface.bits();
   const ptrdiff_t stride = surface.stride();
+  // A frame in the colour of a solid inside covers each pixel once in that colour, as a brush
+  // alone would: a rectangle filled in one colour. So does a frame at most two pixels across,
+  // which has no inside.
+  const bool oneColour = brush != nullptr && brush->hatch == 0 && (pen == nullptr || pen->colour == brush->colour);
+  const bool noInside = int64_t{rect.right} - rect.left <= 2 || int64_t{rect.bottom} - rect.top <= 2;
+  if (oneColour || (brush == nullptr && noInside)) {
+    const Colour colour = brush != nullptr ? brush->colour : pen->colour;
+    raster::withModeOperation(mode, colour, [&](auto op) { paintBlock(bits, stride, visible, op); });
+    return visible;
+  }
   const int64_t left = rect.left;
   const int64_t right = rect.right;
   if (brush != nullptr) {

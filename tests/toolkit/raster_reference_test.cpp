@@ -307,5 +307,45 @@ TEST(RasterReference, StraightPaintingMatchesPaintedCoverage) {
   }
 }
 
+// Rectangles whose frame has the colour of their solid inside, and frames without an inside, of
+// every width and height, the ones painted as one block, against their coverage painted.
+TEST(RasterReference, RectanglesInOneColourOrWithoutAnInsideMatchPaintedCoverage) {
+  Shapes shapes(2718);
+  for (int shape = 0; shape < 2000; shape++) {
+    Surface direct(24, 20);
+    Surface covered(24, 20);
+    fillWithNoise(direct, shapes);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) covered.setPixel(x, y, direct.pixel(x, y));
+    }
+    const Rect area = intersect(shapes.area(), Rect{0, 0, 24, 20});
+    const DrawingMode mode = drawingModeOf(static_cast<int>(shapes.between(0, 7)));
+    const Colour colour = static_cast<Colour>(shapes.between(0, 0xFFFFFF));
+    // Mostly small, so that frames one and two pixels across come up often.
+    const Point corner{static_cast<int>(shapes.between(-4, 26)), static_cast<int>(shapes.between(-4, 22))};
+    const Point other = shapes.between(0, 3) == 0 ? shapes.point()
+                                                  : Point{corner.x + static_cast<int>(shapes.between(-4, 4)),
+                                                          corner.y + static_cast<int>(shapes.between(-4, 4))};
+    const Rect rect = normalisedRect(corner, other);
+    const Pen pen{false, 1, PenDash::kSolid, colour};
+    const Brush brush{false, shapes.between(0, 3) == 0 ? static_cast<int>(shapes.between(3, 8)) : 0, colour};
+    const int tools = static_cast<int>(shapes.between(0, 2));  // 0 pen and brush, 1 brush alone, 2 pen alone
+    const Rect painted =
+        paintFramedRect(direct, area, rect, tools == 1 ? nullptr : &pen, tools == 2 ? nullptr : &brush, mode);
+    Coverage outline(area);
+    Coverage inside(area);
+    if (tools != 1) outlineShape(outline, RectShape(Box::of(rect)));
+    if (tools != 2) fillShape(inside, RectShape(Box::of(rect)));
+    paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
+    paintCoverage(covered, outline, pen.colour, mode);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) {
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("rect", shape, x, y);
+        if (outline.covers(x, y) || inside.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel
