@@ -28,6 +28,7 @@ int Surface::width() const { return host_->image.width(); }
 int Surface::height() const { return host_->image.height(); }
 
 void Surface::resize(int width, int height) {
+  if (width == this->width() && height == this->height()) return;
   QImage grown = whiteImage(width, height, dotsPerInch());
   const int rows = std::min(grown.height(), this->height());
   const auto rowBytes = static_cast<size_t>(std::min(grown.width(), this->width())) * 4;

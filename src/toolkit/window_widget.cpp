@@ -111,7 +111,11 @@ void ClientArea::paintEvent(QPaintEvent* event) {
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
   QSize size = event->size();
-  if (Drawable* d = drawableOf(owner_)) d->surface().resize(size.width(), size.height());
+  // The size a window was made with comes again when it is first shown; that changes nothing.
+  Drawable* d = drawableOf(owner_);
+  if (d && (d->storedSurface().width() != size.width() || d->storedSurface().height() != size.height())) {
+    d->surface().resize(size.width(), size.height());
+  }
   ToolkitEvent e;
   e.type = ToolkitEventKind::size;
   e.height = size.height();
