@@ -14,6 +14,19 @@ namespace korvel {
 
 namespace {
 
+// The visible part of a box around everything an operation may draw.
+Rect areaOf(Drawable& drawable, const Box& reach) {
+  const Rect clip = clipArea(drawable);
+  Box box = reach;
+  box.left = std::max<int64_t>(box.left, clip.left);
+  box.top = std::max<int64_t>(box.top, clip.top);
+  box.right = std::min<int64_t>(box.right, clip.right);
+  box.bottom = std::min<int64_t>(box.bottom, clip.bottom);
+  if (box.isEmpty()) return Rect{};
+  return Rect{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
+              static_cast<int>(box.bottom)};
+}
+
 // The pixels one drawing operation covers with its pen and with its brush.
 class Strokes {
  public:
@@ -42,18 +55,6 @@ class Strokes {
   Coverage brush;
 
  private:
-  static Rect areaOf(Drawable& drawable, const Box& reach) {
-    const Rect clip = clipArea(drawable);
-    Box box = reach;
-    box.left = std::max<int64_t>(box.left, clip.left);
-    box.top = std::max<int64_t>(box.top, clip.top);
-    box.right = std::min<int64_t>(box.right, clip.right);
-    box.bottom = std::min<int64_t>(box.bottom, clip.bottom);
-    if (box.isEmpty()) return Rect{};
-    return Rect{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
-                static_cast<int>(box.bottom)};
-  }
-
   Drawable& drawable_;
 };
 
@@ -332,7 +333,8 @@ void xp_dwin_draw_polygon(ToolkitObject* object, const ToolkitPoint* points, int
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_polygon");
   if (drawable == nullptr || !checkPoints(points, count, "xp_dwin_draw_polygon")) return;
   if (drawable->paintingDeferred()) return;
-  Strokes strokes(*drawable, reachOfPoints(points, count, drawable->drawState().pen.width));
+  const DrawState& state = drawable->drawState();
+  const Box reach = reachOfPoints(points, count, state.pen.width);
   std::vector<Point> path;
   std::vector<PointF> corners;
   for (int32_t i = 0; i < count; i++) {
@@ -340,6 +342,16 @@ void xp_dwin_draw_polygon(ToolkitObject* object, const ToolkitPoint* points, int
     corners.push_back(PointF{double{1.0} * points[i].h, double{1.0} * points[i].v});
   }
   path.push_back(path.front());
+  const Pen& pen = state.pen;
+  if (replacesPixels(state.mode) && (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid))) {
+    // Pixels the outline and the inside share, or that the outline crosses twice, take the same
+    // colour again: painted as they are found.
+    const Rect painted = paintPolygon(drawable->surface(), areaOf(*drawable, reach), corners, path,
+                                      pen.hollow ? nullptr : &pen, state.brush.hollow ? nullptr : &state.brush, state.mode);
+    if (!painted.isEmpty()) drawable->changed(painted);
+    return;
+  }
+  Strokes strokes(*drawable, reach);
   fillPolygon(strokes.brush, corners);
   strokePath(strokes.pen, strokes.penTool(), path);
   strokes.paint();

@@ -234,9 +234,8 @@ int64_t firstRowAtOrAbove(double y, const Rect& area) {
 }
 }  // namespace
 
-void fillPolygon(Coverage& coverage, std::span<const PointF> points) {
-  if (points.size() < 3) return;
-  const Rect& area = coverage.area();
+void forEachPolygonRun(const Rect& area, std::span<const PointF> points, const PolygonRun& run) {
+  if (points.size() < 3 || area.isEmpty()) return;
   std::vector<Edge> edges;
   for (size_t i = 0; i < points.size(); i++) {
     const PointF& p = points[i];
@@ -266,9 +265,13 @@ void fillPolygon(Coverage& coverage, std::span<const PointF> points) {
     for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
       const double left = std::clamp<double>(std::ceil(crossings[i]), area.left, area.right);
       const double right = std::clamp<double>(std::ceil(crossings[i + 1]), area.left, area.right);
-      coverage.setSpan(y, Span{static_cast<int64_t>(left), static_cast<int64_t>(right)});
+      if (left < right) run(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
     }
   }
+}
+
+void fillPolygon(Coverage& coverage, std::span<const PointF> points) {
+  forEachPolygonRun(coverage.area(), points, [&](int y, int left, int right) { coverage.addRun(y, left, right); });
 }
 
 namespace {

@@ -240,4 +240,33 @@ Rect paintOutlinedShape(Surface& surface, const Rect& area, const Shape& shape, 
   return painted;
 }
 
+bool replacesPixels(DrawingMode mode) {
+  bool replaces = false;
+  raster::withModeOperation(mode, 0, [&](auto op) { replaces = std::is_same_v<decltype(op), Replace>; });
+  return replaces;
+}
+
+Rect paintPolygon(Surface& surface, const Rect& area, std::span<const PointF> corners, std::span<const Point> path,
+                  const Pen* pen, const Brush* brush, DrawingMode mode) {
+  const Rect visible = intersect(area, Rect{0, 0, surface.width(), surface.height()});
+  if (visible.isEmpty()) return Rect{};
+  Rect painted;
+  if (brush != nullptr) {
+    uint32_t* bits = surface.bits();
+    const ptrdiff_t stride = surface.stride();
+    raster::withModeOperation(mode, brush->colour, [&](auto op) {
+      forEachPolygonRun(visible, corners, [&](int y, int left, int right) {
+        paintClippedRun(bits, stride, visible, y, left, right, brush->hatch, op);
+        painted = unite(painted, Rect{left, y, right, y + 1});
+      });
+    });
+  }
+  if (pen != nullptr) {
+    for (size_t i = 0; i + 1 < path.size(); i++) {
+      painted = unite(painted, paintLine(surface, visible, path[i], path[i + 1], PenDash::kSolid, pen->colour, mode));
+    }
+  }
+  return painted;
+}
+
 }  // namespace korvel

@@ -347,5 +347,55 @@ TEST(RasterReference, RectanglesInOneColourOrWithoutAnInsideMatchPaintedCoverage
   }
 }
 
+// Polygons painted straight onto the surface in the modes that replace pixels, inside with or
+// without a hatch, outline or none, against the inside painted without the outline's pixels and
+// the outline painted over it, as for every other mode.
+TEST(RasterReference, PolygonsPaintedStraightMatchPaintedCoverage) {
+  Shapes shapes(4242);
+  const DrawingMode replacing[] = {DrawingMode::kCopy, DrawingMode::kWhite, DrawingMode::kInvertedPen, DrawingMode::kBlack};
+  for (int shape = 0; shape < 2000; shape++) {
+    Surface direct(24, 20);
+    Surface covered(24, 20);
+    fillWithNoise(direct, shapes);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) covered.setPixel(x, y, direct.pixel(x, y));
+    }
+    const Rect area = intersect(shapes.area(), Rect{0, 0, 24, 20});
+    const DrawingMode mode = replacing[shapes.between(0, 3)];
+    ASSERT_TRUE(replacesPixels(mode));
+    const Colour colour = static_cast<Colour>(shapes.between(0, 0xFFFFFF));
+    std::vector<PointF> corners;
+    std::vector<Point> path;
+    for (int64_t i = shapes.between(3, 7); i > 0; i--) {
+      const Point p = shapes.between(0, 4) == 0 ? shapes.point()
+                                                : Point{static_cast<int>(shapes.between(-6, 30)), static_cast<int>(shapes.between(-6, 26))};
+      corners.push_back(PointF{double{1.0} * p.x, double{1.0} * p.y});
+      path.push_back(p);
+    }
+    path.push_back(path.front());
+    const Pen pen{false, 1, PenDash::kSolid, colour};
+    const Brush brush{false, shapes.between(0, 2) == 0 ? static_cast<int>(shapes.between(3, 8)) : 0, colour ^ 0x3C3C3C};
+    const int tools = static_cast<int>(shapes.between(0, 2));  // 0 pen and brush, 1 brush alone, 2 pen alone
+    const Rect painted = paintPolygon(direct, area, corners, path, tools == 1 ? nullptr : &pen,
+                                      tools == 2 ? nullptr : &brush, mode);
+    Coverage outline(area);
+    Coverage inside(area);
+    if (tools != 2) fillPolygon(inside, corners);
+    int64_t phase = 0;
+    for (size_t i = 0; tools != 1 && i + 1 < path.size(); i++) strokeLine(outline, path[i], path[i + 1], PenDash::kSolid, phase);
+    paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
+    paintCoverage(covered, outline, pen.colour, mode);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) {
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("polygon", shape, x, y);
+        if (outline.covers(x, y) || inside.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+      }
+    }
+  }
+  for (DrawingMode other : {DrawingMode::kAnd, DrawingMode::kXor, DrawingMode::kNotAnd, DrawingMode::kNotXor}) {
+    EXPECT_FALSE(replacesPixels(other));
+  }
+}
+
 }  // namespace
 }  // namespace korvel
