@@ -1,6 +1,7 @@
 // Painting a coverage onto a surface: its runs a row at a time through the surface's rows, in a
 // loop compiled for each kind of drawing mode, the hatch of a brush taken as a stride along the run.
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -255,10 +256,12 @@ Rect paintPolygon(Surface& surface, const Rect& area, std::span<const PointF> co
     uint32_t* bits = surface.bits();
     const ptrdiff_t stride = surface.stride();
     raster::withModeOperation(mode, brush->colour, [&](auto op) {
+      Rect runs{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
       forEachPolygonRun(visible, corners, [&](int y, int left, int right) {
         paintClippedRun(bits, stride, visible, y, left, right, brush->hatch, op);
-        painted = unite(painted, Rect{left, y, right, y + 1});
+        runs = Rect{std::min(runs.left, left), std::min(runs.top, y), std::max(runs.right, right), std::max(runs.bottom, y + 1)};
       });
+      if (!runs.isEmpty()) painted = runs;
     });
   }
   if (pen != nullptr) {

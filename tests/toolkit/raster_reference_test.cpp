@@ -397,5 +397,37 @@ TEST(RasterReference, PolygonsPaintedStraightMatchPaintedCoverage) {
   }
 }
 
+// Solid lines painted straight onto the surface, a step at a time, against their coverage painted:
+// the same pixels, and a painted rectangle that holds them all.
+TEST(RasterReference, SolidLinesPaintedStraightMatchTheirCoverage) {
+  Shapes shapes(1618);
+  for (int shape = 0; shape < 3000; shape++) {
+    Surface direct(24, 20);
+    Surface covered(24, 20);
+    fillWithNoise(direct, shapes);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) covered.setPixel(x, y, direct.pixel(x, y));
+    }
+    const Rect area = intersect(shapes.area(), Rect{0, 0, 24, 20});
+    const DrawingMode mode = drawingModeOf(static_cast<int>(shapes.between(0, 7)));
+    const Colour colour = static_cast<Colour>(shapes.between(0, 0xFFFFFF));
+    const Point from = shapes.point();
+    const Point to = shapes.between(0, 2) == 0 ? shapes.point()
+                                               : Point{from.x + static_cast<int>(shapes.between(-30, 30)),
+                                                       from.y + static_cast<int>(shapes.between(-30, 30))};
+    const Rect painted = paintLine(direct, area, from, to, PenDash::kSolid, colour, mode);
+    Coverage outline(area);
+    int64_t phase = 0;
+    strokeLine(outline, from, to, PenDash::kSolid, phase);
+    paintCoverage(covered, outline, colour, mode);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) {
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("line", shape, x, y);
+        if (outline.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel
