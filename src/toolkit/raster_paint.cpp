@@ -204,15 +204,24 @@ Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const
 
 namespace {
 // Row y of the shape: the inside with `brushOp` and the outline with `penOp` when they are given.
+// A brush in one colour with the pen in the same colour, or none, paints each row's whole span
+// once in that colour: the outline's runs and the inside between them make up the span.
 template <typename BrushOp, typename PenOp>
 void paintShapeRows(uint32_t* bits, ptrdiff_t stride, const Rect& visible, const Shape& shape, const Brush* brush,
                     BrushOp brushOp, const Pen* pen, PenOp penOp, Rect& painted) {
+  const bool oneColour = brush != nullptr && brush->hatch == 0 && (pen == nullptr || pen->colour == brush->colour);
+  Rect rows{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int y = visible.top; y < visible.bottom; y++) {
     const Span span = shape.row(y);
     const int64_t left = std::max<int64_t>(span.left, visible.left);
     const int64_t right = std::min<int64_t>(span.right, visible.right);
     if (left >= right) continue;
-    painted = unite(painted, Rect{static_cast<int>(left), y, static_cast<int>(right), y + 1});
+    rows = Rect{std::min(rows.left, static_cast<int>(left)), std::min(rows.top, y),
+                std::max(rows.right, static_cast<int>(right)), y + 1};
+    if (oneColour) {
+      paintRun(bits + y * stride, static_cast<int>(left), static_cast<int>(right), brushOp);
+      continue;
+    }
     if (pen == nullptr) {
       paintClippedRun(bits, stride, visible, y, span.left, span.right, brush->hatch, brushOp);
       continue;
@@ -222,6 +231,7 @@ void paintShapeRows(uint32_t* bits, ptrdiff_t stride, const Rect& visible, const
     paintClippedRun(bits, stride, visible, y, runs.left.left, runs.left.right, 0, penOp);
     paintClippedRun(bits, stride, visible, y, runs.right.left, runs.right.right, 0, penOp);
   }
+  if (!rows.isEmpty()) painted = rows;
 }
 }  // namespace
 

@@ -429,5 +429,41 @@ TEST(RasterReference, SolidLinesPaintedStraightMatchTheirCoverage) {
   }
 }
 
+// Ellipses and rounded rectangles whose outline has the colour of their solid inside, each row
+// painted as one run, against their coverage painted.
+TEST(RasterReference, OutlinedShapesInOneColourMatchPaintedCoverage) {
+  Shapes shapes(1414);
+  for (int shape = 0; shape < 2000; shape++) {
+    Surface direct(24, 20);
+    Surface covered(24, 20);
+    fillWithNoise(direct, shapes);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) covered.setPixel(x, y, direct.pixel(x, y));
+    }
+    const Rect area = intersect(shapes.area(), Rect{0, 0, 24, 20});
+    const DrawingMode mode = drawingModeOf(static_cast<int>(shapes.between(0, 7)));
+    const Colour colour = static_cast<Colour>(shapes.between(0, 0xFFFFFF));
+    const Box box = Box::of(normalisedRect(shapes.point(), shapes.point()));
+    const EllipseShape ellipse(box);
+    const RoundRectShape rounded(box, shapes.between(0, 30), shapes.between(0, 30));
+    const Shape& outlined = shape % 2 == 0 ? static_cast<const Shape&>(ellipse) : rounded;
+    const Pen pen{false, 1, PenDash::kSolid, colour};
+    const Brush brush{false, 0, colour};
+    const Rect painted = paintOutlinedShape(direct, area, outlined, &pen, &brush, mode);
+    Coverage outline(area);
+    Coverage inside(area);
+    fillShape(inside, outlined);
+    outlineShape(outline, outlined);
+    paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
+    paintCoverage(covered, outline, pen.colour, mode);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) {
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("outlined shape", shape, x, y);
+        if (outline.covers(x, y) || inside.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel
