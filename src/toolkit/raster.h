@@ -83,6 +83,9 @@ class Shape {
  public:
   virtual ~Shape() = default;
   virtual Span row(int64_t y) const = 0;
+  // Rows first to end - 1 appended to `rows`, each the same as row(y); a shape may find them
+  // faster together than one by one.
+  virtual void appendRows(int64_t first, int64_t end, std::vector<Span>& rows) const;
 };
 
 class RectShape : public Shape {
@@ -100,8 +103,13 @@ class EllipseShape : public Shape {
  public:
   explicit EllipseShape(const Box& box) : box_(box) {}
   Span row(int64_t y) const override;
+  void appendRows(int64_t first, int64_t end, std::vector<Span>& rows) const override;
 
  private:
+  // The span of row y whose widest doubled offset from the centre, before the rules for thin
+  // ellipses and the parity of the width, is m.
+  Span spanOfWidest(int64_t y, int64_t m) const;
+
   Box box_;
 };
 

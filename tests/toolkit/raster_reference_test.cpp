@@ -465,5 +465,32 @@ TEST(RasterReference, OutlinedShapesInOneColourMatchPaintedCoverage) {
   }
 }
 
+// An ellipse's rows found together, each search starting from the row before's, are the rows
+// found one by one: boxes of every size from a pixel to the whole range, with rows above, across
+// and below them.
+TEST(RasterReference, EllipseRowsFoundTogetherAreTheRowsFoundOneByOne) {
+  Shapes shapes(8128);
+  for (int shape = 0; shape < 3000; shape++) {
+    const Point corner = shape % 3 == 0 ? shapes.point()
+                                        : Point{static_cast<int>(shapes.between(-200, 200)), static_cast<int>(shapes.between(-200, 200))};
+    const Point other = shape % 5 == 0 ? shapes.point()
+                                       : Point{corner.x + static_cast<int>(shapes.between(-300, 300)),
+                                               corner.y + static_cast<int>(shapes.between(-300, 300))};
+    const Box box = Box::of(normalisedRect(corner, other));
+    const EllipseShape ellipse(box);
+    const int64_t first = std::max<int64_t>(box.top - shapes.between(0, 3), INT_MIN);
+    const int64_t end = std::min<int64_t>(box.top + std::min<int64_t>(box.bottom - box.top, 700) + shapes.between(0, 3), INT_MAX);
+    std::vector<Span> rows;
+    ellipse.appendRows(first, end, rows);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(std::max<int64_t>(end - first, 0)));
+    for (int64_t y = first; y < end; y++) {
+      const Span one = ellipse.row(y);
+      const Span together = rows[static_cast<size_t>(y - first)];
+      ASSERT_EQ(together.left, one.left) << "ellipse " << shape << " row " << y;
+      ASSERT_EQ(together.right, one.right) << "ellipse " << shape << " row " << y;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel
