@@ -7,12 +7,11 @@ namespace korvel {
 namespace {
 using EightWords = uint32_t __attribute__((vector_size(32)));
 using FourWords = uint32_t __attribute__((vector_size(16)));
-}  // namespace
 
 // Runs of eight words or more are stored eight at a time, the last eight overlapping what is
 // already stored, so that no run ends in a word-by-word loop; shorter runs take two overlapping
-// stores of four. The processor's 32-byte stores are chosen once, when the program is loaded.
-__attribute__((target_clones("avx2", "default"))) void fillPixels(uint32_t* pixels, size_t count, uint32_t word) {
+// stores of four. Compiled into each of the loops below for its processor.
+[[gnu::always_inline]] inline void fillWords(uint32_t* pixels, size_t count, uint32_t word) {
   if (count >= 8) {
     const EightWords words = EightWords{} + word;
     uint32_t* const end = pixels + count;
@@ -33,6 +32,19 @@ __attribute__((target_clones("avx2", "default"))) void fillPixels(uint32_t* pixe
     return;
   }
   for (size_t i = 0; i < count; i++) pixels[i] = word;
+}
+
+// With 32-byte stores, on processors that have them.
+[[gnu::target("avx2")]] void fillWide(uint32_t* pixels, size_t count, uint32_t word) { fillWords(pixels, count, word); }
+// With the stores every x86-64 processor has.
+void fillNarrow(uint32_t* pixels, size_t count, uint32_t word) { fillWords(pixels, count, word); }
+
+using Fill = void (*)(uint32_t*, size_t, uint32_t);
+}  // namespace
+
+void fillPixels(uint32_t* pixels, size_t count, uint32_t word) {
+  static const Fill chosen = __builtin_cpu_supports("avx2") ? fillWide : fillNarrow;
+  chosen(pixels, count, word);
 }
 
 }  // namespace korvel
