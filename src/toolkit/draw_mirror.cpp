@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "toolkit/surface_host.h"
 #include "toolkit/toolkit_object.h"
 #include "vm/errors.h"
 
@@ -19,6 +20,12 @@ Rect clipWithin(const DrawState& state, const Rect& within) {
   return intersect(state.clip.value_or(Rect{kLeast, kLeast, kMost, kMost}), within);
 }
 
+bool sameResolution(const Surface& a, const Surface& b) {
+  const QImage& x = a.host().image;
+  const QImage& y = b.host().image;
+  return x.dotsPerMeterX() == y.dotsPerMeterX() && x.dotsPerMeterY() == y.dotsPerMeterY();
+}
+
 // Whether drawing on the window and on the pixmap gives the same pixels inside the window. The
 // palette is left out: it is kept for the program to read back, and no drawing looks at it.
 bool drawAlike(Drawable& window, Drawable& pixmap) {
@@ -28,7 +35,7 @@ bool drawAlike(Drawable& window, Drawable& pixmap) {
   return a.pen == b.pen && a.brush == b.brush && a.mode == b.mode && a.textColour == b.textColour &&
          a.backColour == b.backColour && a.font == b.font && a.penPosition == b.penPosition &&
          window.tools() == pixmap.tools() && clipWithin(a, inside) == clipWithin(b, inside) &&
-         window.storedSurface().dotsPerInch() == pixmap.storedSurface().dotsPerInch();
+         sameResolution(window.storedSurface(), pixmap.storedSurface());
 }
 
 }  // namespace
