@@ -34,17 +34,31 @@ using FourWords = uint32_t __attribute__((vector_size(16)));
   for (size_t i = 0; i < count; i++) pixels[i] = word;
 }
 
-// With 32-byte stores, on processors that have them.
-[[gnu::target("avx2")]] void fillWide(uint32_t* pixels, size_t count, uint32_t word) { fillWords(pixels, count, word); }
-// With the stores every x86-64 processor has.
-void fillNarrow(uint32_t* pixels, size_t count, uint32_t word) { fillWords(pixels, count, word); }
+[[gnu::always_inline]] inline void fillRows(uint32_t* first, ptrdiff_t stride, size_t rows, size_t count, uint32_t word) {
+  for (size_t i = 0; i < rows; i++, first += stride) fillWords(first, count, word);
+}
 
-using Fill = void (*)(uint32_t*, size_t, uint32_t);
+// With 32-byte stores, on processors that have them.
+[[gnu::target("avx2")]] void fillWide(uint32_t* first, ptrdiff_t stride, size_t rows, size_t count, uint32_t word) {
+  fillRows(first, stride, rows, count, word);
+}
+// With the stores every x86-64 processor has.
+void fillNarrow(uint32_t* first, ptrdiff_t stride, size_t rows, size_t count, uint32_t word) {
+  fillRows(first, stride, rows, count, word);
+}
+
+using Fill = void (*)(uint32_t*, ptrdiff_t, size_t, size_t, uint32_t);
+
+Fill chosenFill() {
+  static const Fill chosen = __builtin_cpu_supports("avx2") ? fillWide : fillNarrow;
+  return chosen;
+}
 }  // namespace
 
-void fillPixels(uint32_t* pixels, size_t count, uint32_t word) {
-  static const Fill chosen = __builtin_cpu_supports("avx2") ? fillWide : fillNarrow;
-  chosen(pixels, count, word);
+void fillPixels(uint32_t* pixels, size_t count, uint32_t word) { chosenFill()(pixels, 0, 1, count, word); }
+
+void fillPixelRows(uint32_t* first, ptrdiff_t stride, size_t rows, size_t count, uint32_t word) {
+  chosenFill()(first, stride, rows, count, word);
 }
 
 }  // namespace korvel

@@ -9,5 +9,7 @@
 namespace korvel {
 
 void fillPixels(uint32_t* pixels, size_t count, uint32_t word);
+// The same run in `rows` rows, `stride` words apart, from `first` on: a block.
+void fillPixelRows(uint32_t* first, ptrdiff_t stride, size_t rows, size_t count, uint32_t word);
 
 }  // namespace korvel

@@ -154,7 +154,12 @@ namespace {
 // Every pixel of `visible` in one colour.
 template <typename Op>
 void paintBlock(uint32_t* bits, ptrdiff_t stride, const Rect& visible, Op op) {
-  for (int y = visible.top; y < visible.bottom; y++) paintRun(bits + y * stride, visible.left, visible.right, op);
+  if constexpr (std::is_same_v<Op, Replace>) {
+    fillPixelRows(bits + visible.top * stride + visible.left, stride, static_cast<size_t>(visible.height()),
+                  static_cast<size_t>(visible.width()), op.word);
+  } else {
+    for (int y = visible.top; y < visible.bottom; y++) paintRun(bits + y * stride, visible.left, visible.right, op);
+  }
 }
 }  // namespace
 

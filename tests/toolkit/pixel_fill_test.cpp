@@ -25,5 +25,24 @@ TEST(FillPixels, FillsExactlyTheRunAtEveryLengthAndAlignment) {
   }
 }
 
+TEST(FillPixels, FillsABlockOfRowsAndNothingBesideIt) {
+  constexpr uint32_t kGuard = 0x12345678;
+  constexpr uint32_t kWord = 0xFF0000FF;
+  constexpr int kStride = 50;
+  for (int rows = 0; rows <= 5; rows++) {
+    for (int count = 0; count <= 40; count += 3) {
+      std::vector<uint32_t> words(kStride * 8, kGuard);
+      fillPixelRows(words.data() + kStride + 2, kStride, static_cast<size_t>(rows), static_cast<size_t>(count), kWord);
+      for (int y = 0; y < 8; y++) {
+        for (int x = 0; x < kStride; x++) {
+          const bool inside = y >= 1 && y < 1 + rows && x >= 2 && x < 2 + count;
+          ASSERT_EQ(words[static_cast<size_t>(y * kStride + x)], inside ? kWord : kGuard)
+              << rows << " rows of " << count << ", at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvel
