@@ -16,6 +16,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/draw_mirror.h"
 #include "toolkit/draw_pixels.h"
+#include "toolkit/font.h"
 #include "toolkit/pixmap.h"
 #include "toolkit/raster_operation.h"
 #include "toolkit/surface_host.h"
@@ -42,9 +43,16 @@ void fillRect(ToolkitObject* target, Rect rect, Colour colour, int32_t mode = 0)
   xp_dwin_draw_rect(target, &rect);
 }
 
-// The window has just been repainted from its pixmap, so that it mirrors it.
+// The window and its pixmap white, drawing alike, and the window just repainted from the pixmap,
+// so that it mirrors it.
 WindowRecord& repaintedWindow() {
   WindowRecord& record = test::shownTextWindow();
+  for (ToolkitObject* o : {record.toolkitWindow, record.backingPixmap}) {
+    xp_dwin_set_clip(o, nullptr);
+    xp_dwin_draw_set_pos(o, 0);
+    xp_dwin_clear(o, kWhite);
+    setTools(o, kBlack, kWhite, 0);
+  }
   postDrawRefresh(record, true);
   return record;
 }
@@ -202,7 +210,8 @@ class Mirrored : public ::testing::Test {
 // in a random drawing mode and colour.
 class RandomDrawing {
  public:
-  explicit RandomDrawing(std::mt19937& random) : random_(random) {}
+  RandomDrawing(std::mt19937& random, ToolkitFont* upright, ToolkitFont* italic)
+      : random_(random), upright_(upright), italic_(italic) {}
 
   std::function<void(ToolkitObject*)> next() {
     const int kind = below(6);
@@ -213,6 +222,7 @@ class RandomDrawing {
     const Rect clip{below(400), below(400), 300 + below(500), 300 + below(500)};
     const bool clipped = below(3) == 0;
     const int64_t stretchedWidth = 17 + below(2) * 20;
+    const bool slanted = below(2) == 0;
     return [=](ToolkitObject* target) {
       setTools(target, colour, colour ^ 0x00FF00, mode, brush);
       if (clipped) xp_dwin_set_clip(target, &clip);
@@ -231,7 +241,12 @@ class RandomDrawing {
           xp_dwin_draw_polygon(target, star, 4);
           break;
         }
-        case 4: xp_dwin_draw_text(target, r.left, r.top, "Mirror, mirror", -1); break;
+        case 4:
+          // Now and then in italics, whose glyphs reach out of their cells.
+          if (italic_ != nullptr && slanted) xp_dwin_set_font(target, italic_);
+          xp_dwin_draw_text(target, r.left, r.top, "jig If, mirror", -1);
+          if (italic_ != nullptr && slanted) xp_dwin_set_font(target, upright_);
+          break;
         default: {
           const SourceImage image{17, 9, [](const void*, int32_t x, int32_t y) { return static_cast<uint32_t>(x * 0x0F0F01 + y * 0x10203); },
                                   nullptr};
@@ -246,11 +261,17 @@ class RandomDrawing {
 
  private:
   std::mt19937& random_;
+  ToolkitFont* upright_;
+  ToolkitFont* italic_;
 };
 
 TEST_F(Mirrored, ASeededRunOfDrawingLeavesWindowAndPixmapAsDrawingBothWould) {
   std::mt19937 random(20240607);
-  RandomDrawing drawings(random);
+  ToolkitFont* italic = xp_font_create();
+  xp_font_set_family(italic, "Times New Roman");
+  xp_font_set_size(italic, 16);
+  xp_font_set_style(italic, kFontItalic);
+  RandomDrawing drawings(random, record_->font->font, italic);
   repaint();
   for (int step = 0; step < 1500; step++) {
     const int what = drawings.below(40);
@@ -278,6 +299,7 @@ TEST_F(Mirrored, ASeededRunOfDrawingLeavesWindowAndPixmapAsDrawingBothWould) {
     ASSERT_TRUE(same(pixmap_, modelPixmap_, false)) << "the pixmap differs after step " << step;
   }
   EXPECT_TRUE(same(window_, modelWindow_, true));
+  xp_font_destroy(italic);
 }
 
 }  // namespace
