@@ -47,6 +47,15 @@ class Shapes {
   std::mt19937 random_;
 };
 
+// The point moved by up to `reach` each way, kept inside the 32-bit range.
+Point near(Shapes& shapes, Point p, int64_t reach) {
+  auto moved = [&](int v) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{v} + shapes.between(-reach, reach), INT_MIN, INT_MAX));
+  };
+  const int x = moved(p.x);
+  return Point{x, moved(p.y)};
+}
+
 Rect normalisedRect(Point a, Point b) {
   return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
@@ -412,9 +421,7 @@ TEST(RasterReference, SolidLinesPaintedStraightMatchTheirCoverage) {
     const DrawingMode mode = drawingModeOf(static_cast<int>(shapes.between(0, 7)));
     const Colour colour = static_cast<Colour>(shapes.between(0, 0xFFFFFF));
     const Point from = shapes.point();
-    const Point to = shapes.between(0, 2) == 0 ? shapes.point()
-                                               : Point{from.x + static_cast<int>(shapes.between(-30, 30)),
-                                                       from.y + static_cast<int>(shapes.between(-30, 30))};
+    const Point to = shapes.between(0, 2) == 0 ? shapes.point() : near(shapes, from, 30);
     const Rect painted = paintLine(direct, area, from, to, PenDash::kSolid, colour, mode);
     Coverage outline(area);
     int64_t phase = 0;
@@ -473,9 +480,7 @@ TEST(RasterReference, EllipseRowsFoundTogetherAreTheRowsFoundOneByOne) {
   for (int shape = 0; shape < 3000; shape++) {
     const Point corner = shape % 3 == 0 ? shapes.point()
                                         : Point{static_cast<int>(shapes.between(-200, 200)), static_cast<int>(shapes.between(-200, 200))};
-    const Point other = shape % 5 == 0 ? shapes.point()
-                                       : Point{corner.x + static_cast<int>(shapes.between(-300, 300)),
-                                               corner.y + static_cast<int>(shapes.between(-300, 300))};
+    const Point other = shape % 5 == 0 ? shapes.point() : near(shapes, corner, 300);
     const Box box = Box::of(normalisedRect(corner, other));
     const EllipseShape ellipse(box);
     const int64_t first = std::max<int64_t>(box.top - shapes.between(0, 3), INT_MIN);
