@@ -74,8 +74,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME korvel)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 # Beside the libraries the programs link (found by dpkg-shlibdeps): the ODBC driver manager, which
-# the run-time loads when a program connects, and the fonts that its font names resolve to.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libodbc2, fonts-dejavu-core, fonts-liberation2")
+# the run-time loads when a program connects, PulseAudio's client, which it loads when a program
+# plays a tone, and the fonts that its font names resolve to.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libodbc2, libpulse0, fonts-dejavu-core, fonts-liberation2")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SUGGESTS "unixodbc, odbcinst, libsqliteodbc, odbc-postgresql, cups")
 set(CPACK_DEBIAN_DEBUG_PACKAGE_NAME korvel-dbg)
 set(CPACK_DEBIAN_DEBUG_PACKAGE_SECTION debug)

@@ -2,7 +2,9 @@
 // with QPainter into a QImage of the default window's client size, in the same order and colours,
 // once (the run-time draws every shape twice, on the window and on its backing pixmap). Flood fill
 // has no QPainter operation; its peer is a plain scanline fill over the image's rows.
-// Usage: qpainter_peer NAME
+// With a second argument 0 every workload draws no shapes (the same program without its rounds,
+// as run.sh makes the run-time's), so that a run costs what starting, setting up and ending cost.
+// Usage: qpainter_peer NAME [0]
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -17,6 +19,11 @@ namespace {
 constexpr int kWidth = 720;
 constexpr int kHeight = 680;
 
+bool noRounds = false;
+
+// The workload's number of rounds, or none.
+int rounds(int full) { return noRounds ? 0 : full; }
+
 // The run-time's colour numbers 1 to 255 after start-up, near enough: any colour will do, as long
 // as it changes from one round to the next.
 QColor colourOf(int n) { return QColor::fromRgb((n * 0x3F1A27) & 0xFFFFFF); }
@@ -28,7 +35,7 @@ QPen thinPen(int n) {
 }
 
 void lines(QPainter& p) {
-  for (int r = 1; r <= 139; r++) {
+  for (int r = 1; r <= rounds(139); r++) {
     p.setPen(thinPen(r));
     for (int x = 0; x <= 719; x++) {
       p.drawLine(x, 0, 360, 340);
@@ -38,7 +45,7 @@ void lines(QPainter& p) {
 }
 
 void burst(QPainter& p) {
-  for (int r = 1; r <= 70; r++) {
+  for (int r = 1; r <= rounds(70); r++) {
     p.setPen(thinPen(r));
     for (int x = 0; x <= 719; x++) {
       p.drawLine(x, 0, 360, 340);
@@ -48,7 +55,7 @@ void burst(QPainter& p) {
 }
 
 void rects(QPainter& p) {
-  for (int r = 1; r <= 46; r++) {
+  for (int r = 1; r <= rounds(46); r++) {
     for (int x = 0; x <= 600; x += 30) {
       for (int y = 0; y <= 600; y += 30) {
         p.fillRect(QRect(x, y, 100, 60), colourOf(r));
@@ -58,7 +65,7 @@ void rects(QPainter& p) {
 }
 
 void ellipses(QPainter& p) {
-  for (int r = 1; r <= 46; r++) {
+  for (int r = 1; r <= rounds(46); r++) {
     p.setPen(thinPen(r));
     p.setBrush(colourOf(r));
     for (int x = 0; x <= 600; x += 30) {
@@ -68,7 +75,7 @@ void ellipses(QPainter& p) {
 }
 
 void polygons(QPainter& p) {
-  for (int r = 1; r <= 46; r++) {
+  for (int r = 1; r <= rounds(46); r++) {
     p.setPen(thinPen(r));
     p.setBrush(colourOf(r));
     for (int x = 0; x <= 600; x += 30) {
@@ -118,7 +125,7 @@ void floodFill(QImage& image) {
       p.drawLine(x, even ? 0 : 20, x, even ? 660 : 679);
     }
   }
-  for (int r = 1; r <= 200; r++) scanlineFill(image, 10, 10, (r & 1) != 0 ? 0xFF0000FF : 0xFF00FF00);
+  for (int r = 1; r <= rounds(200); r++) scanlineFill(image, 10, 10, (r & 1) != 0 ? 0xFF0000FF : 0xFF00FF00);
 }
 
 void text(QPainter& p) {
@@ -131,7 +138,7 @@ void text(QPainter& p) {
   const QString line = "The quick brown fox jumps over the lazy dog 0123456789";
   const int width = metrics.horizontalAdvance(line);
   p.setPen(colourOf(1));
-  for (int r = 1; r <= 2223; r++) {
+  for (int r = 1; r <= rounds(2223); r++) {
     for (int row = 0; row < 45; row++) {
       const int baseline = row * metrics.height() + metrics.ascent();
       p.fillRect(QRect(0, baseline - metrics.ascent(), width, metrics.height()), Qt::white);
@@ -141,7 +148,7 @@ void text(QPainter& p) {
 }
 
 void boxes(QImage& image) {
-  for (int r = 1; r <= 46; r++) {
+  for (int r = 1; r <= rounds(46); r++) {
     for (int x = 0; x <= 600; x += 30) {
       for (int y = 0; y <= 600; y += 30) {
         const QImage box = image.copy(QRect(y, x, 64, 64));
@@ -157,10 +164,11 @@ void boxes(QImage& image) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: qpainter_peer NAME\n");
+  if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "0") == 0)) {
+    std::fprintf(stderr, "usage: qpainter_peer NAME [0]\n");
     return 2;
   }
+  noRounds = argc == 3;
   QGuiApplication app(argc, argv);
   QImage image(kWidth, kHeight, QImage::Format_RGB32);
   image.fill(Qt::white);

@@ -47,7 +47,7 @@ class BoxEncoder {
       }
       return;
     }
-    for (int32_t i = 0; i < count; i++) put(x + i, y, colours[i]);
+    for (int32_t i = 0; i < count; i++) put(x + i, y, colours[i] & 0x00FFFFFF);
   }
 
   void put(int32_t x, int32_t y, Colour colour) {
@@ -179,15 +179,24 @@ std::vector<Colour> boxTableColours(const BoxFormat& format) {
   return table;
 }
 
+namespace {
+// The record of the rectangle at (x1, y1) in `bytes`, shape.total() of them and all zero.
+void writeBox(std::span<uint8_t> bytes, ToolkitObject* source, int32_t x1, int32_t y1, const BoxShape& shape,
+              const BoxFormat& format) {
+  writeImageHeader(bytes, boxHeader(shape));
+  const std::vector<Colour> table = boxTableColours(format);
+  writeTable(bytes, table);
+  BoxEncoder encoder(bytes.subspan(shape.layout.pixelOffset), shape.layout, table);
+  xp_dwin_read_pixel_rows(source, x1, y1, shape.layout.width, shape.layout.height, putRow, &encoder);
+}
+}  // namespace
+
 std::vector<uint8_t> keepBox(ToolkitObject* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                              const BoxFormat& format) {
   const std::optional<BoxShape> shape = boxShapeOf(x1, y1, x2, y2, format);
   if (!shape) return {};
   std::vector<uint8_t> bytes = newRecordBytes(shape->total(), boxHeader(*shape));
-  const std::vector<Colour> table = boxTableColours(format);
-  writeTable(bytes, table);
-  BoxEncoder encoder(std::span<uint8_t>(bytes).subspan(shape->layout.pixelOffset), shape->layout, table);
-  xp_dwin_read_pixel_rows(source, x1, y1, shape->layout.width, shape->layout.height, putRow, &encoder);
+  writeBox(bytes, source, x1, y1, *shape, format);
   return bytes;
 }
 
@@ -196,8 +205,19 @@ void keepBoxOfCurrentWindow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Stri
   ToolkitObject* source = drawingSurfaceOf(record);
   showDefaultWindowStep();
   if (source == nullptr) return;
-  const std::vector<uint8_t> bytes = keepBox(source, x1, y1, x2, y2, displayBoxFormat());
-  StringFromBytes(result, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  const BoxFormat format = displayBoxFormat();
+  const std::optional<BoxShape> shape = boxShapeOf(x1, y1, x2, y2, format);
+  if (!shape) {
+    StringFromBytes(result, nullptr, 0);
+    return;
+  }
+  // Written straight into the result: a box is often kept many times over.
+  const auto length = static_cast<uint32_t>(shape->total());
+  StringValue* value = StringFresh(result, length);
+  value->length = length;
+  const std::span<uint8_t> bytes(value->bytes(), length);
+  std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+  writeBox(bytes, source, x1, y1, *shape, format);
 }
 
 }  // namespace korvel

@@ -42,6 +42,9 @@ uint32_t recordPixel(const void* pixels, int32_t x, int32_t y) {
 void recordRow(const void* pixels, int32_t x, int32_t y, int32_t count, uint32_t* colours) {
   static_cast<const RecordPixels*>(pixels)->readRow(x, y, count, colours);
 }
+const uint32_t* recordWords(const void* pixels, int32_t x, int32_t y) {
+  return static_cast<const RecordPixels*>(pixels)->wordsAt(x, y);
+}
 uint32_t devicePixel(const void* pixels, int32_t x, int32_t y) {
   return static_cast<const DeviceBitmap*>(pixels)->at(x, y);
 }
@@ -58,7 +61,7 @@ void withImageOf(std::span<const uint8_t> text, Draw&& draw) {
   const std::optional<PixelLayout> layout = pixelLayoutOf(text);
   if (!layout) return;
   const RecordPixels pixels(text, *layout);
-  draw(SourceImage{layout->width, layout->height, recordPixel, &pixels, recordRow});
+  draw(SourceImage{layout->width, layout->height, recordPixel, &pixels, recordRow, recordWords});
 }
 }  // namespace
 
@@ -89,7 +92,7 @@ void showBoxOnWindow(WindowRecord& record, int32_t x, int32_t y, const Rect& cli
   if (text.empty() || record.toolkitWindow == nullptr) return;
   {
     const ClipSaver saver(record);
-    drawOnWindowAndPixmap(record, [&](ToolkitObject* target) {
+    drawPixelwiseOnWindowAndPixmap(record, [&](ToolkitObject* target) {
       xp_dwin_set_clip(target, &clip);
       showImage(target, x, y, text, mode);
     });

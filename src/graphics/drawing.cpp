@@ -47,7 +47,7 @@ Rect inclusiveRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void drawSinglePixels(const std::vector<LinePoint>& points) {
-  drawOnCurrentWindow([&](ToolkitObject* target) {
+  drawPixelwiseOnCurrentWindow([&](ToolkitObject* target) {
     for (const LinePoint& p : points) {
       xp_dwin_draw_set_pos(target, toolkitPointWord(p));
       xp_dwin_draw_line(target, toolkitPointWord(LinePoint{p.x + 1, p.y}));
@@ -60,7 +60,7 @@ void drawPath(int32_t kind, const std::vector<LinePoint>& points) {
   path.reserve(points.size());
   for (const LinePoint& p : points) path.push_back(ToolkitPoint{static_cast<int16_t>(p.y), static_cast<int16_t>(p.x)});
   const auto count = static_cast<int32_t>(std::min<size_t>(path.size(), std::numeric_limits<int32_t>::max()));
-  drawOnCurrentWindow([&](ToolkitObject* target) {
+  drawPixelwiseOnCurrentWindow([&](ToolkitObject* target) {
     if (kind == kPolyline) {
       xp_dwin_draw_polyline(target, path.data(), count);
     } else {
@@ -92,7 +92,7 @@ void drawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const LinePoint from{x1, y1};
   const bool thin = !record.pen || record.pen->width < 2;
   const LinePoint to = thin ? thinPenLineEnd(from, LinePoint{x2, y2}) : LinePoint{x2, y2};
-  drawOnCurrentWindow([&](ToolkitObject* target) {
+  drawPixelwiseOnCurrentWindow([&](ToolkitObject* target) {
     xp_dwin_draw_set_pos(target, toolkitPointWord(from));
     xp_dwin_draw_line(target, toolkitPointWord(to));
   });
@@ -126,7 +126,7 @@ void fillWithColourNumber(WindowRecord& record, const Rect& rect, int32_t colour
     tools.foregroundColour = colour;
   }
   applyTools(record, tools);
-  drawOnWindowAndPixmap(record, [&](ToolkitObject* target) { xp_dwin_draw_rect(target, &rect); });
+  drawPixelwiseOnWindowAndPixmap(record, [&](ToolkitObject* target) { xp_dwin_draw_rect(target, &rect); });
   tools.brushPattern = saved.brushPattern;
   if (!keepBrush) {
     // The brush takes the pen's colour back, not its own: after a set drawing colour both are
@@ -147,7 +147,7 @@ void drawEllipse(const Rect& bounds, const Rect& clip) {
                  std::max(bounds.left, bounds.right), std::max(bounds.top, bounds.bottom)};
   {
     const ClipSaver saver(record);
-    drawOnWindowAndPixmap(record, [&](ToolkitObject* target) {
+    drawPixelwiseOnWindowAndPixmap(record, [&](ToolkitObject* target) {
       xp_dwin_set_clip(target, &clip);
       xp_dwin_draw_oval(target, &box);
     });

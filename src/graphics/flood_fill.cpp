@@ -11,6 +11,7 @@
 #include "platform/debug_log.h"
 #include "toolkit/draw.h"
 #include "toolkit/draw_access.h"
+#include "toolkit/pixel_fill.h"
 #include "toolkit/toolkit_object.h"
 #include "vm/dispatch.h"
 
@@ -47,7 +48,7 @@ class ScanlineFill {
     int right = p.x + 1;
     while (left > bounds_.left && matches(line[left - 1])) --left;
     while (right < bounds_.right && matches(line[right])) ++right;
-    std::fill(line + left, line + right, word_);
+    fillPixels(line + left, static_cast<size_t>(right - left), word_);
     painted_ = unite(painted_, Rect{left, p.y, right, p.y + 1});
     if (p.y > bounds_.top) pushRuns(left, right, p.y - 1);
     if (p.y + 1 < bounds_.bottom) pushRuns(left, right, p.y + 1);

@@ -42,6 +42,13 @@ uint32_t RecordPixels::at(int32_t x, int32_t y) const {
   }
 }
 
+const uint32_t* RecordPixels::wordsAt(int32_t x, int32_t y) const {
+  if (layout_.bitsPerPixel != 32) return nullptr;
+  const uint8_t* at = row(y) + 4 * static_cast<size_t>(x);
+  if (reinterpret_cast<uintptr_t>(at) % alignof(uint32_t) != 0) return nullptr;
+  return reinterpret_cast<const uint32_t*>(at);
+}
+
 void RecordPixels::readRow(int32_t x, int32_t y, int32_t count, uint32_t* colours) const {
   const uint8_t* r = row(y) + static_cast<size_t>(x) * layout_.bitsPerPixel / 8;
   switch (layout_.bitsPerPixel) {

@@ -23,6 +23,10 @@ class RecordPixels {
   uint32_t at(int32_t x, int32_t y) const;
   // The colours of `count` pixels of row y from x on, all inside the image.
   void readRow(int32_t x, int32_t y, int32_t count, uint32_t* colours) const;
+  // In a record of 32 bits a pixel, pixel (x, y) and the rest of its row as words whose low 24
+  // bits are the colours (blue, green, red and a byte that is not read, little-endian); nullptr
+  // for other depths, or where the bytes do not lie on a word's boundary.
+  const uint32_t* wordsAt(int32_t x, int32_t y) const;
 
   // Colour table entry i as 0x00RRGGBB; i must be below layout.tableColours.
   uint32_t tableColour(uint32_t i) const;

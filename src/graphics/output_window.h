@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graphics/window_table.h"
+#include "toolkit/draw_mirror.h"
 #include "toolkit/events.h"
 
 namespace korvel {
@@ -36,12 +37,39 @@ void drawOnWindowAndPixmap(WindowRecord& record, Draw&& draw) {
   if (record.backingPixmap) draw(record.backingPixmap);
 }
 
+// The same for drawing in which every pixel's new value depends on nothing but the drawing, the
+// tools and that pixel, and which uses only the operations that can be deferred (lines, shapes,
+// text, images shown from strings; toolkit/draw_mirror.h): while the window shows its backing
+// pixmap unchanged, the drawing is painted on the pixmap alone and the window takes the pixels
+// when it next needs them.
+template <typename Draw>
+void drawPixelwiseOnWindowAndPixmap(WindowRecord& record, Draw&& draw) {
+  if (record.backingPixmap) {
+    MirroredDrawing mirrored(record.toolkitWindow, record.backingPixmap);
+    if (mirrored.deferred()) {
+      draw(record.backingPixmap);
+      mirrored.beginWindowPart();
+      draw(record.toolkitWindow);
+      return;
+    }
+  }
+  drawOnWindowAndPixmap(record, draw);
+}
+
 // What a drawing primitive of the text, drawing and bitmap built-ins does: draws on the current
 // window and its backing pixmap, then refreshes the window's objects so that they stay on top.
 template <typename Draw>
 void drawOnCurrentWindow(Draw&& draw) {
   WindowRecord& record = currentWindowRecord();
   drawOnWindowAndPixmap(record, draw);
+  postDrawRefresh(record, false);
+}
+
+// The same for drawing that drawPixelwiseOnWindowAndPixmap() may defer.
+template <typename Draw>
+void drawPixelwiseOnCurrentWindow(Draw&& draw) {
+  WindowRecord& record = currentWindowRecord();
+  drawPixelwiseOnWindowAndPixmap(record, draw);
   postDrawRefresh(record, false);
 }
 

@@ -50,7 +50,7 @@ void windowCreated(WindowRecord& record, ToolkitObject* window) {
   xp_dwin_clear(window, background);
   // The window's surface already has the client size; the native window is not laid out before
   // its first showing, so the toolkit's client rectangle cannot give it yet.
-  Surface& surface = drawableOf(window)->surface();
+  const Surface& surface = drawableOf(window)->storedSurface();
   record.clientWidth = surface.width();
   record.clientHeight = surface.height();
   record.printRecord = std::make_unique<PrintRecord>(xp_print_default_record());

@@ -8,7 +8,7 @@ namespace korvel {
 std::optional<Colour> readPixel(ToolkitObject* object, int32_t x, int32_t y) {
   Drawable* drawable = drawableOf(object);
   if (drawable == nullptr || !clipArea(*drawable).contains(x, y)) return std::nullopt;
-  return drawable->surface().pixel(x, y) & 0x00FFFFFF;
+  return drawable->surfaceToRead().pixel(x, y) & 0x00FFFFFF;
 }
 
 ToolkitObject* drawingSurfaceOf(const WindowRecord& record) {

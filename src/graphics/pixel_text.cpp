@@ -52,7 +52,7 @@ void drawTextAtPixel(int32_t x, int32_t y, int32_t justification, std::string_vi
   xp_dwin_get_draw_ctools(record.toolkitWindow, &tools);
   const int32_t savedOpaque = tools.opaqueText;
   setOpaqueText(record, (record.flags & kWindowOpaqueText) != 0 ? 1 : 0);
-  drawOnWindowAndPixmap(record, [&](ToolkitObject* target) {
+  drawPixelwiseOnWindowAndPixmap(record, [&](ToolkitObject* target) {
     if (length > 0) xp_dwin_draw_text(target, at.x, at.y, text.data(), length);
   });
   setOpaqueText(record, savedOpaque);

@@ -24,7 +24,7 @@ bool writeWindowSnapshot(int32_t index, const std::string& path) {
   const WindowRecord& record = windowRecord(index);
   if (record.slot != SlotState::kInUse) return false;
   Drawable* drawable = drawableOf(record.toolkitWindow);
-  return drawable != nullptr && writeSurfacePng(drawable->surface(), path) == 0;
+  return drawable != nullptr && writeSurfacePng(drawable->surfaceToRead(), path) == 0;
 }
 
 SnapshotsWritten writeWindowSnapshots(const std::string& directory) {
@@ -35,7 +35,7 @@ SnapshotsWritten writeWindowSnapshots(const std::string& directory) {
     Drawable* drawable = drawableOf(record.toolkitWindow);
     if (drawable == nullptr) continue;
     std::string path = directory + "/window-" + std::to_string(i) + ".png";
-    if (int error = writeSurfacePng(drawable->surface(), path); error != 0) {
+    if (int error = writeSurfacePng(drawable->surfaceToRead(), path); error != 0) {
       result.failures.push_back({std::move(path), error});
     } else {
       ++result.written;

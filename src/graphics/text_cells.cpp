@@ -39,7 +39,7 @@ Rect textBackgroundRect(const CellMetrics& m, Point position, int32_t width) {
 }
 
 void fillWithColour(WindowRecord& record, const Rect& rect, Colour colour) {
-  drawOnWindowAndPixmap(record, [&](ToolkitObject* target) {
+  drawPixelwiseOnWindowAndPixmap(record, [&](ToolkitObject* target) {
     DrawTools saved;
     xp_dwin_get_draw_ctools(target, &saved);
     DrawTools fill = saved;
@@ -63,7 +63,7 @@ void writeTextAtCell(int32_t row, int32_t column, std::string_view text) {
   const int32_t length = static_cast<int32_t>(std::min<size_t>(text.size(), INT32_MAX));
   const int32_t width = length == 0 ? 0 : xp_dwin_get_text_width(record.toolkitWindow, text.data(), length);
   fillWithColour(record, textBackgroundRect(m, at, width), colourOfNumber(record.backgroundColour));
-  drawOnCurrentWindow([&](ToolkitObject* target) {
+  drawPixelwiseOnCurrentWindow([&](ToolkitObject* target) {
     if (length > 0) xp_dwin_draw_text(target, at.x, at.y, text.data(), length);
   });
   record.textCells.write(row, column, text);

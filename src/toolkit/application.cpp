@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "platform/message_box.h"
 #include "platform/process_exit.h"
@@ -21,11 +22,15 @@ namespace korvel {
 
 namespace {
 
-// The desktop's surface: drawing on the screen object draws here.
+// The desktop's surface: drawing on the screen object draws here. Few programs do, so its pixels
+// are made when something first draws on it, reads it or asks its size, not at start-up.
 class ScreenSurface : public Drawable {
  public:
-  ScreenSurface(ToolkitObject& owner, int width, int height) : owner_(owner), surface_(width, height) {}
-  Surface& surface() override { return surface_; }
+  ScreenSurface(ToolkitObject& owner, int width, int height) : owner_(owner), width_(width), height_(height) {}
+  Surface& surface() override {
+    if (!surface_) surface_ = std::make_unique<Surface>(width_, height_);
+    return *surface_;
+  }
   DrawTools& tools() override { return owner_.tools; }
   void changed(const Rect&) override {}
   // Nothing shows the desktop's surface, so there is nothing to repaint.
@@ -33,7 +38,9 @@ class ScreenSurface : public Drawable {
 
  private:
   ToolkitObject& owner_;
-  Surface surface_;
+  int width_;
+  int height_;
+  std::unique_ptr<Surface> surface_;
 };
 
 struct Application {

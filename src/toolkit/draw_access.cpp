@@ -16,7 +16,10 @@ void reportInvalidParameter(std::string_view operation, std::string_view family)
   reportToolkitError(operation, family, ToolkitErrorCode::invalidParameter);
 }
 
-Rect surfaceRect(Drawable& drawable) { return Rect{0, 0, drawable.surface().width(), drawable.surface().height()}; }
+Rect surfaceRect(Drawable& drawable) {
+  const Surface& surface = drawable.storedSurface();
+  return Rect{0, 0, surface.width(), surface.height()};
+}
 
 Rect clipArea(Drawable& drawable) {
   const Rect whole = surfaceRect(drawable);

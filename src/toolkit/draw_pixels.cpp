@@ -57,9 +57,9 @@ void readSourceRun(const SourceImage& image, int64_t sx, int64_t sy, int count, 
   if (inside.isEmpty()) return;
   const int length = inside.to - inside.from;
   uint32_t* run = colours + before;
+  // The colours' top byte does not reach the result: the truth tables keep the low 24 bits.
   if (image.readRow != nullptr) {
     image.readRow(image.pixels, inside.from, static_cast<int32_t>(sy), length, run);
-    for (int i = 0; i < length; i++) run[i] &= 0x00FFFFFF;
   } else {
     for (int i = 0; i < length; i++) run[i] = image.read(image.pixels, inside.from + i, static_cast<int32_t>(sy)) & 0x00FFFFFF;
   }
@@ -103,7 +103,7 @@ bool blit(ToolkitObject* object, const SourceImage& image, const SourceArea& are
     reportInvalidParameter(operation);
     return false;
   }
-  if (drawsNothing(area, target)) return true;
+  if (drawsNothing(area, target) || drawable->paintingDeferred()) return true;
   const Rect clip = clipArea(*drawable);
   const Span xs = within(target.left, target.width, clip.left, clip.right);
   const Span ys = within(target.top, target.height, clip.top, clip.bottom);
@@ -118,16 +118,25 @@ bool blit(ToolkitObject* object, const SourceImage& image, const SourceArea& are
   std::vector<uint32_t> source(static_cast<size_t>(count), 0);
   for (int y = ys.from; y < ys.to; y++) {
     const int64_t sy = sourceAt(y - target.top, area.top, area.height, target.height);
+    uint32_t* destination = bits + y * stride + xs.from;
+    const int64_t sx = xs.from - target.left + area.left;
+    const bool wholeRun = sx >= 0 && sx + count <= image.width && sy >= 0 && sy < image.height;
+    if (withSource && unstretched && wholeRun && image.words != nullptr) {
+      if (const uint32_t* words = image.words(image.pixels, static_cast<int32_t>(sx), static_cast<int32_t>(sy))) {
+        combineRun(words, destination, count);
+        continue;
+      }
+    }
     if (!withSource) {
       // the source is never read: it stays black
     } else if (unstretched) {
-      readSourceRun(image, xs.from - target.left + area.left, sy, count, source.data());
+      readSourceRun(image, sx, sy, count, source.data());
     } else {
       for (int x = xs.from; x < xs.to; x++) {
         source[static_cast<size_t>(x - xs.from)] = sourcePixel(image, sourceAt(x - target.left, area.left, area.width, target.width), sy);
       }
     }
-    combineRun(source.data(), bits + y * stride + xs.from, count);
+    combineRun(source.data(), destination, count);
   }
   drawable->changed(Rect{xs.from, ys.from, xs.to, ys.to});
   return true;
@@ -158,7 +167,7 @@ bool xp_dwin_read_pixels(ToolkitObject* object, int64_t left, int64_t top, int32
   const Rect whole = surfaceRect(*drawable);
   const Span xs = within(left, width, whole.left, whole.right);
   const Span ys = within(top, height, whole.top, whole.bottom);
-  const QImage& surface = drawable->surface().host().image;
+  const QImage& surface = drawable->surfaceToRead().host().image;
   for (int y = ys.from; y < ys.to; y++) {
     const auto* line = reinterpret_cast<const QRgb*>(surface.constScanLine(y));
     for (int x = xs.from; x < xs.to; x++) {
@@ -181,14 +190,12 @@ bool xp_dwin_read_pixel_rows(ToolkitObject* object, int64_t left, int64_t top, i
   const Span xs = within(left, width, whole.left, whole.right);
   const Span ys = within(top, height, whole.top, whole.bottom);
   if (xs.isEmpty()) return true;
-  const Surface& surface = drawable->surface();
+  // The surface's words, 0xFFRRGGBB, are the colours as the sink takes them.
+  const Surface& surface = drawable->surfaceToRead();
   const uint32_t* bits = surface.bits();
   const ptrdiff_t stride = surface.stride();
-  std::vector<uint32_t> colours(static_cast<size_t>(xs.to - xs.from));
   for (int y = ys.from; y < ys.to; y++) {
-    const uint32_t* line = bits + y * stride;
-    for (int x = xs.from; x < xs.to; x++) colours[static_cast<size_t>(x - xs.from)] = line[x] & 0x00FFFFFF;
-    sink(receiver, static_cast<int32_t>(xs.from - left), static_cast<int32_t>(y - top), colours.data(),
+    sink(receiver, static_cast<int32_t>(xs.from - left), static_cast<int32_t>(y - top), bits + y * stride + xs.from,
          xs.to - xs.from);
   }
   return true;

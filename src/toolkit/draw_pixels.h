@@ -15,14 +15,20 @@ using SourcePixel = uint32_t (*)(const void* source, int32_t x, int32_t y);
 // The colours of `count` pixels of row y from x on, all inside the image, into `colours`.
 using SourceRow = void (*)(const void* source, int32_t x, int32_t y, int32_t count, uint32_t* colours);
 
+// Where an image holds row y as 32-bit words with the colour in their low 24 bits: the word of
+// pixel x, aligned, the row's later pixels after it; nullptr where it does not.
+using SourceWords = const uint32_t* (*)(const void* source, int32_t x, int32_t y);
+
 // A width × height image read through `read`, which is only asked for pixels inside it; a
-// transfer that takes whole runs of a row reads them through `readRow` when the image has one.
+// transfer that takes whole runs of a row reads them through `readRow` when the image has one,
+// or straight from its words when it has `words`.
 struct SourceImage {
   int32_t width = 0;
   int32_t height = 0;
   SourcePixel read = nullptr;
   const void* pixels = nullptr;
   SourceRow readRow = nullptr;
+  SourceWords words = nullptr;
 };
 
 // The part of a source image a transfer reads. It may reach beyond the image: pixels there read
@@ -68,7 +74,8 @@ bool xp_dwin_read_pixels(ToolkitObject* object, int64_t left, int64_t top, int32
                          PixelSink sink, void* receiver);
 
 // Receives the colours of `count` pixels of a rectangle being read, from (x, y) on to the right,
-// counted from its top left corner.
+// counted from its top left corner: each colour in the low 24 bits of its word, whose top byte
+// may be anything.
 using PixelRowSink = void (*)(void* sink, int32_t x, int32_t y, const uint32_t* colours, int32_t count);
 
 // As xp_dwin_read_pixels, a row of the rectangle's part on the surface at a time.

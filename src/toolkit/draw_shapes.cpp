@@ -14,6 +14,19 @@ namespace korvel {
 
 namespace {
 
+// The visible part of a box around everything an operation may draw.
+Rect areaOf(Drawable& drawable, const Box& reach) {
+  const Rect clip = clipArea(drawable);
+  Box box = reach;
+  box.left = std::max<int64_t>(box.left, clip.left);
+  box.top = std::max<int64_t>(box.top, clip.top);
+  box.right = std::min<int64_t>(box.right, clip.right);
+  box.bottom = std::min<int64_t>(box.bottom, clip.bottom);
+  if (box.isEmpty()) return Rect{};
+  return Rect{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
+              static_cast<int>(box.bottom)};
+}
+
 // The pixels one drawing operation covers with its pen and with its brush.
 class Strokes {
  public:
@@ -42,18 +55,6 @@ class Strokes {
   Coverage brush;
 
  private:
-  static Rect areaOf(Drawable& drawable, const Box& reach) {
-    const Rect clip = clipArea(drawable);
-    Box box = reach;
-    box.left = std::max<int64_t>(box.left, clip.left);
-    box.top = std::max<int64_t>(box.top, clip.top);
-    box.right = std::min<int64_t>(box.right, clip.right);
-    box.bottom = std::min<int64_t>(box.bottom, clip.bottom);
-    if (box.isEmpty()) return Rect{};
-    return Rect{static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right),
-                static_cast<int>(box.bottom)};
-  }
-
   Drawable& drawable_;
 };
 
@@ -232,6 +233,7 @@ void xp_dwin_draw_line(ToolkitObject* object, uint32_t point) {
   const Point from = drawable->drawState().penPosition;
   const Point to = pointFromWord(point);
   drawable->drawState().penPosition = to;
+  if (drawable->paintingDeferred()) return;
   const DrawState& state = drawable->drawState();
   if (state.pen.width <= 1) {
     // A 1-pixel line covers no pixel twice: it is painted as it is walked.
@@ -253,6 +255,7 @@ void xp_dwin_draw_aline(ToolkitObject* object, uint32_t point, int32_t arrowAtSt
   const Point from = drawable->drawState().penPosition;
   const Point to = pointFromWord(point);
   drawable->drawState().penPosition = to;
+  if (drawable->paintingDeferred()) return;
   constexpr int kHeadReach = 13;
   Strokes strokes(*drawable, reachOf({from, to}, drawable->drawState().pen.width + kHeadReach));
   int64_t phase = 0;
@@ -268,6 +271,7 @@ void xp_dwin_draw_rect(ToolkitObject* object, const Rect* rect) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_rect");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_rect");
+  if (drawable->paintingDeferred()) return;
   const DrawState& state = drawable->drawState();
   const Pen& pen = state.pen;
   if (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid)) {
@@ -286,6 +290,7 @@ void xp_dwin_draw_roundrect(ToolkitObject* object, const Rect* rect, int32_t cor
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_roundrect");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_roundrect");
+  if (drawable->paintingDeferred()) return;
   drawClosedShape(*drawable, *rect, makeRoundRect, cornerWidth, cornerHeight);
 }
 
@@ -293,6 +298,7 @@ void xp_dwin_draw_oval(ToolkitObject* object, const Rect* rect) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_oval");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_oval");
+  if (drawable->paintingDeferred()) return;
   drawClosedShape(*drawable, *rect, makeEllipse);
 }
 
@@ -300,6 +306,7 @@ void xp_dwin_draw_arc(ToolkitObject* object, const Rect* rect, ToolkitPoint star
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_arc");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_arc");
+  if (drawable->paintingDeferred()) return;
   drawSector(*drawable, *rect, start, end, false);
 }
 
@@ -307,12 +314,14 @@ void xp_dwin_draw_pie(ToolkitObject* object, const Rect* rect, ToolkitPoint star
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_pie");
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_draw_pie");
+  if (drawable->paintingDeferred()) return;
   drawSector(*drawable, *rect, start, end, true);
 }
 
 void xp_dwin_draw_polyline(ToolkitObject* object, const ToolkitPoint* points, int32_t count) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_polyline");
   if (drawable == nullptr || !checkPoints(points, count, "xp_dwin_draw_polyline")) return;
+  if (drawable->paintingDeferred()) return;
   Strokes strokes(*drawable, reachOfPoints(points, count, drawable->drawState().pen.width));
   std::vector<Point> path;
   for (int32_t i = 0; i < count; i++) path.push_back(toPoint(points[i]));
@@ -323,7 +332,9 @@ void xp_dwin_draw_polyline(ToolkitObject* object, const ToolkitPoint* points, in
 void xp_dwin_draw_polygon(ToolkitObject* object, const ToolkitPoint* points, int32_t count) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_polygon");
   if (drawable == nullptr || !checkPoints(points, count, "xp_dwin_draw_polygon")) return;
-  Strokes strokes(*drawable, reachOfPoints(points, count, drawable->drawState().pen.width));
+  if (drawable->paintingDeferred()) return;
+  const DrawState& state = drawable->drawState();
+  const Box reach = reachOfPoints(points, count, state.pen.width);
   std::vector<Point> path;
   std::vector<PointF> corners;
   for (int32_t i = 0; i < count; i++) {
@@ -331,6 +342,16 @@ void xp_dwin_draw_polygon(ToolkitObject* object, const ToolkitPoint* points, int
     corners.push_back(PointF{double{1.0} * points[i].h, double{1.0} * points[i].v});
   }
   path.push_back(path.front());
+  const Pen& pen = state.pen;
+  if (replacesPixels(state.mode) && (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid))) {
+    // Pixels the outline and the inside share, or that the outline crosses twice, take the same
+    // colour again: painted as they are found.
+    const Rect painted = paintPolygon(drawable->surface(), areaOf(*drawable, reach), corners, path,
+                                      pen.hollow ? nullptr : &pen, state.brush.hollow ? nullptr : &state.brush, state.mode);
+    if (!painted.isEmpty()) drawable->changed(painted);
+    return;
+  }
+  Strokes strokes(*drawable, reach);
   fillPolygon(strokes.brush, corners);
   strokePath(strokes.pen, strokes.penTool(), path);
   strokes.paint();

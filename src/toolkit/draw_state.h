@@ -3,6 +3,7 @@
 // selected font and palette, the clip rectangle and the pen position.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -26,9 +27,16 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-Rect intersect(const Rect& a, const Rect& b);
+inline Rect intersect(const Rect& a, const Rect& b) {
+  const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  return r.isEmpty() ? Rect{} : r;
+}
 // The smallest rectangle holding both; an empty one adds nothing.
-Rect unite(const Rect& a, const Rect& b);
+inline Rect unite(const Rect& a, const Rect& b) {
+  if (a.isEmpty()) return b.isEmpty() ? Rect{} : b;
+  if (b.isEmpty()) return a;
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
 
 struct Point {
   int x = 0;

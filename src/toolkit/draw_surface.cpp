@@ -5,6 +5,7 @@
 
 #include "toolkit/draw.h"
 #include "toolkit/draw_access.h"
+#include "toolkit/draw_mirror.h"
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_object.h"
 
@@ -30,10 +31,12 @@ void copyUnstretched(Drawable& from, Drawable& to, const Rect& part, int64_t dx,
   const Rect moved = shifted(part, dx, dy);
   const Rect target = intersect(moved, area);
   if (target.isEmpty()) return;
-  const uint32_t* source = from.surface().bits();
-  uint32_t* destination = to.surface().bits();
-  const ptrdiff_t sourceStride = from.surface().stride();
-  const ptrdiff_t destinationStride = to.surface().stride();
+  const Surface& sourceSurface = from.surfaceToRead();
+  Surface& destinationSurface = to.surface();
+  const uint32_t* source = sourceSurface.bits();
+  uint32_t* destination = destinationSurface.bits();
+  const ptrdiff_t sourceStride = sourceSurface.stride();
+  const ptrdiff_t destinationStride = destinationSurface.stride();
   const auto bytes = static_cast<size_t>(target.width()) * 4;
   const int first = dy > 0 ? target.bottom - 1 : target.top;
   const int step = dy > 0 ? -1 : 1;
@@ -128,7 +131,14 @@ void xp_dwin_draw_pmap(ToolkitObject* object, ToolkitObject* pixmap, const Rect*
   auto extent = [](int64_t from, int64_t to) { return to - from; };
   if (extent(to.left, to.right) == extent(whole.left, whole.right) &&
       extent(to.top, to.bottom) == extent(whole.top, whole.bottom)) {
-    copyUnstretched(*from, *drawable, part, int64_t{to.left} - whole.left, int64_t{to.top} - whole.top, area);
+    const int64_t dx = int64_t{to.left} - whole.left;
+    const int64_t dy = int64_t{to.top} - whole.top;
+    // A window repainted from a pixmap all over, unmoved, mirrors it until it is drawn on alone.
+    const bool repaint = dx == 0 && dy == 0 && isWindowKind(object->type) &&
+                         intersect(part, area) == surfaceRect(*drawable);
+    if (repaint) forgetDeferredPixels(*drawable, *from);
+    copyUnstretched(*from, *drawable, part, dx, dy, area);
+    if (repaint) mirrorPixmap(*drawable, *from);
     return;
   }
   // Only the part of the source inside the pixmap is copied, to where the stretch puts it; a
@@ -137,7 +147,7 @@ void xp_dwin_draw_pmap(ToolkitObject* object, ToolkitObject* pixmap, const Rect*
   const double sy = (double{1.0} * to.bottom - to.top) / (double{1.0} * whole.bottom - whole.top);
   const QRectF target(to.left + (part.left - double{1.0} * whole.left) * sx, to.top + (part.top - double{1.0} * whole.top) * sy,
                       part.width() * sx, part.height() * sy);
-  const QImage pixels = from->surface().host().image.copy(toQRect(part));
+  const QImage pixels = from->surfaceToRead().host().image.copy(toQRect(part));
   QPainter painter(&drawable->surface().host().image);
   painter.setClipRect(toQRect(area));
   painter.setCompositionMode(QPainter::CompositionMode_Source);

@@ -9,6 +9,7 @@
 #include "toolkit/draw_access.h"
 #include "toolkit/font.h"
 #include "toolkit/font_host.h"
+#include "toolkit/pixel_fill.h"
 #include "toolkit/qt_text.h"
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_object.h"
@@ -27,6 +28,8 @@ bool textOf(const char* text, int32_t length, QString& result, std::string& byte
 
 // Beyond this many different texts the widths are measured afresh.
 constexpr size_t kMostKeptWidths = 4096;
+// And beyond this many the covered pixels are found afresh: they take a byte a pixel.
+constexpr size_t kMostKeptInks = 512;
 
 // Fills the cell behind opaque text with the background colour, inside the clip.
 void fillCell(Surface& surface, const Rect& area, const Rect& cell, Colour colour) {
@@ -36,7 +39,7 @@ void fillCell(Surface& surface, const Rect& area, const Rect& cell, Colour colou
   const ptrdiff_t stride = surface.stride();
   for (int y = visible.top; y < visible.bottom; y++) {
     uint32_t* row = bits + y * stride;
-    std::fill(row + visible.left, row + visible.right, 0xFF000000 | colour);
+    fillPixels(row + visible.left, static_cast<size_t>(visible.width()), 0xFF000000 | colour);
   }
 }
 // Whether a text drawn from a kept layout has the same pixels as one laid out afresh. It has,
@@ -57,6 +60,28 @@ const QStaticText& keptLayout(const NativeFont& font, const std::string& bytes, 
   layout.setTextFormat(Qt::PlainText);
   layout.prepare(QTransform(), font.font);
   return font.layouts.emplace(bytes, std::move(layout)).first->second;
+}
+
+const std::optional<TextInk>& keptInk(const NativeFont& font, const std::string& bytes, const TextDrawing& drawing) {
+  if (const auto found = font.inks.find(bytes); found != font.inks.end()) return found->second;
+  if (font.inks.size() >= kMostKeptInks) font.inks.clear();
+  return font.inks.emplace(bytes, inkOf(drawing)).first->second;
+}
+
+// Draws the text with the painter itself, for the texts whose pixels are not kept. It may cover
+// any pixel of the area, as far as anyone can tell without drawing it.
+Rect paintWithPainter(Surface& surface, const Rect& area, const TextDrawing& drawing, Point cell, Colour colour) {
+  QPainter painter(&surface.host().image);
+  painter.setClipRect(QRect(area.left, area.top, area.width(), area.height()));
+  painter.setFont(*drawing.font);
+  painter.setPen(QColor::fromRgb(0xFF000000 | colour));
+  if (drawing.layout != nullptr) {
+    painter.drawStaticText(QPointF(cell.x, cell.y), *drawing.layout);
+  } else {
+    painter.drawText(QPoint(cell.x, cell.y + drawing.ascent), *drawing.text);
+  }
+  painter.end();
+  return area;
 }
 }  // namespace
 
@@ -88,23 +113,21 @@ void xp_dwin_draw_text(ToolkitObject* object, int32_t x, int32_t baseline, const
   const std::shared_ptr<const NativeFont> font = selectedFont(*drawable);
   const QFontMetrics& metrics = metricsOf(*font);
   const QRect cell(x, baseline - metrics.ascent(), textWidthIn(*font, bytes, string), metrics.height());
+  if (drawable->paintingDeferred()) return;
   const DrawState& state = drawable->drawState();
   if (drawable->tools().opaqueText != 0) {
     fillCell(drawable->surface(), area, Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()},
              state.backColour);
   }
-  QPainter painter(&drawable->surface().host().image);
-  painter.setClipRect(QRect(area.left, area.top, area.width(), area.height()));
-  painter.setFont(font->font);
-  painter.setPen(QColor::fromRgb(0xFF000000 | state.textColour));
-  if (drawsFromKeptLayout(font->font, string)) {
-    painter.drawStaticText(QPointF(x, baseline - metrics.ascent()), keptLayout(*font, bytes, string));
-  } else {
-    painter.drawText(QPoint(x, baseline), string);
-  }
-  painter.end();
+  const TextDrawing drawing{&font->font, drawsFromKeptLayout(font->font, string) ? &keptLayout(*font, bytes, string) : nullptr,
+                            &string, cell.width(), metrics.height(), metrics.ascent()};
+  const Point at{cell.left(), cell.top()};
+  const std::optional<TextInk>& ink = keptInk(*font, bytes, drawing);
+  const Rect inked = ink ? paintInk(drawable->surface(), area, *ink, at, state.textColour)
+                         : paintWithPainter(drawable->surface(), area, drawing, at, state.textColour);
   drawable->textDrawn(DrawnText{x, baseline, bytes, font, area});
-  const Rect changed = intersect(Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()}, area);
+  // The glyphs may reach out of the cell (italics, accents): what changed holds both.
+  const Rect changed = unite(intersect(Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()}, area), inked);
   if (!changed.isEmpty()) drawable->changed(changed);
 }
 

@@ -55,6 +55,8 @@ struct DrawTools {
   Colour foregroundColour = kBlack;
   Colour backgroundColour = kWhite;  // the background of opaque text
   int32_t opaqueText = 1;
+
+  bool operator==(const DrawTools&) const = default;
 };
 
 static_assert(sizeof(DrawTools) == 10 * sizeof(int32_t), "the tools are ten 32-bit words");

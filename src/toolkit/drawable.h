@@ -20,8 +20,14 @@ struct DrawnText {
 
 class Drawable {
  public:
-  virtual ~Drawable() = default;
+  virtual ~Drawable();
+  // The surface with its pixels up to date, to draw on (or read).
   virtual Surface& surface() = 0;
+  // The surface with its pixels up to date, to read only; reading leaves a window's deferred
+  // drawing (below) in place.
+  virtual const Surface& surfaceToRead() { return surface(); }
+  // The surface as it stands, for its size and resolution: a window's pixels may lag behind.
+  virtual Surface& storedSurface() { return surface(); }
   virtual DrawTools& tools() = 0;
   // Drawing changed `area` of the surface: a window schedules a repaint of it.
   virtual void changed(const Rect& area) = 0;
@@ -44,9 +50,45 @@ class Drawable {
   // The realised pen and brush, the selected font, clip and pen position; kept here so that every
   // drawable has them without implementing anything.
   DrawState& drawState() { return drawState_; }
+  const DrawState& drawState() const { return drawState_; }
+
+  // Deferred drawing (toolkit/draw_mirror.h): whether this is a window whose drawing goes to the
+  // pixmap it mirrors for now, so that drawing operations leave its pixels alone.
+  bool paintingDeferred() const { return mirror_.deferring; }
+
+ protected:
+  // For the surface accessors of windows and pixmaps, which take part in deferred drawing: before
+  // the surface is drawn on, a window drawn on alone takes the pixels left to its pixmap and stops
+  // mirroring it, and a pixmap drawn on alone first lets its window take them; before it is read,
+  // a window takes them.
+  void beforeDrawing();
+  void beforeReading();
+  // What a drawing for both changed on the pixmap, for the window to take later.
+  void noteDrawnForBoth(const Rect& area);
+  // Leaves the window of a mirror with its pixels up to date and ends the mirror.
+  void endMirror();
 
  private:
+  friend class MirroredDrawing;
+  friend void mirrorPixmap(Drawable& window, Drawable& pixmap);
+  friend void forgetDeferredPixels(Drawable& window, const Drawable& pixmap);
+
+  // Brings the pixels that drawing left to the pixmap onto this window.
+  void takeDeferredPixels();
+
+  // A window whose pixels stand for the top left part of a pixmap's (the pixmap was copied onto
+  // all of it), and the pixmap so mirrored: drawing done alike on both may go to the pixmap alone.
+  struct Mirror {
+    Drawable* pixmap = nullptr;  // the window's side: the pixmap it mirrors
+    Drawable* window = nullptr;  // the pixmap's side: the window that mirrors it
+    Rect stale;                  // the window's side: its pixels left to the pixmap
+    Rect drawnForBoth;           // the pixmap's side: what its part of a drawing for both changed
+    bool deferring = false;      // the window's side: inside its part of a drawing for both
+    bool drawingForBoth = false; // the pixmap's side: inside its part of one
+  };
+
   DrawState drawState_;
+  Mirror mirror_;
 };
 
 }  // namespace korvel

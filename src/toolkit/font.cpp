@@ -65,7 +65,7 @@ std::shared_ptr<const NativeFont> makeNativeFont(const std::string& family, int3
 
 std::shared_ptr<const NativeFont> selectedFont(Drawable& drawable) {
   DrawState& state = drawable.drawState();
-  if (!state.font) state.font = makeNativeFont(kDefaultFamily, kDefaultSize, 0, drawable.surface().dotsPerInch());
+  if (!state.font) state.font = makeNativeFont(kDefaultFamily, kDefaultSize, 0, drawable.storedSurface().dotsPerInch());
   return state.font;
 }
 
@@ -106,8 +106,8 @@ void xp_font_map(ToolkitFont* font, ToolkitObject* object) {
   Drawable* drawable = drawableFor(object, "xp_font_map", "font");
   if (drawable == nullptr) return;
   if (!fontsAvailable()) return reportToolkitError("xp_font_map", "font", ToolkitErrorCode::errorFromSystem);
-  font->native = makeNativeFont(font->family, font->size, font->style, drawable->surface().dotsPerInch());
-  font->mappedFor = &drawable->surface();
+  font->native = makeNativeFont(font->family, font->size, font->style, drawable->storedSurface().dotsPerInch());
+  font->mappedFor = &drawable->storedSurface();
   font->mapped = true;
 }
 

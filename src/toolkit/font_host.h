@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "toolkit/drawable.h"
+#include "toolkit/text_ink.h"
 
 namespace korvel {
 
@@ -21,6 +22,8 @@ struct NativeFont {
   mutable std::optional<QFontMetrics> metrics;
   mutable std::unordered_map<std::string, int32_t> widths;
   mutable std::unordered_map<std::string, QStaticText> layouts;
+  // The pixels each text covers (toolkit/text_ink.h), or none where the painter draws it itself.
+  mutable std::unordered_map<std::string, std::optional<TextInk>> inks;
 };
 
 // The font's metrics, made once.

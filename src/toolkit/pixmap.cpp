@@ -11,10 +11,19 @@ namespace {
 class PixmapSurface : public Drawable {
  public:
   PixmapSurface(ToolkitObject& owner, int width, int height) : owner_(owner), surface_(width, height) {}
-  Surface& surface() override { return surface_; }
+  // A window that mirrors the pixmap takes its pixels before they go.
+  ~PixmapSurface() override { endMirror(); }
+  PixmapSurface(const PixmapSurface&) = delete;
+  PixmapSurface& operator=(const PixmapSurface&) = delete;
+  Surface& surface() override {
+    beforeDrawing();
+    return surface_;
+  }
+  const Surface& surfaceToRead() override { return surface_; }
+  Surface& storedSurface() override { return surface_; }
   DrawTools& tools() override { return owner_.tools; }
-  // Nothing shows a pixmap until it is copied somewhere.
-  void changed(const Rect&) override {}
+  // Nothing shows a pixmap until it is copied somewhere; a window that mirrors it is told later.
+  void changed(const Rect& area) override { noteDrawnForBoth(area); }
 
  private:
   ToolkitObject& owner_;
@@ -31,7 +40,7 @@ ToolkitObject* xp_pmap_create(int32_t width, int32_t height) {
   }
   ToolkitObject* pixmap = newToolkitObject(ObjectKind::pixmap);
   auto drawable = std::make_unique<PixmapSurface>(*pixmap, width, height);
-  if (drawable->surface().width() != width || drawable->surface().height() != height) {
+  if (drawable->storedSurface().width() != width || drawable->storedSurface().height() != height) {
     freeToolkitObject(pixmap);
     reportToolkitError("xp_pmap_create", "pmap", ToolkitErrorCode::insufficientMemory);
     return nullptr;

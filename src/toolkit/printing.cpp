@@ -250,11 +250,10 @@ int32_t printableExtent(int32_t physical, int32_t offset) {
   return static_cast<int32_t>(std::clamp<int64_t>(extent, 0, physical > 0 ? physical : 0));
 }
 
-PrintRecord xp_print_default_record() {
-  PrintRecord record;
-  record.deviceName = QPrinterInfo::defaultPrinterName().toStdString();
-  return record;
-}
+// The record leaves the printer unnamed, which means the default printer: asking the system for
+// its name loads the print support and talks to the print server, which every window would pay
+// for at its creation whether it ever prints or not.
+PrintRecord xp_print_default_record() { return PrintRecord{}; }
 
 bool xp_print_setup_dialog(PrintRecord* record) {
   if (!record) {
@@ -262,7 +261,9 @@ bool xp_print_setup_dialog(PrintRecord* record) {
     return false;
   }
   if (dialogsAnsweredForPerson()) {
-    reportHeadlessAnswer("print dialog", kPrintDialogTitle, record->deviceName, "cancelled");
+    const std::string printer =
+        record->deviceName.empty() ? QPrinterInfo::defaultPrinterName().toStdString() : record->deviceName;
+    reportHeadlessAnswer("print dialog", kPrintDialogTitle, printer, "cancelled");
     return false;
   }
   QPrinter printer;
@@ -314,8 +315,8 @@ ToolkitObject* xp_print_create_win(const PrintRecord* record, const std::string&
   ToolkitObject* job = newToolkitObject(ObjectKind::printJob);
   auto surface =
       std::make_unique<PrintJobSurface>(*job, std::move(printer), std::move(file), size.width(), size.height());
-  if (surface->surface().width() != size.width()) reportPrintFailure(title, "no memory for a page");
-  if (surface->surface().width() != size.width() || !surface->begin(title)) {
+  if (surface->storedSurface().width() != size.width()) reportPrintFailure(title, "no memory for a page");
+  if (surface->storedSurface().width() != size.width() || !surface->begin(title)) {
     freeToolkitObject(job);
     return nullptr;
   }

@@ -151,6 +151,15 @@ int64_t largestSquareWithinSmall(int64_t n, int64_t d) {
 }
 }  // namespace
 
+namespace {
+constexpr int64_t kSmallEllipseLimit = int64_t{1} << 15;
+constexpr int64_t kExactEllipseLimit = int64_t{1} << 30;
+}  // namespace
+
+void Shape::appendRows(int64_t first, int64_t end, std::vector<Span>& rows) const {
+  for (int64_t y = first; y < end; y++) rows.push_back(row(y));
+}
+
 Span EllipseShape::row(int64_t y) const {
   if (box_.isEmpty() || y < box_.top || y >= box_.bottom) return {};
   const int64_t width = box_.right - box_.left;
@@ -160,16 +169,20 @@ Span EllipseShape::row(int64_t y) const {
   // dx keeps the parity of width + 1, so the widest dx is the largest such value.
   const int64_t dy = 2 * y + 1 - (box_.top + box_.bottom);
   int64_t m = 0;
-  constexpr int64_t kSmallLimit = int64_t{1} << 15;
-  constexpr int64_t kExactLimit = int64_t{1} << 30;
-  if (width <= kSmallLimit && height <= kSmallLimit) {
+  if (width <= kSmallEllipseLimit && height <= kSmallEllipseLimit) {
     m = largestSquareWithinSmall(width * width * (height * height - dy * dy), height * height);
-  } else if (width <= kExactLimit && height <= kExactLimit) {
+  } else if (width <= kExactEllipseLimit && height <= kExactEllipseLimit) {
     m = largestSquareWithin(Wide(width) * width * (Wide(height) * height - Wide(dy) * dy), Wide(height) * height);
   } else {
     const long double v = static_cast<long double>(dy) / static_cast<long double>(height);
     m = static_cast<int64_t>(static_cast<long double>(width) * std::sqrt(std::max(0.0L, 1 - v * v)));
   }
+  return spanOfWidest(y, m);
+}
+
+Span EllipseShape::spanOfWidest(int64_t y, int64_t m) const {
+  const int64_t width = box_.right - box_.left;
+  const int64_t dy = 2 * y + 1 - (box_.top + box_.bottom);
   // The ellipse touches every side of its box, however thin: its middle rows span the full width
   // and every row holds at least its centre pixel or pair.
   if (dy >= -1 && dy <= 1) m = width - 1;
@@ -177,6 +190,33 @@ Span EllipseShape::row(int64_t y) const {
   m = std::max<int64_t>(m, (width + 1) & 1);
   const int64_t sum = box_.left + box_.right - 1;
   return Span{(sum - m) / 2, (sum + m) / 2 + 1};
+}
+
+// The widest offset of neighbouring rows differs little, so each row's search starts from the
+// row before's answer instead of from a square root: the same largest m, found in steps that
+// add up to about the ellipse's width.
+void EllipseShape::appendRows(int64_t first, int64_t end, std::vector<Span>& rows) const {
+  const int64_t width = box_.right - box_.left;
+  const int64_t height = box_.bottom - box_.top;
+  if (box_.isEmpty() || width > kSmallEllipseLimit || height > kSmallEllipseLimit) {
+    return Shape::appendRows(first, end, rows);
+  }
+  const int64_t d = height * height;
+  int64_t m = 0;
+  bool searched = false;
+  for (int64_t y = first; y < end; y++) {
+    if (y < box_.top || y >= box_.bottom) {
+      rows.push_back(Span{});
+      continue;
+    }
+    const int64_t dy = 2 * y + 1 - (box_.top + box_.bottom);
+    const int64_t n = width * width * (d - dy * dy);
+    if (!searched) m = largestSquareWithinSmall(n, d);
+    searched = true;
+    while (m > 0 && m * m * d > n) m--;
+    while ((m + 1) * (m + 1) * d <= n) m++;
+    rows.push_back(spanOfWidest(y, m));
+  }
 }
 
 RoundRectShape::RoundRectShape(const Box& box, int64_t cornerWidth, int64_t cornerHeight)
@@ -202,7 +242,7 @@ Span RoundRectShape::row(int64_t y) const {
 ShapeRows::ShapeRows(const Shape& shape, int64_t first, int64_t end) : shape_(shape), first_(first) {
   if (end <= first) return;
   rows_.reserve(static_cast<size_t>(end - first));
-  for (int64_t y = first; y < end; y++) rows_.push_back(shape.row(y));
+  shape.appendRows(first, end, rows_);
 }
 
 Span ShapeRows::row(int64_t y) const {

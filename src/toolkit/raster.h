@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -82,6 +83,9 @@ class Shape {
  public:
   virtual ~Shape() = default;
   virtual Span row(int64_t y) const = 0;
+  // Rows first to end - 1 appended to `rows`, each the same as row(y); a shape may find them
+  // faster together than one by one.
+  virtual void appendRows(int64_t first, int64_t end, std::vector<Span>& rows) const;
 };
 
 class RectShape : public Shape {
@@ -99,8 +103,13 @@ class EllipseShape : public Shape {
  public:
   explicit EllipseShape(const Box& box) : box_(box) {}
   Span row(int64_t y) const override;
+  void appendRows(int64_t first, int64_t end, std::vector<Span>& rows) const override;
 
  private:
+  // The span of row y whose widest doubled offset from the centre, before the rules for thin
+  // ellipses and the parity of the width, is m.
+  Span spanOfWidest(int64_t y, int64_t m) const;
+
   Box box_;
 };
 
@@ -163,6 +172,9 @@ struct PointF {
 // polygon's left and top edges are inside, its right and bottom edges outside, the same rule as
 // rectangles.
 void fillPolygon(Coverage& coverage, std::span<const PointF> points);
+// The same pixels as runs inside `area`, row by row from the top, each row's runs from the left.
+using PolygonRun = std::function<void(int y, int left, int right)>;
+void forEachPolygonRun(const Rect& area, std::span<const PointF> points, const PolygonRun& run);
 
 // Keeps the pixels that lie counter-clockwise from the radial from `centre` through `start` to the
 // radial through `end` and clears the others; equal radials keep everything. The radials are
@@ -203,5 +215,18 @@ Rect paintOutlinedShape(Surface& surface, const Rect& area, const Shape& shape, 
 // twice. `area` must lie on the surface. Returns the rectangle of the pixels painted.
 Rect paintLine(Surface& surface, const Rect& area, Point from, Point to, PenDash dash, Colour colour,
                DrawingMode mode);
+
+// Whether the mode gives a pixel a colour that does not depend on the pixel, so that painting it
+// twice in one colour is painting it once.
+bool replacesPixels(DrawingMode mode);
+
+// Paints a polygon straight onto the surface, in a mode that replaces pixels: its inside by the
+// alternate rule (fillPolygon()) with `brush`, then the 1-pixel solid outline along `path` with
+// `pen` (each segment without its last pixel, as strokeLine() draws it), either of them none for
+// hollow; the pixels inside `area` only, which must lie on the surface. Where the outline crosses
+// itself or the inside, the second colour a pixel gets is the one it would get alone. Returns the
+// rectangle of the pixels painted.
+Rect paintPolygon(Surface& surface, const Rect& area, std::span<const PointF> corners, std::span<const Point> path,
+                  const Pen* pen, const Brush* brush, DrawingMode mode);
 
 }  // namespace korvel

@@ -62,26 +62,41 @@ double normalisedAngle(double angle) {
 // rounded, so that the visible part of a long line can be found without walking the rest.
 // A pixel half way between two rows (or columns) goes to the upper (or left) one, whichever way
 // the line runs, so that a line and its reverse cover the same pixels. The visible steps are then
-// walked with the rounding carried from step to step, and `pixel(x, y)` gets each pixel that the
-// dash pattern draws.
-template <typename Pixel>
-void walkLine(const Rect& area, Point from, Point to, PenDash dash, int64_t& phase, bool withLast, Pixel&& pixel) {
+// walked with the rounding carried from step to step.
+struct LineWalk {
+  int64_t first = 0;  // the visible steps, first to end - 1
+  int64_t end = 0;
+  int64_t start = 0;  // the dash phase at step 0
+  bool alongX = true;
+  int majorSign = 0;
+  int minorSign = 0;
+  int64_t twiceMinor = 0;  // what the remainder grows by a step
+  int64_t d = 1;           // and where it carries into the minor coordinate
+  int64_t remainder = 0;
+  Point at;  // the pixel of step `first`
+};
+
+// The walk of the line's visible steps; no steps when nothing of it is visible. `phase` moves on
+// by the line's steps.
+LineWalk lineWalk(const Rect& area, Point from, Point to, int64_t& phase, bool withLast) {
+  LineWalk walk;
   const int64_t dx = int64_t{to.x} - from.x;
   const int64_t dy = int64_t{to.y} - from.y;
   const int64_t adx = std::abs(dx);
   const int64_t ady = std::abs(dy);
   const int64_t steps = std::max(adx, ady);
-  const int64_t start = phase;
+  walk.start = phase;
   phase += steps;
   const int64_t count = withLast ? steps + 1 : steps;
-  if (count <= 0 || area.isEmpty()) return;
+  if (count <= 0 || area.isEmpty()) return walk;
 
-  const bool alongX = adx >= ady;
+  walk.alongX = adx >= ady;
+  const bool alongX = walk.alongX;
   const int64_t major = alongX ? adx : ady;
   const int64_t minor = alongX ? ady : adx;
   const bool halvesUp = alongX ? dy < 0 : dx < 0;
-  const int majorSign = sign(alongX ? dx : dy);
-  const int minorSign = sign(alongX ? dy : dx);
+  walk.majorSign = sign(alongX ? dx : dy);
+  walk.minorSign = sign(alongX ? dy : dx);
   auto x = [&](int64_t i) { return from.x + sign(dx) * (alongX ? i : roundedQuotient(Wide(i) * adx, ady, dx < 0)); };
   auto y = [&](int64_t i) { return from.y + sign(dy) * (alongX ? roundedQuotient(Wide(i) * ady, adx, dy < 0) : i); };
   StepRange range{0, count};
@@ -89,36 +104,48 @@ void walkLine(const Rect& area, Point from, Point to, PenDash dash, int64_t& pha
                       std::min<int64_t>(from.y, to.y) >= area.top && std::max<int64_t>(from.y, to.y) < area.bottom;
   if (!inside) {
     range = stepsWithin(range, sign(dx), area.left, area.right, x);
-    if (range.first >= range.end) return;
+    if (range.first >= range.end) return walk;
     range = stepsWithin(range, sign(dy), area.top, area.bottom, y);
-    if (range.first >= range.end) return;
+    if (range.first >= range.end) return walk;
   }
 
   // The minor offset of step i is floor(n(i) / d) with n(i) = 2·i·minor + major - (halves up ? 0 :
   // 1) and d = 2·major; n grows by 2·minor a step, and the remainder carries it.
   // A line of no length (drawn with its last pixel) is its first pixel.
-  const int64_t d = std::max<int64_t>(2 * major, 1);
+  walk.d = std::max<int64_t>(2 * major, 1);
+  walk.twiceMinor = 2 * minor;
   const Wide n = major == 0 ? 0 : Wide(2) * range.first * minor + major - (halvesUp ? 0 : 1);
-  int64_t quotient = static_cast<int64_t>(n / d);
-  int64_t remainder = static_cast<int64_t>(n % d);
-  int64_t majorAt = (alongX ? from.x : from.y) + majorSign * range.first;
-  const int64_t minorFrom = alongX ? from.y : from.x;
+  const auto quotient = static_cast<int64_t>(n / walk.d);
+  walk.remainder = static_cast<int64_t>(n % walk.d);
+  const int64_t majorAt = (alongX ? from.x : from.y) + walk.majorSign * range.first;
+  const int64_t minorAt = (alongX ? from.y : from.x) + walk.minorSign * quotient;
+  walk.at = alongX ? Point{static_cast<int>(majorAt), static_cast<int>(minorAt)}
+                   : Point{static_cast<int>(minorAt), static_cast<int>(majorAt)};
+  walk.first = range.first;
+  walk.end = range.end;
+  return walk;
+}
+
+// `pixel(x, y)` gets each pixel of the line that the dash pattern draws.
+template <typename Pixel>
+void walkLine(const Rect& area, Point from, Point to, PenDash dash, int64_t& phase, bool withLast, Pixel&& pixel) {
+  LineWalk walk = lineWalk(area, from, to, phase, withLast);
+  int x = walk.at.x;
+  int y = walk.at.y;
+  const int majorX = walk.alongX ? walk.majorSign : 0;
+  const int majorY = walk.alongX ? 0 : walk.majorSign;
+  const int minorX = walk.alongX ? 0 : walk.minorSign;
+  const int minorY = walk.alongX ? walk.minorSign : 0;
   const bool solid = dash == PenDash::kSolid;
-  for (int64_t i = range.first; i < range.end; i++) {
-    if (solid || dashCovers(dash, start + i)) {
-      const auto m = static_cast<int>(minorFrom + minorSign * quotient);
-      const auto j = static_cast<int>(majorAt);
-      if (alongX) {
-        pixel(j, m);
-      } else {
-        pixel(m, j);
-      }
-    }
-    majorAt += majorSign;
-    remainder += 2 * minor;
-    if (remainder >= d) {
-      remainder -= d;
-      quotient++;
+  for (int64_t i = walk.first; i < walk.end; i++) {
+    if (solid || dashCovers(dash, walk.start + i)) pixel(x, y);
+    x += majorX;
+    y += majorY;
+    walk.remainder += walk.twiceMinor;
+    if (walk.remainder >= walk.d) {
+      walk.remainder -= walk.d;
+      x += minorX;
+      y += minorY;
     }
   }
 }
@@ -174,31 +201,64 @@ void strokeLine(Coverage& coverage, Point from, Point to, PenDash dash, int64_t&
   walkLine(coverage.area(), from, to, dash, phase, withLast, runs);
 }
 
+namespace {
+// The visible steps of a solid line through the surface's words, a pointer moved a step at a
+// time. Returns the last pixel painted.
+template <typename Op>
+Point paintSolidSteps(uint32_t* bits, ptrdiff_t stride, LineWalk walk, Op op) {
+  const ptrdiff_t majorStep = walk.alongX ? walk.majorSign : walk.majorSign * stride;
+  const ptrdiff_t minorStep = walk.alongX ? walk.minorSign * stride : walk.minorSign;
+  uint32_t* word = bits + static_cast<ptrdiff_t>(walk.at.y) * stride + walk.at.x;
+  int64_t minorSteps = 0;
+  for (int64_t i = walk.first; i < walk.end; i++) {
+    *word = op(*word);
+    word += majorStep;
+    walk.remainder += walk.twiceMinor;
+    if (walk.remainder >= walk.d) {
+      walk.remainder -= walk.d;
+      word += minorStep;
+      minorSteps++;
+    }
+  }
+  // The last step's pixel, before the walk moved on from it.
+  if (walk.remainder < walk.twiceMinor) minorSteps--;
+  const auto majorMoved = static_cast<int>(walk.majorSign * (walk.end - 1 - walk.first));
+  const auto minorMoved = static_cast<int>(walk.minorSign * minorSteps);
+  return walk.alongX ? Point{walk.at.x + majorMoved, walk.at.y + minorMoved}
+                     : Point{walk.at.x + minorMoved, walk.at.y + majorMoved};
+}
+}  // namespace
+
 Rect paintLine(Surface& surface, const Rect& area, Point from, Point to, PenDash dash, Colour colour,
                DrawingMode mode) {
   const Rect visible = intersect(area, Rect{0, 0, surface.width(), surface.height()});
   uint32_t* bits = surface.bits();
   const ptrdiff_t stride = surface.stride();
-  Rect painted;
   bool any = false;
   Point first;
   Point last;
   int64_t phase = 0;
-  raster::withModeOperation(mode, colour, [&](auto op) {
-    walkLine(visible, from, to, dash, phase, false, [&](int x, int y) {
-      uint32_t& word = bits[y * stride + x];
-      word = op(word);
-      if (!any) first = Point{x, y};
-      any = true;
-      last = Point{x, y};
+  if (dash == PenDash::kSolid) {
+    const LineWalk walk = lineWalk(visible, from, to, phase, false);
+    if (walk.first >= walk.end) return Rect{};
+    raster::withModeOperation(mode, colour, [&](auto op) { last = paintSolidSteps(bits, stride, walk, op); });
+    any = true;
+    first = walk.at;
+  } else {
+    raster::withModeOperation(mode, colour, [&](auto op) {
+      walkLine(visible, from, to, dash, phase, false, [&](int x, int y) {
+        uint32_t& word = bits[y * stride + x];
+        word = op(word);
+        if (!any) first = Point{x, y};
+        any = true;
+        last = Point{x, y};
+      });
     });
-  });
-  // A line's pixels move monotonically in both directions: its first and last span the rest.
-  if (any) {
-    painted = Rect{std::min(first.x, last.x), std::min(first.y, last.y), std::max(first.x, last.x) + 1,
-                   std::max(first.y, last.y) + 1};
   }
-  return painted;
+  if (!any) return Rect{};
+  // A line's pixels move monotonically in both directions: its first and last span the rest.
+  return Rect{std::min(first.x, last.x), std::min(first.y, last.y), std::max(first.x, last.x) + 1,
+              std::max(first.y, last.y) + 1};
 }
 
 void strokeWideLine(Coverage& coverage, Point from, Point to, int width) {
@@ -234,9 +294,8 @@ int64_t firstRowAtOrAbove(double y, const Rect& area) {
 }
 }  // namespace
 
-void fillPolygon(Coverage& coverage, std::span<const PointF> points) {
-  if (points.size() < 3) return;
-  const Rect& area = coverage.area();
+void forEachPolygonRun(const Rect& area, std::span<const PointF> points, const PolygonRun& run) {
+  if (points.size() < 3 || area.isEmpty()) return;
   std::vector<Edge> edges;
   for (size_t i = 0; i < points.size(); i++) {
     const PointF& p = points[i];
@@ -262,13 +321,23 @@ void fillPolygon(Coverage& coverage, std::span<const PointF> points) {
       const PointF& q = e->q;
       crossings.push_back(p.x + (static_cast<double>(y) - p.y) * (q.x - p.x) / (q.y - p.y));
     }
-    std::sort(crossings.begin(), crossings.end());
+    // A row crosses few edges: sorted by insertion.
+    for (size_t i = 1; i < crossings.size(); i++) {
+      const double c = crossings[i];
+      size_t j = i;
+      for (; j > 0 && crossings[j - 1] > c; j--) crossings[j] = crossings[j - 1];
+      crossings[j] = c;
+    }
     for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
       const double left = std::clamp<double>(std::ceil(crossings[i]), area.left, area.right);
       const double right = std::clamp<double>(std::ceil(crossings[i + 1]), area.left, area.right);
-      coverage.setSpan(y, Span{static_cast<int64_t>(left), static_cast<int64_t>(right)});
+      if (left < right) run(static_cast<int>(y), static_cast<int>(left), static_cast<int>(right));
     }
   }
+}
+
+void fillPolygon(Coverage& coverage, std::span<const PointF> points) {
+  forEachPolygonRun(coverage.area(), points, [&](int y, int left, int right) { coverage.addRun(y, left, right); });
 }
 
 namespace {

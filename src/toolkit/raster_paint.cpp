@@ -1,10 +1,12 @@
 // Painting a coverage onto a surface: its runs a row at a time through the surface's rows, in a
 // loop compiled for each kind of drawing mode, the hatch of a brush taken as a stride along the run.
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <type_traits>
 #include <vector>
 
+#include "toolkit/pixel_fill.h"
 #include "toolkit/raster.h"
 #include "toolkit/raster_ops.h"
 
@@ -17,7 +19,7 @@ using raster::Replace;
 template <typename Op>
 void paintRun(uint32_t* row, int left, int right, Op op) {
   if constexpr (std::is_same_v<Op, Replace>) {
-    std::fill(row + left, row + right, op.word);
+    fillPixels(row + left, static_cast<size_t>(right - left), op.word);
   } else {
     for (int x = left; x < right; x++) row[x] = op(row[x]);
   }
@@ -148,12 +150,35 @@ void paintClippedRun(uint32_t* bits, ptrdiff_t stride, const Rect& area, int y, 
 }
 }  // namespace
 
+namespace {
+// Every pixel of `visible` in one colour.
+template <typename Op>
+void paintBlock(uint32_t* bits, ptrdiff_t stride, const Rect& visible, Op op) {
+  if constexpr (std::is_same_v<Op, Replace>) {
+    fillPixelRows(bits + visible.top * stride + visible.left, stride, static_cast<size_t>(visible.height()),
+                  static_cast<size_t>(visible.width()), op.word);
+  } else {
+    for (int y = visible.top; y < visible.bottom; y++) paintRun(bits + y * stride, visible.left, visible.right, op);
+  }
+}
+}  // namespace
+
 Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const Pen* pen, const Brush* brush,
                      DrawingMode mode) {
   const Rect visible = intersect(intersect(area, rect), Rect{0, 0, surface.width(), surface.height()});
   if (visible.isEmpty() || (pen == nullptr && brush == nullptr)) return Rect{};
   uint32_t* bits = surface.bits();
   const ptrdiff_t stride = surface.stride();
+  // A frame in the colour of a solid inside covers each pixel once in that colour, as a brush
+  // alone would: a rectangle filled in one colour. So does a frame at most two pixels across,
+  // which has no inside.
+  const bool oneColour = brush != nullptr && brush->hatch == 0 && (pen == nullptr || pen->colour == brush->colour);
+  const bool noInside = int64_t{rect.right} - rect.left <= 2 || int64_t{rect.bottom} - rect.top <= 2;
+  if (oneColour || (brush == nullptr && noInside)) {
+    const Colour colour = brush != nullptr ? brush->colour : pen->colour;
+    raster::withModeOperation(mode, colour, [&](auto op) { paintBlock(bits, stride, visible, op); });
+    return visible;
+  }
   const int64_t left = rect.left;
   const int64_t right = rect.right;
   if (brush != nullptr) {
@@ -184,15 +209,24 @@ Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const
 
 namespace {
 // Row y of the shape: the inside with `brushOp` and the outline with `penOp` when they are given.
+// A brush in one colour with the pen in the same colour, or none, paints each row's whole span
+// once in that colour: the outline's runs and the inside between them make up the span.
 template <typename BrushOp, typename PenOp>
 void paintShapeRows(uint32_t* bits, ptrdiff_t stride, const Rect& visible, const Shape& shape, const Brush* brush,
                     BrushOp brushOp, const Pen* pen, PenOp penOp, Rect& painted) {
+  const bool oneColour = brush != nullptr && brush->hatch == 0 && (pen == nullptr || pen->colour == brush->colour);
+  Rect rows{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int y = visible.top; y < visible.bottom; y++) {
     const Span span = shape.row(y);
     const int64_t left = std::max<int64_t>(span.left, visible.left);
     const int64_t right = std::min<int64_t>(span.right, visible.right);
     if (left >= right) continue;
-    painted = unite(painted, Rect{static_cast<int>(left), y, static_cast<int>(right), y + 1});
+    rows = Rect{std::min(rows.left, static_cast<int>(left)), std::min(rows.top, y),
+                std::max(rows.right, static_cast<int>(right)), y + 1};
+    if (oneColour) {
+      paintRun(bits + y * stride, static_cast<int>(left), static_cast<int>(right), brushOp);
+      continue;
+    }
     if (pen == nullptr) {
       paintClippedRun(bits, stride, visible, y, span.left, span.right, brush->hatch, brushOp);
       continue;
@@ -202,6 +236,7 @@ void paintShapeRows(uint32_t* bits, ptrdiff_t stride, const Rect& visible, const
     paintClippedRun(bits, stride, visible, y, runs.left.left, runs.left.right, 0, penOp);
     paintClippedRun(bits, stride, visible, y, runs.right.left, runs.right.right, 0, penOp);
   }
+  if (!rows.isEmpty()) painted = rows;
 }
 }  // namespace
 
@@ -218,6 +253,37 @@ Rect paintOutlinedShape(Surface& surface, const Rect& area, const Shape& shape, 
       paintShapeRows(bits, stride, visible, shape, brush, brushOp, pen, penOp, painted);
     });
   });
+  return painted;
+}
+
+bool replacesPixels(DrawingMode mode) {
+  bool replaces = false;
+  raster::withModeOperation(mode, 0, [&](auto op) { replaces = std::is_same_v<decltype(op), Replace>; });
+  return replaces;
+}
+
+Rect paintPolygon(Surface& surface, const Rect& area, std::span<const PointF> corners, std::span<const Point> path,
+                  const Pen* pen, const Brush* brush, DrawingMode mode) {
+  const Rect visible = intersect(area, Rect{0, 0, surface.width(), surface.height()});
+  if (visible.isEmpty()) return Rect{};
+  Rect painted;
+  if (brush != nullptr) {
+    uint32_t* bits = surface.bits();
+    const ptrdiff_t stride = surface.stride();
+    raster::withModeOperation(mode, brush->colour, [&](auto op) {
+      Rect runs{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      forEachPolygonRun(visible, corners, [&](int y, int left, int right) {
+        paintClippedRun(bits, stride, visible, y, left, right, brush->hatch, op);
+        runs = Rect{std::min(runs.left, left), std::min(runs.top, y), std::max(runs.right, right), std::max(runs.bottom, y + 1)};
+      });
+      if (!runs.isEmpty()) painted = runs;
+    });
+  }
+  if (pen != nullptr) {
+    for (size_t i = 0; i + 1 < path.size(); i++) {
+      painted = unite(painted, paintLine(surface, visible, path[i], path[i + 1], PenDash::kSolid, pen->colour, mode));
+    }
+  }
   return painted;
 }
 

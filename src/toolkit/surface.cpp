@@ -20,19 +20,23 @@ QImage whiteImage(int width, int height, int dpi = 96) {
 }
 }  // namespace
 
-Surface::Surface(int width, int height) : host_(std::make_unique<Host>(Host{whiteImage(width, height)})) {}
+Surface::Surface(int width, int height)
+    : host_(std::make_unique<Host>(Host{whiteImage(width, height)})),
+      width_(host_->image.width()),
+      height_(host_->image.height()) {}
 
 Surface::~Surface() = default;
 
-int Surface::width() const { return host_->image.width(); }
-int Surface::height() const { return host_->image.height(); }
 
 void Surface::resize(int width, int height) {
+  if (width == this->width() && height == this->height()) return;
   QImage grown = whiteImage(width, height, dotsPerInch());
   const int rows = std::min(grown.height(), this->height());
   const auto rowBytes = static_cast<size_t>(std::min(grown.width(), this->width())) * 4;
   for (int y = 0; y < rows; y++) std::memcpy(grown.scanLine(y), host_->image.constScanLine(y), rowBytes);
   host_->image = std::move(grown);
+  width_ = host_->image.width();
+  height_ = host_->image.height();
 }
 
 int Surface::dotsPerInch() const {

@@ -15,8 +15,8 @@ class Surface {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
-  int width() const;
-  int height() const;
+  int width() const { return width_; }
+  int height() const { return height_; }
   // Keeps the pixels that still fit; new area is white.
   void resize(int width, int height);
 
@@ -42,6 +42,9 @@ class Surface {
 
  private:
   std::unique_ptr<Host> host_;
+  // The host image's, kept at hand: drawing asks for them with every operation.
+  int width_ = 0;
+  int height_ = 0;
 };
 
 }  // namespace korvel

@@ -83,7 +83,7 @@ ToolkitEvent withEditorKeys(ToolkitEvent event) {
 
 void resized(ToolkitObject* editor, TextEditState& state, int32_t width, int32_t height) {
   Drawable* drawable = drawableOf(editor);
-  if (drawable && (drawable->surface().width() != width || drawable->surface().height() != height)) {
+  if (drawable && (drawable->storedSurface().width() != width || drawable->storedSurface().height() != height)) {
     drawable->surface().resize(width, height);
   }
   const bool widthChanged = width != state.width;

@@ -1,6 +1,7 @@
 #include "toolkit/toolkit_object.h"
 
 #include <algorithm>
+#include <array>
 #include <unordered_map>
 
 #include "toolkit/control_host.h"
@@ -22,6 +23,13 @@ struct LiveSet {
 LiveSet& live() {
   static LiveSet set;
   return set;
+}
+
+// The two objects last found live: drawing asks after a window and its pixmap over and over, and
+// comparing pointers costs less than hashing them. Freeing an object takes it out first.
+std::array<const ToolkitObject*, 2>& recentlyLive() {
+  static std::array<const ToolkitObject*, 2> recent{};
+  return recent;
 }
 
 void forgetInParent(ToolkitObject* object) {
@@ -54,6 +62,9 @@ ToolkitObject* newToolkitObject(ObjectKind type) {
 void freeToolkitObject(ToolkitObject* object) {
   auto found = live().owned.find(object);
   if (found == live().owned.end()) return;
+  for (const ToolkitObject*& recent : recentlyLive()) {
+    if (recent == object) recent = nullptr;
+  }
   killTimersOf(object);
   forgetInParent(object);
   std::unique_ptr<ToolkitObject> owned = std::move(found->second);
@@ -61,7 +72,15 @@ void freeToolkitObject(ToolkitObject* object) {
   std::erase(live().order, object);
 }
 
-bool isLiveObject(const ToolkitObject* object) { return object && live().owned.count(object) != 0; }
+bool isLiveObject(const ToolkitObject* object) {
+  if (object == nullptr) return false;
+  std::array<const ToolkitObject*, 2>& recent = recentlyLive();
+  if (object == recent[0] || object == recent[1]) return true;
+  if (live().owned.count(object) == 0) return false;
+  recent[1] = recent[0];
+  recent[0] = object;
+  return true;
+}
 
 bool isWindowKind(ObjectKind type) {
   return type == ObjectKind::documentWindow || type == ObjectKind::plainWindow ||

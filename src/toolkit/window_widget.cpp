@@ -61,7 +61,10 @@ std::vector<WindowSurface*>& changedSurfaces() {
 }
 }  // namespace
 
-WindowSurface::~WindowSurface() { std::erase(changedSurfaces(), this); }
+WindowSurface::~WindowSurface() {
+  endMirror();
+  std::erase(changedSurfaces(), this);
+}
 
 void WindowSurface::changed(const Rect& area) {
   if (!client_ || client_->painting() || area.isEmpty()) return;
@@ -102,13 +105,17 @@ void ClientArea::paintEvent(QPaintEvent* event) {
   painting_ = false;
   if (Drawable* d = drawableOf(owner_)) {
     QPainter painter(this);
-    painter.drawImage(r, d->surface().host().image, r);
+    painter.drawImage(r, d->surfaceToRead().host().image, r);
   }
 }
 
 void ClientArea::resizeEvent(QResizeEvent* event) {
   QSize size = event->size();
-  if (Drawable* d = drawableOf(owner_)) d->surface().resize(size.width(), size.height());
+  // The size a window was made with comes again when it is first shown; that changes nothing.
+  Drawable* d = drawableOf(owner_);
+  if (d && (d->storedSurface().width() != size.width() || d->storedSurface().height() != size.height())) {
+    d->surface().resize(size.width(), size.height());
+  }
   ToolkitEvent e;
   e.type = ToolkitEventKind::size;
   e.height = size.height();

@@ -25,7 +25,15 @@ class WindowSurface : public Drawable {
  public:
   WindowSurface(ToolkitObject& owner, int width, int height) : owner_(owner), surface_(width, height) {}
   ~WindowSurface() override;
-  Surface& surface() override { return surface_; }
+  Surface& surface() override {
+    beforeDrawing();
+    return surface_;
+  }
+  const Surface& surfaceToRead() override {
+    beforeReading();
+    return surface_;
+  }
+  Surface& storedSurface() override { return surface_; }
   DrawTools& tools() override { return owner_.tools; }
   void changed(const Rect& area) override;
   bool invalidate(const Rect& area) override;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/tone_output.h"
 #include "platform/wav_tone_sink.h"
 #include "scratch_dir.h"
 
@@ -116,6 +117,23 @@ TEST(SquareWave, RunsOnAcrossPieces) {
   split.fill(std::span(pieces).first(333));
   split.fill(std::span(pieces).subspan(333));
   EXPECT_EQ(whole, pieces);
+}
+
+// Whether a file whose path holds `part` is mapped into this process.
+bool mapped(const std::string& part) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The sound server's client, with the codecs it brings, is loaded when the first tone plays and
+// not by every run at its start.
+TEST(PulseToneSink, TheClientIsLoadedWhenTheFirstToneOpensItsSink) {
+  EXPECT_FALSE(mapped("libpulse")) << "the sound server's client was loaded before any tone";
+  openPulseToneSink();  // no sound server needs to run: the client is loaded either way
+  EXPECT_TRUE(mapped("libpulse-simple.so")) << "the client could not be loaded";
 }
 
 TEST(WavToneSink, RecordsA16BitMonoFile) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <vector>
 
 #include "box_testing.h"
@@ -154,6 +155,63 @@ TEST(Blit, FarCoordinatesAndHugeTargetsAreSafe) {
   EXPECT_TRUE(blit(SourceArea{0, 0, 1, 1}, StretchTarget{INT32_MIN, 0, int64_t{1} << 32, 1}));
   EXPECT_TRUE(blit(SourceArea{0, 0, INT32_MAX, 1}, StretchTarget{INT32_MIN, 1, int64_t{1} << 32, 1}));
   EXPECT_EQ(canvas.picture(test::letterLegend()), rows({"RRR", "###", "..."}));
+}
+
+// An image of words with noise in their top bytes, read a pixel, a row or a word run at a time.
+struct WordSource {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> words;
+
+  SourceImage image(bool asWords) const {
+    return SourceImage{width, height, pixel, this, row, asWords ? wordsAt : nullptr};
+  }
+  static uint32_t pixel(const void* p, int32_t x, int32_t y) {
+    const auto* s = static_cast<const WordSource*>(p);
+    return s->words.at(static_cast<size_t>(y * s->width + x)) & 0x00FFFFFF;
+  }
+  static void row(const void* p, int32_t x, int32_t y, int32_t count, uint32_t* colours) {
+    for (int32_t i = 0; i < count; i++) colours[i] = pixel(p, x + i, y);
+  }
+  static const uint32_t* wordsAt(const void* p, int32_t x, int32_t y) {
+    const auto* s = static_cast<const WordSource*>(p);
+    return s->words.data() + y * s->width + x;
+  }
+};
+
+// Every operation, targets that hang over the image's and the surface's edges, clipped or not:
+// the words read straight give the pixels the colours read by rows give.
+TEST(Blit, AnImageReadAsWordsGivesThePixelsItsRowsGive) {
+  std::mt19937 random(99);
+  auto below = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+  for (int round = 0; round < 400; round++) {
+    WordSource source{1 + below(12), 1 + below(9), {}};
+    for (int i = 0; i < source.width * source.height; i++) source.words.push_back(random());
+    const uint32_t operation = kAllSixteen[below(16)];
+    const SourceArea area{below(5) - 2, below(5) - 2, 1 + below(12), 1 + below(9)};
+    const StretchTarget target{below(14) - 3, below(14) - 3, area.width, area.height};
+    const Rect clip{below(6), below(6), 6 + below(6), 6 + below(6)};
+    const bool clipped = below(2) == 0;
+    Canvas byWords(12, 12);
+    Canvas byRows(12, 12);
+    for (int y = 0; y < 12; y++) {
+      for (int x = 0; x < 12; x++) {
+        const Colour noise = random() & 0x00FFFFFF;
+        byWords.surface().setPixel(x, y, noise);
+        byRows.surface().setPixel(x, y, noise);
+      }
+    }
+    for (Canvas* canvas : {&byWords, &byRows}) {
+      if (clipped) xp_dwin_set_clip(canvas->object(), &clip);
+      ASSERT_TRUE(xp_dwin_draw_blit(canvas->object(), source.image(canvas == &byWords), area, target, operation));
+    }
+    for (int y = 0; y < 12; y++) {
+      for (int x = 0; x < 12; x++) {
+        ASSERT_EQ(byWords.surface().pixel(x, y), byRows.surface().pixel(x, y))
+            << "round " << round << " operation " << std::hex << operation << std::dec << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 TEST(ReadPixels, HandsOverOnlyWhatLiesOnTheSurfaceWhateverTheClip) {

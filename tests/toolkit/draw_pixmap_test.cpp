@@ -21,6 +21,23 @@ TEST(Pixmap, IsADrawableObjectOfItsSize) {
   EXPECT_FALSE(isLiveObject(pixmap));
 }
 
+// Drawing on two pixmaps by turns, as on a window and its backing pixmap, then freeing either:
+// the freed one is no longer an object, whichever was asked after last.
+TEST(Pixmap, APixmapFreedWhileInUseIsNoLongerAnObject) {
+  for (int freed = 0; freed < 2; freed++) {
+    ToolkitObject* pair[] = {xp_pmap_create(4, 4), xp_pmap_create(4, 4)};
+    for (ToolkitObject* pixmap : pair) xp_dwin_clear(pixmap, kBlack);
+    xp_pmap_destroy(pair[freed]);
+    EXPECT_FALSE(isLiveObject(pair[freed]));
+    EXPECT_TRUE(isLiveObject(pair[1 - freed]));
+    test::ErrorCapture errors;
+    xp_dwin_clear(pair[freed], kWhite);
+    EXPECT_EQ(errors.codes(), (std::vector<uint32_t>{0x20000001})) << "drawing on the freed pixmap";
+    xp_pmap_destroy(pair[1 - freed]);
+    EXPECT_FALSE(isLiveObject(pair[1 - freed]));
+  }
+}
+
 TEST(Pixmap, RefusesSizesItCannotHave) {
   test::ErrorCapture errors;
   EXPECT_EQ(xp_pmap_create(0, 5), nullptr);

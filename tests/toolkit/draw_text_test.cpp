@@ -11,6 +11,7 @@
 #include <string>
 
 #include "draw_test_helpers.h"
+#include "toolkit_testing.h"
 #include "toolkit/font.h"
 #include "toolkit/font_host.h"
 #include "toolkit/qt_text.h"
@@ -75,6 +76,40 @@ void drawTexts(const TextCase& c, ToolkitFont* font, Between& between) {
           << c.family << " " << c.size << " style " << c.style << " text " << i << " pass " << twice;
     }
   }
+}
+
+// The pixels a text covers are kept for each text, in every font and style the run-time maps to,
+// so that they are found once; and what drawing them changed, which a window repaints, holds the
+// glyphs that reach out of the text's cell.
+TEST(DrawText, KeepsThePixelsEachTextCoversAndReportsTheGlyphsOutsideTheCell) {
+  const TextCase cases[] = {{"Courier New", 10, 0}, {"Times New Roman", 16, kFontItalic}, {"Arial", 12, kFontUnderline}};
+  bool reachesOut = false;
+  for (const TextCase& c : cases) {
+    ToolkitFont* font = xp_font_create();
+    xp_font_set_family(font, c.family);
+    xp_font_set_size(font, c.size);
+    xp_font_set_style(font, c.style);
+    test::RecordingWindow window;
+    xp_dwin_set_font(window.object(), font);
+    presentWindowChanges();
+    const std::string text = "jig If";  // in italics the j hooks left of the cell and the f leans out of it
+    const int x = 20, baseline = 40;
+    xp_dwin_draw_text(window.object(), x, baseline, text.data(), -1);
+    const NativeFont& native = *selectedFont(*drawableOf(window.object()));
+    const auto kept = native.inks.find(text);
+    ASSERT_NE(kept, native.inks.end()) << c.family;
+    ASSERT_TRUE(kept->second.has_value()) << c.family << ": the painter drew the text itself";
+    const Rect box = kept->second->box;
+    ASSERT_FALSE(box.isEmpty());
+    const QFontMetrics& metrics = metricsOf(native);
+    const Rect placed{x + box.left, baseline - metrics.ascent() + box.top, x + box.right, baseline - metrics.ascent() + box.bottom};
+    const Rect cell{x, baseline - metrics.ascent(), x + metrics.horizontalAdvance(toQt(text)), baseline + metrics.descent() + 1};
+    reachesOut = reachesOut || intersect(placed, cell) != placed;
+    const auto& surface = static_cast<WindowSurface&>(*drawableOf(window.object()));
+    EXPECT_EQ(intersect(surface.unpresented(), placed), placed) << c.family << ": glyphs left out of the repaint";
+    xp_font_destroy(font);
+  }
+  EXPECT_TRUE(reachesOut) << "no glyph reached out of its cell: the check above checked nothing";
 }
 
 TEST(DrawText, PixelsAreThoseOfThePaintersOwnText) {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,6 +112,24 @@ TEST(DefaultWindow, StartsWithTheRecordValuesOfAFreshDocumentWindow) {
   EXPECT_EQ(record.pen->width, 1);
   EXPECT_EQ(record.brush->colourNumber, -1);
   EXPECT_EQ(record.brush->pattern, 1);
+}
+
+// Whether a file whose path holds `part` is mapped into this process.
+bool mapped(const std::string& part) {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Start-up pays for printing only when the program prints: the window's print record names the
+// default printer without asking the print system for its name.
+TEST(DefaultWindow, CreatingItLoadsNoPrintSupport) {
+  WindowRecord& record = defaultWindow();
+  ASSERT_NE(record.printRecord, nullptr);
+  EXPECT_FALSE(record.printRecord->chosen);
+  EXPECT_FALSE(mapped("/printsupport/")) << "a print support plugin was loaded";
 }
 
 TEST(DefaultWindow, CoversTheScreenButForItsMarginsAndKeepsAScreenSizedPixmap) {

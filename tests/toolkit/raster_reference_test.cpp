@@ -47,6 +47,15 @@ class Shapes {
   std::mt19937 random_;
 };
 
+// The point moved by up to `reach` each way, kept inside the 32-bit range.
+Point near(Shapes& shapes, Point p, int64_t reach) {
+  auto moved = [&](int v) {
+    return static_cast<int>(std::clamp<int64_t>(int64_t{v} + shapes.between(-reach, reach), INT_MIN, INT_MAX));
+  };
+  const int x = moved(p.x);
+  return Point{x, moved(p.y)};
+}
+
 Rect normalisedRect(Point a, Point b) {
   return Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
 }
@@ -303,6 +312,187 @@ TEST(RasterReference, StraightPaintingMatchesPaintedCoverage) {
           ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
         }
       }
+    }
+  }
+}
+
+// Rectangles whose frame has the colour of their solid inside, and frames without an inside, of
+// every width and height, the ones painted as one block, against their coverage painted.
+TEST(RasterReference, RectanglesInOneColourOrWithoutAnInsideMatchPaintedCoverage) {
+  Shapes shapes(2718);
+  for (int shape = 0; shape < 2000; shape++) {
+    Surface direct(24, 20);
+    Surface covered(24, 20);
+    fillWithNoise(direct, shapes);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) covered.setPixel(x, y, direct.pixel(x, y));
+    }
+    const Rect area = intersect(shapes.area(), Rect{0, 0, 24, 20});
+    const DrawingMode mode = drawingModeOf(static_cast<int>(shapes.between(0, 7)));
+    const Colour colour = static_cast<Colour>(shapes.between(0, 0xFFFFFF));
+    // Mostly small, so that frames one and two pixels across come up often.
+    const Point corner{static_cast<int>(shapes.between(-4, 26)), static_cast<int>(shapes.between(-4, 22))};
+    const Point other = shapes.between(0, 3) == 0 ? shapes.point()
+                                                  : Point{corner.x + static_cast<int>(shapes.between(-4, 4)),
+                                                          corner.y + static_cast<int>(shapes.between(-4, 4))};
+    const Rect rect = normalisedRect(corner, other);
+    const Pen pen{false, 1, PenDash::kSolid, colour};
+    const Brush brush{false, shapes.between(0, 3) == 0 ? static_cast<int>(shapes.between(3, 8)) : 0, colour};
+    const int tools = static_cast<int>(shapes.between(0, 2));  // 0 pen and brush, 1 brush alone, 2 pen alone
+    const Rect painted =
+        paintFramedRect(direct, area, rect, tools == 1 ? nullptr : &pen, tools == 2 ? nullptr : &brush, mode);
+    Coverage outline(area);
+    Coverage inside(area);
+    if (tools != 1) outlineShape(outline, RectShape(Box::of(rect)));
+    if (tools != 2) fillShape(inside, RectShape(Box::of(rect)));
+    paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
+    paintCoverage(covered, outline, pen.colour, mode);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) {
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("rect", shape, x, y);
+        if (outline.covers(x, y) || inside.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+      }
+    }
+  }
+}
+
+// Polygons painted straight onto the surface in the modes that replace pixels, inside with or
+// without a hatch, outline or none, against the inside painted without the outline's pixels and
+// the outline painted over it, as for every other mode.
+TEST(RasterReference, PolygonsPaintedStraightMatchPaintedCoverage) {
+  Shapes shapes(4242);
+  const DrawingMode replacing[] = {DrawingMode::kCopy, DrawingMode::kWhite, DrawingMode::kInvertedPen, DrawingMode::kBlack};
+  for (int shape = 0; shape < 2000; shape++) {
+    Surface direct(24, 20);
+    Surface covered(24, 20);
+    fillWithNoise(direct, shapes);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) covered.setPixel(x, y, direct.pixel(x, y));
+    }
+    const Rect area = intersect(shapes.area(), Rect{0, 0, 24, 20});
+    const DrawingMode mode = replacing[shapes.between(0, 3)];
+    ASSERT_TRUE(replacesPixels(mode));
+    const Colour colour = static_cast<Colour>(shapes.between(0, 0xFFFFFF));
+    std::vector<PointF> corners;
+    std::vector<Point> path;
+    for (int64_t i = shapes.between(3, 7); i > 0; i--) {
+      const Point p = shapes.between(0, 4) == 0 ? shapes.point()
+                                                : Point{static_cast<int>(shapes.between(-6, 30)), static_cast<int>(shapes.between(-6, 26))};
+      corners.push_back(PointF{double{1.0} * p.x, double{1.0} * p.y});
+      path.push_back(p);
+    }
+    path.push_back(path.front());
+    const Pen pen{false, 1, PenDash::kSolid, colour};
+    const Brush brush{false, shapes.between(0, 2) == 0 ? static_cast<int>(shapes.between(3, 8)) : 0, colour ^ 0x3C3C3C};
+    const int tools = static_cast<int>(shapes.between(0, 2));  // 0 pen and brush, 1 brush alone, 2 pen alone
+    const Rect painted = paintPolygon(direct, area, corners, path, tools == 1 ? nullptr : &pen,
+                                      tools == 2 ? nullptr : &brush, mode);
+    Coverage outline(area);
+    Coverage inside(area);
+    if (tools != 2) fillPolygon(inside, corners);
+    int64_t phase = 0;
+    for (size_t i = 0; tools != 1 && i + 1 < path.size(); i++) strokeLine(outline, path[i], path[i + 1], PenDash::kSolid, phase);
+    paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
+    paintCoverage(covered, outline, pen.colour, mode);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) {
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("polygon", shape, x, y);
+        if (outline.covers(x, y) || inside.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+      }
+    }
+  }
+  for (DrawingMode other : {DrawingMode::kAnd, DrawingMode::kXor, DrawingMode::kNotAnd, DrawingMode::kNotXor}) {
+    EXPECT_FALSE(replacesPixels(other));
+  }
+}
+
+// Solid lines painted straight onto the surface, a step at a time, against their coverage painted:
+// the same pixels, and a painted rectangle that holds them all.
+TEST(RasterReference, SolidLinesPaintedStraightMatchTheirCoverage) {
+  Shapes shapes(1618);
+  for (int shape = 0; shape < 3000; shape++) {
+    Surface direct(24, 20);
+    Surface covered(24, 20);
+    fillWithNoise(direct, shapes);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) covered.setPixel(x, y, direct.pixel(x, y));
+    }
+    const Rect area = intersect(shapes.area(), Rect{0, 0, 24, 20});
+    const DrawingMode mode = drawingModeOf(static_cast<int>(shapes.between(0, 7)));
+    const Colour colour = static_cast<Colour>(shapes.between(0, 0xFFFFFF));
+    const Point from = shapes.point();
+    const Point to = shapes.between(0, 2) == 0 ? shapes.point() : near(shapes, from, 30);
+    const Rect painted = paintLine(direct, area, from, to, PenDash::kSolid, colour, mode);
+    Coverage outline(area);
+    int64_t phase = 0;
+    strokeLine(outline, from, to, PenDash::kSolid, phase);
+    paintCoverage(covered, outline, colour, mode);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) {
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("line", shape, x, y);
+        if (outline.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+      }
+    }
+  }
+}
+
+// Ellipses and rounded rectangles whose outline has the colour of their solid inside, each row
+// painted as one run, against their coverage painted.
+TEST(RasterReference, OutlinedShapesInOneColourMatchPaintedCoverage) {
+  Shapes shapes(1414);
+  for (int shape = 0; shape < 2000; shape++) {
+    Surface direct(24, 20);
+    Surface covered(24, 20);
+    fillWithNoise(direct, shapes);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) covered.setPixel(x, y, direct.pixel(x, y));
+    }
+    const Rect area = intersect(shapes.area(), Rect{0, 0, 24, 20});
+    const DrawingMode mode = drawingModeOf(static_cast<int>(shapes.between(0, 7)));
+    const Colour colour = static_cast<Colour>(shapes.between(0, 0xFFFFFF));
+    const Box box = Box::of(normalisedRect(shapes.point(), shapes.point()));
+    const EllipseShape ellipse(box);
+    const RoundRectShape rounded(box, shapes.between(0, 30), shapes.between(0, 30));
+    const Shape& outlined = shape % 2 == 0 ? static_cast<const Shape&>(ellipse) : rounded;
+    const Pen pen{false, 1, PenDash::kSolid, colour};
+    const Brush brush{false, 0, colour};
+    const Rect painted = paintOutlinedShape(direct, area, outlined, &pen, &brush, mode);
+    Coverage outline(area);
+    Coverage inside(area);
+    fillShape(inside, outlined);
+    outlineShape(outline, outlined);
+    paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
+    paintCoverage(covered, outline, pen.colour, mode);
+    for (int y = 0; y < 20; y++) {
+      for (int x = 0; x < 24; x++) {
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("outlined shape", shape, x, y);
+        if (outline.covers(x, y) || inside.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+      }
+    }
+  }
+}
+
+// An ellipse's rows found together, each search starting from the row before's, are the rows
+// found one by one: boxes of every size from a pixel to the whole range, with rows above, across
+// and below them.
+TEST(RasterReference, EllipseRowsFoundTogetherAreTheRowsFoundOneByOne) {
+  Shapes shapes(8128);
+  for (int shape = 0; shape < 3000; shape++) {
+    const Point corner = shape % 3 == 0 ? shapes.point()
+                                        : Point{static_cast<int>(shapes.between(-200, 200)), static_cast<int>(shapes.between(-200, 200))};
+    const Point other = shape % 5 == 0 ? shapes.point() : near(shapes, corner, 300);
+    const Box box = Box::of(normalisedRect(corner, other));
+    const EllipseShape ellipse(box);
+    const int64_t first = std::max<int64_t>(box.top - shapes.between(0, 3), INT_MIN);
+    const int64_t end = std::min<int64_t>(box.top + std::min<int64_t>(box.bottom - box.top, 700) + shapes.between(0, 3), INT_MAX);
+    std::vector<Span> rows;
+    ellipse.appendRows(first, end, rows);
+    ASSERT_EQ(rows.size(), static_cast<size_t>(std::max<int64_t>(end - first, 0)));
+    for (int64_t y = first; y < end; y++) {
+      const Span one = ellipse.row(y);
+      const Span together = rows[static_cast<size_t>(y - first)];
+      ASSERT_EQ(together.left, one.left) << "ellipse " << shape << " row " << y;
+      ASSERT_EQ(together.right, one.right) << "ellipse " << shape << " row " << y;
     }
   }
 }
