@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kFirstRoom = 16;
 
 // When the larger room cannot be had, the append itself still gets its one element if that fits.
-void makeRoom(VmAddr* cell, uint32_t needed) {
+void makeRoom(AddressCell* cell, uint32_t needed) {
   if (needed <= cellArray(cell)->count) return;
   uint32_t room = std::max(kFirstRoom, needed + needed / 2);
   try {
@@ -25,7 +25,7 @@ void makeRoom(VmAddr* cell, uint32_t needed) {
 
 }  // namespace
 
-void requireOneDimension(const VmAddr* cell) {
+void requireOneDimension(const AddressCell* cell) {
   if (cellArray(cell)->dims != 1) RaiseError(err::kIllegalArrayBounds);
 }
 

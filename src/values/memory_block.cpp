@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "values/arena.h"
+#include "values/unaligned.h"
 #include "vm/errors.h"
 
 namespace korvel {
@@ -50,14 +51,16 @@ struct Heap {
 
 Heap heap;
 
-uint32_t& word(VmAddr a) { return *vmPtr<uint32_t>(a); }
+// Chunks are 8-byte aligned when the heap is whole, but a program that writes through a corrupt
+// cell can overwrite a free chunk's links, and the walk that follows them must not be undefined.
+Unaligned<uint32_t>& word(VmAddr a) { return *vmPtr<Unaligned<uint32_t>>(a); }
 
 // Chunk fields. A chunk at c: c+0 request size or next free, c+4 tag, c+8 previous free,
 // c+size-4 the size again while free.
-uint32_t& requestOf(VmAddr c) { return word(c); }
-uint32_t& tagOf(VmAddr c) { return word(c + 4); }
-uint32_t& nextFree(VmAddr c) { return word(c); }
-uint32_t& prevFree(VmAddr c) { return word(c + 8); }
+Unaligned<uint32_t>& requestOf(VmAddr c) { return word(c); }
+Unaligned<uint32_t>& tagOf(VmAddr c) { return word(c + 4); }
+Unaligned<uint32_t>& nextFree(VmAddr c) { return word(c); }
+Unaligned<uint32_t>& prevFree(VmAddr c) { return word(c + 8); }
 uint32_t chunkSize(VmAddr c) { return tagOf(c) & ~kFlagMask; }
 bool inUse(VmAddr c) { return tagOf(c) & kInUse; }
 
@@ -310,7 +313,8 @@ void* BlockResize(void* block, uint32_t size) {
     return payload(c, size);
   }
   void* moved = BlockAlloc(size);
-  std::memcpy(moved, block, requestOf(c) < size ? requestOf(c) : size);
+  const uint32_t kept = requestOf(c);
+  std::memcpy(moved, block, kept < size ? kept : size);
   BlockFree(block);
   return moved;
 }

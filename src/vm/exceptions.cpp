@@ -80,7 +80,7 @@ void moveToHandler() {
 }
 
 void recordException(ErrorCode code, StringValue* message, int32_t line, uint32_t calledFlag) {
-  uint32_t& field = frameWord(vm.fp, frame::kExceptionMessage);
+  AddressCell& field = frameWord(vm.fp, frame::kExceptionMessage);
   if (field == 0) field = kEmptyStringAddr;
   StringStore(&field, message);
   frameWord(vm.fp, frame::kExceptionCode) = static_cast<uint32_t>(code);
