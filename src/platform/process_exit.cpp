@@ -12,6 +12,7 @@ namespace {
 ExitHook finalOutputHook = nullptr;
 ExitHook exitHook = nullptr;
 std::vector<ExitHook> exitCleanups;
+ProcessEndInterceptor endInterceptor = nullptr;
 
 // A failure inside a hook ends the process through exitProcess again: a hook that has run, or
 // is running, is not run a second time.
@@ -26,6 +27,7 @@ void runOnce(ExitHook& slot) {
 void writeFinalOutput() { runOnce(finalOutputHook); }
 
 void exitProcess(int code) {
+  if (endInterceptor) endInterceptor(code);
   writeFinalOutput();
   // Taken out first, so that a cleanup that ends the process itself does not start them over.
   for (ExitHook cleanup : std::exchange(exitCleanups, {})) cleanup();
@@ -36,6 +38,7 @@ void exitProcess(int code) {
 
 void setFinalOutputHook(ExitHook hook) { finalOutputHook = hook; }
 void setExitHook(ExitHook hook) { exitHook = hook; }
+void setProcessEndInterceptor(ProcessEndInterceptor interceptor) { endInterceptor = interceptor; }
 
 void addExitCleanup(ExitHook cleanup) {
   if (std::find(exitCleanups.begin(), exitCleanups.end(), cleanup) == exitCleanups.end()) exitCleanups.push_back(cleanup);

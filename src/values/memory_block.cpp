@@ -47,6 +47,8 @@ struct Heap {
   uint64_t bytesInUse = 0;
   uint64_t freeBytes = 0;
   uint32_t failCountdown = 0;
+  uint64_t allocations = 0;
+  bool failureInjected = false;
 };
 
 Heap heap;
@@ -228,8 +230,11 @@ uint32_t chunkFor(uint32_t request) {
 }
 
 bool injectedFailure() {
+  heap.allocations += 1;
   if (heap.failCountdown == 0) return false;
-  return --heap.failCountdown == 0;
+  if (--heap.failCountdown != 0) return false;
+  heap.failureInjected = true;
+  return true;
 }
 
 VmAddr chunkOf(const void* block) { return vmAddr(block) - kBlockHeaderSize; }
@@ -344,7 +349,31 @@ BlockHeapStats blockHeapStats() {
   return {heap.blocksInUse, heap.bytesInUse, heap.top, heap.freeBytes};
 }
 
-void blockFailAfter(uint32_t n) { heap.failCountdown = n; }
+void blockFailAfter(uint32_t n) {
+  heap.failCountdown = n;
+  heap.failureInjected = false;
+}
+
+uint64_t blockAllocationCount() { return heap.allocations; }
+bool blockFailureInjected() { return heap.failureInjected; }
+
+BlockHeapMark blockHeapMark() {
+  if (!heap.ready) heapInit();
+  if (heap.freeBytes != 0) FatalError("Internal error: a heap mark taken with free blocks");
+  return {heap.top, heap.blocksInUse, heap.bytesInUse};
+}
+
+void blockHeapRewind(const BlockHeapMark& mark) {
+  heap.top = mark.top;
+  heap.blocksInUse = mark.blocksInUse;
+  heap.bytesInUse = mark.bytesInUse;
+  std::memset(heap.smallBins, 0, sizeof heap.smallBins);
+  std::memset(heap.largeBins, 0, sizeof heap.largeBins);
+  std::memset(heap.smallMap, 0, sizeof heap.smallMap);
+  heap.largeMap = 0;
+  heap.freeBytes = 0;
+  releasePagesAboveTop();
+}
 
 bool blockHeapConsistent() {
   if (!heap.ready) heapInit();

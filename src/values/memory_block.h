@@ -63,4 +63,23 @@ bool blockHeapConsistent();
 // Test seam: the allocation `n` calls from now (1 = the next one) fails; 0 turns it off.
 void blockFailAfter(uint32_t n);
 
+// The allocations made so far (successful or not) and whether the failure blockFailAfter asked
+// for has happened: what an allocation-failure sweep needs to choose its failures and to check
+// that each was made.
+uint64_t blockAllocationCount();
+bool blockFailureInjected();
+
+// A seam for a process that runs one program after another in one arena (the fuzz targets): the
+// allocator's state now, and a return to it that forgets every block allocated since. Valid only
+// while every block that existed at the mark is still allocated, and only when no block was free
+// at the mark (the free lists are not restored): take the mark on a heap that has only ever
+// allocated.
+struct BlockHeapMark {
+  uint32_t top;
+  uint32_t blocksInUse;
+  uint64_t bytesInUse;
+};
+BlockHeapMark blockHeapMark();
+void blockHeapRewind(const BlockHeapMark& mark);
+
 }  // namespace korvel

@@ -31,4 +31,8 @@ VmAddr allocateVmStack() {
 
 VmAddr vmStackBase() { return stackBase; }
 
+void clearVmStack() {
+  if (stackBase) std::memset(vmPtr(stackBase - kStackGuard), 0, kStackGuard + kVmStackSize);
+}
+
 }  // namespace korvel

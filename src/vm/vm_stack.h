@@ -16,4 +16,8 @@ VmAddr allocateVmStack();
 // The stack's base, or 0 before it exists.
 VmAddr vmStackBase();
 
+// Zeroes the whole stack block, the guard below the base included: for a process that runs one
+// program after another (the fuzz targets), so that no run reads what the one before left.
+void clearVmStack();
+
 }  // namespace korvel
