@@ -18,7 +18,9 @@ fi
 target=$1
 seconds=$2
 shift 2
-dir=$(scripts/build.sh --fuzz | tail -n 1)
+# Runs of several targets side by side share one build, made by the first.
+mkdir -p build-fuzz
+dir=$(flock build-fuzz/.build-lock scripts/build.sh --fuzz | tail -n 1)
 fuzzer="$dir/fuzz/fuzz_$target"
 if [ ! -x "$fuzzer" ]; then
   echo "fuzz.sh: no fuzz target '$target' (see fuzz/CMakeLists.txt)" >&2

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builtins/array_shape.h"
+#include "values/memory_block.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -19,7 +20,8 @@ void makeRoom(AddressCell* cell, uint32_t needed) {
   uint32_t room = std::max(kFirstRoom, needed + needed / 2);
   try {
     setArrayCount(cell, room);
-  } catch (const RuntimeError&) {
+  } catch (const RuntimeError& error) {
+    if (error.code() == err::kOutOfMemory) noteAllocationFailureAbsorbed();
   }
 }
 

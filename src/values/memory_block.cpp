@@ -49,6 +49,7 @@ struct Heap {
   uint32_t failCountdown = 0;
   uint64_t allocations = 0;
   bool failureInjected = false;
+  uint32_t absorbed = 0;
 };
 
 Heap heap;
@@ -357,6 +358,9 @@ void blockFailAfter(uint32_t n) {
 uint64_t blockAllocationCount() { return heap.allocations; }
 bool blockFailureInjected() { return heap.failureInjected; }
 
+void noteAllocationFailureAbsorbed() { heap.absorbed += 1; }
+uint32_t absorbedAllocationFailures() { return heap.absorbed; }
+
 BlockHeapMark blockHeapMark() {
   if (!heap.ready) heapInit();
   if (heap.freeBytes != 0) FatalError("Internal error: a heap mark taken with free blocks");
@@ -390,6 +394,16 @@ bool blockHeapConsistent() {
     prevUsed = used;
   }
   return prevUsed && usedCount == heap.blocksInUse && freeBytes == heap.freeBytes;
+}
+
+std::vector<VmAddr> blocksInUse() {
+  if (!heap.ready) heapInit();
+  std::vector<VmAddr> blocks;
+  for (VmAddr c = kStaticArea + kStaticAreaSize; c != heap.top; c += chunkSize(c)) {
+    if (chunkSize(c) < kMinChunk || chunkSize(c) > heap.top - c) break;
+    if (inUse(c)) blocks.push_back(c + kBlockHeaderSize);
+  }
+  return blocks;
 }
 
 }  // namespace korvel

@@ -31,6 +31,8 @@ VmAddr allocateVmStack() {
 
 VmAddr vmStackBase() { return stackBase; }
 
+VmAddr vmStackBlock() { return stackBase ? stackBase - kStackGuard : 0; }
+
 void clearVmStack() {
   if (stackBase) std::memset(vmPtr(stackBase - kStackGuard), 0, kStackGuard + kVmStackSize);
 }

@@ -29,6 +29,7 @@ inline std::vector<std::string> readLines(const fs::path& file) {
 struct ChildResult {
   bool timedOut = false;
   int status = -1;  // exit status, or 128 + signal
+  bool signaled = false;
 };
 
 // Runs argv in dir with stdout and stderr in NAME.stdout and NAME.stderr there and standard input
@@ -68,7 +69,8 @@ inline ChildResult runChild(const std::vector<std::string>& argv, const fs::path
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  r.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  r.signaled = WIFSIGNALED(status);
+  r.status = r.signaled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   return r;
 }
 
