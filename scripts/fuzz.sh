@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Runs one fuzz target for a number of seconds: scripts/fuzz.sh TARGET SECONDS [LIBFUZZER ARGS...]
-# TARGET is interpreter, image_bmp, image_png, image_jpeg, object_call, kbc_asm or kbc_dis (fuzz/). Builds
+# TARGET is interpreter, image_bmp, image_png, image_jpeg, object_call, kbc_asm or kbc_dis (fuzz/),
+# or all for each of them in turn, SECONDS each (CI's smoke run: scripts/fuzz.sh all 8). Builds
 # build-fuzz/ first (KORVEL_FUZZ: clang's libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer), then makes the seeds anew: the program tests, the examples and the
 # tutorial assembled into images (or their sources, for kbc_asm) with the regression images, small
 # image files of every kind for the decoders, or a few runs of object calls; and the dictionary of
-# the target's input. The
-# corpus the fuzzer grows is kept in build-fuzz/fuzz-work/TARGET/corpus for the next run; an input
-# that crashes is written to build-fuzz/fuzz-work/TARGET/artifacts/ and the script fails. The last
-# line says how many inputs ran in how long.
+# the target's input. The corpus the fuzzer grows is kept in build-fuzz/fuzz-work/TARGET/corpus
+# for the next run; an input that crashes is written to build-fuzz/fuzz-work/TARGET/artifacts/
+# and the script fails. The last line says how many inputs ran in how long.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 2 ]; then
@@ -18,6 +18,12 @@ fi
 target=$1
 seconds=$2
 shift 2
+if [ "$target" = all ]; then
+  for each in $(sed -n 's/^set(KORVEL_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/CMakeLists.txt); do
+    "$0" "$each" "$seconds" "$@"
+  done
+  exit 0
+fi
 # Runs of several targets side by side share one build, made by the first.
 mkdir -p build-fuzz
 dir=$(flock build-fuzz/.build-lock scripts/build.sh --fuzz | tail -n 1)

@@ -19,11 +19,15 @@
 // run-time's exit path, and so without a report: its case is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_cases.h"
@@ -91,59 +95,60 @@ struct SweepRun {
   }
 };
 
-class AllocationSweep : public testing::TestWithParam<fs::path> {
- protected:
-  // Runs the bound program in a directory of its own with allocation k failing and checks
-  // everything but the raise, which depends on whether the failure was reached.
-  SweepRun runWithFailure(const Expectations& e, const fs::path& program, uint64_t k) {
-    SweepRun run{"allocation " + std::to_string(k) + " failing", {}, {}};
-    if (k == 0) run.what = "no allocation failing";
-    TempDir dir;
-    fs::create_hard_link(program, dir.path() / "program");
-    SerialTerminals lines;
-    const fs::path report = dir.path() / "allocation-report";
-    std::optional<ChildResult> ran = runProgramCase(e, dir.path(), (dir.path() / "program").string(), lines,
-                                                    {{"KORVEL_TEST_ALLOCATION_REPORT", report.string()},
-                                                     {"KORVEL_TEST_FAIL_ALLOCATION", std::to_string(k)}});
-    if (!ran) return run;
-    run.stderrLines = readLines(dir.path() / "run.stderr");
-    run.report = readReport(report);
-    std::string seen = "\nstandard error:";
-    for (const std::string& line : run.stderrLines) seen += "\n  " + line;
-    seen += "\nreport:";
-    for (const std::string& line : readLines(report)) seen += "\n  " + line;
-    EXPECT_FALSE(ran->timedOut) << run.what << ": no end within 20 seconds" << seen;
-    EXPECT_FALSE(ran->signaled) << run.what << ": ended by signal " << ran->status - 128 << seen;
-    for (const std::string& line : run.stderrLines) {
-      EXPECT_TRUE(line.find("Sanitizer") == std::string::npos && line.find("runtime error:") == std::string::npos)
-          << run.what << ": a sanitizer report" << seen;
-    }
-    EXPECT_EQ(run.report.count("allocations"), 1u) << run.what << ": no report" << seen;
-    EXPECT_EQ(run.report["consistent"], 1u) << run.what << ": the heap walker found the heap corrupt" << seen;
-    EXPECT_EQ(run.report["unreachable"], 0u) << run.what << ": blocks leaked" << seen;
-    run.what += seen;
-    return run;
+// Runs the bound program in a directory of its own with allocation k failing and checks
+// everything but the raise, which depends on whether the failure was reached.
+SweepRun runWithFailure(const std::string& name, const Expectations& e, const fs::path& program, uint64_t k) {
+  SweepRun run{name + ", allocation " + std::to_string(k) + " failing", {}, {}};
+  if (k == 0) run.what = name + ", no allocation failing";
+  TempDir dir;
+  fs::create_hard_link(program, dir.path() / "program");
+  SerialTerminals lines;
+  const fs::path report = dir.path() / "allocation-report";
+  std::optional<ChildResult> ran = runProgramCase(e, dir.path(), (dir.path() / "program").string(), lines,
+                                                  {{"KORVEL_TEST_ALLOCATION_REPORT", report.string()},
+                                                   {"KORVEL_TEST_FAIL_ALLOCATION", std::to_string(k)}});
+  if (!ran) return run;
+  run.stderrLines = readLines(dir.path() / "run.stderr");
+  run.report = readReport(report);
+  std::string seen = "\nstandard error:";
+  for (const std::string& line : run.stderrLines) seen += "\n  " + line;
+  seen += "\nreport:";
+  for (const std::string& line : readLines(report)) seen += "\n  " + line;
+  EXPECT_FALSE(ran->timedOut) << run.what << ": no end within 20 seconds" << seen;
+  EXPECT_FALSE(ran->signaled) << run.what << ": ended by signal " << ran->status - 128 << seen;
+  for (const std::string& line : run.stderrLines) {
+    EXPECT_TRUE(line.find("Sanitizer") == std::string::npos && line.find("runtime error:") == std::string::npos)
+        << run.what << ": a sanitizer report" << seen;
   }
-};
+  EXPECT_EQ(run.report.count("allocations"), 1u) << run.what << ": no report" << seen;
+  EXPECT_EQ(run.report["consistent"], 1u) << run.what << ": the heap walker found the heap corrupt" << seen;
+  EXPECT_EQ(run.report["unreachable"], 0u) << run.what << ": blocks leaked" << seen;
+  run.what += seen;
+  return run;
+}
 
-TEST_P(AllocationSweep, EveryFailureIsOutOfMemoryWithoutCrashLeakOrCorruption) {
-  const SweepKind kind = sweepKind();
-  if (kind == SweepKind::none) GTEST_SKIP() << "KORVEL_OOM_SWEEP is not set";
-  ASSERT_FALSE(buildDir().empty()) << "KORVEL_BUILD_DIR is not set";
-  const fs::path source = GetParam();
+// The sweep of one program test; the number of runs it made.
+size_t sweepProgram(const fs::path& source, SweepKind kind) {
+  const std::string name = source.filename().string();
   Expectations e = readExpectations(source);
-  if (!e.asmErrors.empty()) GTEST_SKIP() << "a source that does not assemble";
-  if (e.exit == 44) GTEST_SKIP() << "a program that ends at once, without the exit path that writes the report";
+  if (!e.asmErrors.empty()) return 0;  // a source that does not assemble
+  if (e.exit == 44) return 0;          // a program that ends at once (above)
   TempDir built;
   std::string failure;
-  ASSERT_TRUE(assembleAndBind(source, built.path(), failure)) << failure;
+  if (!assembleAndBind(source, built.path(), failure)) {
+    ADD_FAILURE() << name << ": " << failure;
+    return 0;
+  }
   const fs::path program = built.path() / "program";
-
-  SweepRun base = runWithFailure(e, program, 0);
+  SweepRun base = runWithFailure(name, e, program, 0);
   const uint64_t count = base.report["allocations"];
-  ASSERT_GT(count, 0u) << "the run without a failure made no allocation";
-  for (uint64_t k : failuresToTry(count, kind)) {
-    SweepRun run = runWithFailure(e, program, k);
+  if (count == 0) {
+    ADD_FAILURE() << base.what << "\nthe run without a failure made no allocation";
+    return 1;
+  }
+  const std::vector<uint64_t> ks = failuresToTry(count, kind);
+  for (uint64_t k : ks) {
+    SweepRun run = runWithFailure(name, e, program, k);
     // A program that depends on its surroundings (the clock, a partner) may allocate less this
     // time; a failure it never reached has nothing to show.
     if (run.report["failed"] != 1) continue;
@@ -151,8 +156,27 @@ TEST_P(AllocationSweep, EveryFailureIsOutOfMemoryWithoutCrashLeakOrCorruption) {
                 run.endedWithAllocationText())
         << "the failure did not reach the program as error 5000: " << run.what;
   }
+  return 1 + ks.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kbs, AllocationSweep, testing::ValuesIn(programFiles()), caseName);
+// One case for the whole sweep, which runs the programs side by side, so that the default suite
+// lists one skipped case, not one per program.
+TEST(AllocationSweep, EveryFailureIsOutOfMemoryWithoutCrashLeakOrCorruption) {
+  const SweepKind kind = sweepKind();
+  if (kind == SweepKind::none) GTEST_SKIP() << "KORVEL_OOM_SWEEP is not set (sample or full)";
+  ASSERT_FALSE(buildDir().empty()) << "KORVEL_BUILD_DIR is not set";
+  const std::vector<fs::path> sources = programFiles();
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> runs{0};
+  std::vector<std::thread> workers;
+  const unsigned parallel = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
+  for (unsigned w = 0; w < parallel; w++) {
+    workers.emplace_back([&] {
+      for (size_t i; (i = next++) < sources.size();) runs += sweepProgram(sources[i], kind);
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+  std::printf("the sweep ran %zu programs %zu times\n", sources.size(), runs.load());
+}
 
 }  // namespace
