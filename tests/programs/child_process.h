@@ -34,11 +34,15 @@ struct ChildResult {
 
 // Runs argv in dir with stdout and stderr in NAME.stdout and NAME.stderr there and standard input
 // from NAME.stdin there (from /dev/null when there is none, so that no run reads the terminal),
-// without a display and with `env` added, killing it after `seconds`.
+// without a display and with `env` added, killing it after `seconds`. The child leads a process
+// group of its own; with `endGroup` every process still in it when the child has ended (a
+// partner it started and left waiting) is killed too.
 inline ChildResult runChild(const std::vector<std::string>& argv, const fs::path& dir, const std::string& name,
-                            int seconds, const std::vector<std::pair<std::string, std::string>>& env = {}) {
+                            int seconds, const std::vector<std::pair<std::string, std::string>>& env = {},
+                            bool endGroup = false) {
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     if (chdir(dir.c_str()) != 0) _exit(126);
     int in = open((name + ".stdin").c_str(), O_RDONLY);
     if (in < 0) in = open("/dev/null", O_RDONLY);
@@ -57,6 +61,7 @@ inline ChildResult runChild(const std::vector<std::string>& argv, const fs::path
     execv(args[0], args.data());
     _exit(127);
   }
+  setpgid(pid, pid);  // also here, so that the group exists before either side goes on
   ChildResult r;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
@@ -64,11 +69,13 @@ inline ChildResult runChild(const std::vector<std::string>& argv, const fs::path
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
+      if (endGroup) kill(-pid, SIGKILL);
       r.timedOut = true;
       return r;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  if (endGroup) kill(-pid, SIGKILL);
   r.signaled = WIFSIGNALED(status);
   r.status = r.signaled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   return r;

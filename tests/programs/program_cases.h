@@ -175,9 +175,11 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // Runs the bound `program` in `dir` as its case sets it up: its arguments, its environment with
 // `extra` after it, its standard input, an empty debug log when the case reads one, its serial
 // lines and a runtime directory of its own (so that the named pipes of different cases never
-// meet). Nothing, with the test failed, when a serial line cannot be made.
+// meet). With `endGroup`, what the program leaves running when it ends is killed (runChild).
+// Nothing, with the test failed, when a serial line cannot be made.
 inline std::optional<ChildResult> runProgramCase(const Expectations& e, const fs::path& dir, const std::string& program,
-                                                 SerialTerminals& lines, const Environment& extra = {}, int seconds = 20) {
+                                                 SerialTerminals& lines, const Environment& extra = {},
+                                                 bool endGroup = false, int seconds = 20) {
   if (e.wantsDebug) std::ofstream(dir / "debug").flush();
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), e.args.begin(), e.args.end());
@@ -194,7 +196,7 @@ inline std::optional<ChildResult> runProgramCase(const Expectations& e, const fs
   }
   env.emplace_back("XDG_RUNTIME_DIR", dir.string());
   env.insert(env.end(), extra.begin(), extra.end());
-  return runChild(argv, dir, "run", seconds, env);
+  return runChild(argv, dir, "run", seconds, env, endGroup);
 }
 
 // Assembles and binds the case's source in `dir` as "program"; false, with the reason in
