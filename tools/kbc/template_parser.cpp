@@ -132,8 +132,8 @@ void parseTemplateDirective(const std::string& d, LineReader& in, Entry& entry) 
   } else {
     parseFinish(in, b);
   }
-  if (const char* problem = bindingOrderProblem(t.bindings, b.code)) in.fail(problem);
-  t.bindings.push_back(std::move(b));
+  if (const char* problem = bindingOrderProblem(t, b.code)) in.fail(problem);
+  appendBinding(t, std::move(b));
   if (t.finishCode() == 0x24) {
     Template next;
     next.line = in.line();
