@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build clang lld g++ pkg-config
+  cmake ninja-build clang libclang-rt-14-dev lld g++ pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libxkbcommon-dev fonts-dejavu-core fonts-liberation2
   libpng-dev libjpeg62-turbo-dev zlib1g-dev libpulse-dev

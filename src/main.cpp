@@ -18,6 +18,7 @@
 #include "toolkit/application.h"
 #include "toolkit/toolkit_error_reporter.h"
 #include "values/arena.h"
+#include "vm/allocation_failure_testing.h"
 #include "vm/errors.h"
 #include "vm/exceptions.h"
 #include "vm/interpreter.h"
@@ -66,6 +67,7 @@ int32_t taskEvent(ToolkitObject* object, const ToolkitEvent& event) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  installAllocationFailureTesting();
   arenaInit();
   debugLogInit();
   // A KORVEL_CODEPAGE that cannot be used is reported now, before anything the program writes.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "builtins/array_shape.h"
+#include "values/memory_block.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -14,18 +15,19 @@ namespace {
 constexpr uint32_t kFirstRoom = 16;
 
 // When the larger room cannot be had, the append itself still gets its one element if that fits.
-void makeRoom(VmAddr* cell, uint32_t needed) {
+void makeRoom(AddressCell* cell, uint32_t needed) {
   if (needed <= cellArray(cell)->count) return;
   uint32_t room = std::max(kFirstRoom, needed + needed / 2);
   try {
     setArrayCount(cell, room);
-  } catch (const RuntimeError&) {
+  } catch (const RuntimeError& error) {
+    if (error.code() == err::kOutOfMemory) noteAllocationFailureAbsorbed();
   }
 }
 
 }  // namespace
 
-void requireOneDimension(const VmAddr* cell) {
+void requireOneDimension(const AddressCell* cell) {
   if (cellArray(cell)->dims != 1) RaiseError(err::kIllegalArrayBounds);
 }
 

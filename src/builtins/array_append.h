@@ -7,22 +7,23 @@
 #include <cstdint>
 
 #include "values/arena.h"
+#include "values/unaligned.h"
 
 namespace korvel {
 
 // The array in *cell must have one dimension; 6005 otherwise, before anything changes.
-void requireOneDimension(const VmAddr* cell);
+void requireOneDimension(const AddressCell* cell);
 
 class NumberAppender {
  public:
-  explicit NumberAppender(VmAddr* cell) : cell_(cell) {}
+  explicit NumberAppender(AddressCell* cell) : cell_(cell) {}
 
   // Raises 5000 or 5001 when the array cannot grow; the elements appended so far stay.
   void append(int32_t value);
   uint32_t count() const { return count_; }
 
  private:
-  VmAddr* cell_;
+  AddressCell* cell_;
   uint32_t count_ = 0;
 };
 

@@ -38,7 +38,7 @@ void releaseElements(ArrayValue* a, uint32_t from, uint32_t to) {
   }
 }
 
-ArrayValue* growBlock(VmAddr* cell, ArrayValue* a, uint32_t n) {
+ArrayValue* growBlock(AddressCell* cell, ArrayValue* a, uint32_t n) {
   if (n <= roomOf(a)) return a;
   if (n > countLimit(a->dims)) RaiseError(err::kArrayTooLarge);
   auto size = static_cast<uint32_t>(arrayBlockSize(a->dims, n));
@@ -64,7 +64,7 @@ int32_t arrayLowerBound(const ArrayValue* a, int32_t d) {
   return a->dim()[d - 1].lower;
 }
 
-ArrayValue* setArrayCount(VmAddr* cell, uint32_t n) {
+ArrayValue* setArrayCount(AddressCell* cell, uint32_t n) {
   ArrayValue* a = cellArray(cell);
   uint32_t old = a->storageCount;
   if (n > old) {
@@ -91,7 +91,7 @@ uint32_t countOfExtents(const ArrayDim* dims, uint32_t n) {
   return static_cast<uint32_t>(count);
 }
 
-ArrayValue* setArrayBounds(VmAddr* cell, const StringValue* bounds) {
+ArrayValue* setArrayBounds(AddressCell* cell, const StringValue* bounds) {
   uint32_t dims = cellArray(cell)->dims;
   std::vector<ArrayDim> next(dims);
   for (uint32_t i = 0; i < dims; ++i) {

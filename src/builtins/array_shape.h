@@ -36,7 +36,7 @@ int32_t arrayLowerBound(const ArrayValue* a, int32_t d);
 // are released. The block moves when it must grow past its room; *cell then names the new block,
 // which is returned. Raises 5001 when n elements would not fit a 32-bit block size and 5000 when
 // no block can be had, both before anything changes. The bounds are the caller's to set.
-ArrayValue* setArrayCount(VmAddr* cell, uint32_t n);
+ArrayValue* setArrayCount(AddressCell* cell, uint32_t n);
 
 // The element count of the given extents, refused with 5001 when its block would not fit a
 // 32-bit size; 6005 for a negative extent.
@@ -45,7 +45,7 @@ uint32_t countOfExtents(const ArrayDim* dims, uint32_t n);
 // Gives the array in *cell the bounds of the text: per dimension 8 bytes, the lower bound and the
 // extent as big-endian signed numbers, missing bytes counting as 0. Errors as for setArrayCount,
 // and 6005 for a negative extent; the array is unchanged after every error.
-ArrayValue* setArrayBounds(VmAddr* cell, const StringValue* bounds);
+ArrayValue* setArrayBounds(AddressCell* cell, const StringValue* bounds);
 
 // Registers built-ins 80, 81, 84 to 87, 341, 342, 344 and 348 to 351.
 void registerArrayShapeBuiltins();

@@ -8,7 +8,7 @@ namespace korvel {
 
 namespace {
 
-using ArrayOperandReader = VmAddr* (*)();
+using ArrayOperandReader = AddressCell* (*)();
 
 // The forms that also take d = 0 for the whole array.
 int32_t zeroAsWhole(int32_t d) { return d == 0 ? kWholeArray : d; }
@@ -42,7 +42,7 @@ void elementMaxLengthBuiltin() {
 
 template <ArrayOperandReader readArray>
 void setBoundsBuiltin() {
-  VmAddr* cell = readArray();
+  AddressCell* cell = readArray();
   cellArray(cell);
   setArrayBounds(cell, slotString(StringOperand()));
 }

@@ -15,7 +15,7 @@ namespace {
 
 // The array of a numeric array operand. The kernels write raw numeric cells, so a string array
 // reaching them through a corrupt image would have its slots overwritten: that is refused.
-ArrayValue* numericArray(const VmAddr* cell) {
+ArrayValue* numericArray(const AddressCell* cell) {
   ArrayValue* a = cellArray(cell);
   if (a->kind != ElementKind::numeric)
     FatalError("Internal error: a numeric array operand holds a string array");

@@ -44,7 +44,7 @@ constexpr size_t kMostPerReceive = 65536;
 }
 
 // The values array; its cells are written as numbers, so a string array there is refused.
-ArrayValue* valuesArray(VmAddr* cell) {
+ArrayValue* valuesArray(AddressCell* cell) {
   ArrayValue* a = cellArray(cell);
   if (a->kind != ElementKind::numeric)
     FatalError("Internal error: a numeric array operand holds a string array");
@@ -73,7 +73,7 @@ int32_t valueAt(const ArrayValue* values, uint32_t i) {
 }
 
 // The values array becomes one element, keeping its lower bound, holding the socket number.
-void storeSocketNumber(VmAddr* values, int32_t number) {
+void storeSocketNumber(AddressCell* values, int32_t number) {
   ArrayValue* a = setArrayCount(values, 1);
   a->dim()[0].extent = 1;
   SetInteger(&a->numbers()[0], number);
@@ -85,7 +85,7 @@ ProgramSocket& programSocket(int32_t number) {
   return *s;
 }
 
-void createSocket(const ArrayValue* values, VmAddr* cell) {
+void createSocket(const ArrayValue* values, AddressCell* cell) {
   FdResult made = createInetSocket(valueAt(values, 1), valueAt(values, 2), valueAt(values, 3));
   if (!made.fd.valid()) socketFailure(made.error, err::kInvalidSocket);
   storeSocketNumber(cell, addProgramSocket(std::move(made.fd)));
@@ -111,7 +111,7 @@ void listenProgramSocket(int32_t number, int32_t backlog) {
 // one it is the failure the program asked for.
 bool shouldWait(const ProgramSocket& s, int error) { return error == EAGAIN && s.blocking; }
 
-void acceptConnection(int32_t number, VmAddr* cell) {
+void acceptConnection(int32_t number, AddressCell* cell) {
   ProgramSocket& s = programSocket(number);
   NativeWaitScope waiting;
   FdResult accepted = acceptSocket(s.fd.get());
@@ -206,7 +206,7 @@ void checkReshapeable(int32_t operation, const ArrayValue* values) {
 void socketBuiltin() {
   int32_t operation = IntegerOperand();
   StringSlot* data = StringOperand();
-  VmAddr* values = NumericArrayOperand();
+  AddressCell* values = NumericArrayOperand();
   socketOperation(operation, data, values);
 }
 
@@ -218,7 +218,7 @@ constexpr BuiltinEntry kSocketBuiltins[] = {
 
 }  // namespace
 
-void socketOperation(int32_t operation, StringSlot* data, VmAddr* cell) {
+void socketOperation(int32_t operation, StringSlot* data, AddressCell* cell) {
   const ArrayValue* values = valuesArray(cell);
   if (values->storageCount < requiredValues(operation)) RaiseError(err::kNotEnoughValues);
   checkReshapeable(operation, values);

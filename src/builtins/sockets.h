@@ -18,7 +18,7 @@ inline constexpr ErrorCode kNotEnoughValues = -11273;
 }  // namespace err
 
 // One call of the built-in with its operands read; `values` is the cell of the numeric array.
-void socketOperation(int32_t operation, StringSlot* data, VmAddr* values);
+void socketOperation(int32_t operation, StringSlot* data, AddressCell* values);
 
 void registerSocketBuiltins();
 

@@ -120,13 +120,13 @@ constexpr BuiltinEntry kSqlBuiltins[] = {
 
 }  // namespace
 
-const ArrayValue* numericArray(const VmAddr* cell) {
+const ArrayValue* numericArray(const AddressCell* cell) {
   const ArrayValue* a = cellArray(cell);
   if (a->kind != ElementKind::numeric) FatalError("Internal error: a numeric array operand holds a string array");
   return a;
 }
 
-std::vector<int32_t> leadingLengths(const VmAddr* lengths, uint32_t count) {
+std::vector<int32_t> leadingLengths(const AddressCell* lengths, uint32_t count) {
   const ArrayValue* a = numericArray(lengths);
   std::vector<int32_t> values;
   for (uint32_t i = 0; i < std::min(count, a->storageCount); ++i) values.push_back(integerValue(a->numbers()[i]));

@@ -33,9 +33,9 @@ struct SqlOperands {
   int32_t operation;
   NumericValue* connection;
   StringSlot* text;
-  VmAddr* lengths;
+  AddressCell* lengths;
   StringSlot* resultText;
-  VmAddr* resultNumbers;
+  AddressCell* resultNumbers;
 };
 
 void sqlOperation(const SqlOperands& operands);

@@ -79,7 +79,7 @@ FetchKind moveToFirst(OdbcConnection& c, int64_t first) {
 }
 
 // lengths becomes two elements: its first as it was, then the number of rows fetched.
-void storeRowsFetched(VmAddr* lengths, int32_t rows) {
+void storeRowsFetched(AddressCell* lengths, int32_t rows) {
   ArrayValue* a = setArrayCount(lengths, 2);
   a->dim()[0].extent = 2;
   SetInteger(&a->numbers()[1], rows);

@@ -13,10 +13,10 @@
 namespace korvel {
 
 // The lengths or result numbers array; a string array in that place is a corrupt image.
-const ArrayValue* numericArray(const VmAddr* cell);
+const ArrayValue* numericArray(const AddressCell* cell);
 
 // Up to `count` elements of lengths from the first, in storage order, read as integers.
-std::vector<int32_t> leadingLengths(const VmAddr* lengths, uint32_t count);
+std::vector<int32_t> leadingLengths(const AddressCell* lengths, uint32_t count);
 
 // The entry of the operands' connection; -14001 when it is free.
 SqlConnectionEntry& connectedEntry(const SqlOperands& operands);

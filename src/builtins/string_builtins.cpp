@@ -115,7 +115,7 @@ void maxLengthBuiltin() { StoreIntegerResult(StringOperand()->maxLength); }
 // The text is held while the list is split: it may be one of the elements the split releases.
 void splitJoinBuiltin() {
   StringSlot* var = StringOperand();
-  VmAddr* list = StringArrayOperand();
+  AddressCell* list = StringArrayOperand();
   int32_t join = IntegerOperand();
   if (join != 0) return joinList(var, list);
   StringRef text(slotString(var));

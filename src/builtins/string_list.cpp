@@ -39,7 +39,7 @@ PieceCount countPieces(const uint8_t* bytes, uint32_t length) {
 
 // The list operand comes from the string array table; a numeric array there would have its cells
 // read as string slots.
-const ArrayValue* stringArray(const VmAddr* list) {
+const ArrayValue* stringArray(const AddressCell* list) {
   const ArrayValue* a = cellArray(list);
   if (a->kind != ElementKind::string)
     FatalError("Internal error: a string array operand holds a numeric array");
@@ -56,7 +56,7 @@ void storePiece(StringSlot* slot, const uint8_t* bytes, uint32_t n) {
 
 }  // namespace
 
-void joinList(StringSlot* var, const VmAddr* list) {
+void joinList(StringSlot* var, const AddressCell* list) {
   const ArrayValue* a = stringArray(list);
   uint32_t n = a->storageCount;
   if (n == 0) return StringAssign(var, EmptyString());
@@ -76,7 +76,7 @@ void joinList(StringSlot* var, const VmAddr* list) {
   StringRelease(joined);
 }
 
-void splitList(const StringValue* text, VmAddr* list) {
+void splitList(const StringValue* text, AddressCell* list) {
   const ArrayValue* before = stringArray(list);
   if (before->dims != 1) RaiseError(err::kIllegalArrayBounds);
   PieceCount count = countPieces(text->bytes(), text->length);

@@ -16,12 +16,12 @@ extern uint8_t ListDelimiter;
 // The variable receives the elements of the string array in storage order, each but the last
 // followed by ListDelimiter; no elements give the empty string. 1106 when the joined text exceeds
 // the variable's maximum, leaving it unchanged.
-void joinList(StringSlot* var, const VmAddr* list);
+void joinList(StringSlot* var, const AddressCell* list);
 
 // The one-dimensional string array in *list gets one element per piece of text between
 // delimiters (none for an empty text), keeping its lower bound. 1106 when a piece exceeds the
 // array's element maximum and 6005 for an array of several dimensions, both before anything
 // changes; 5000 and 5001 as when the array grows.
-void splitList(const StringValue* text, VmAddr* list);
+void splitList(const StringValue* text, AddressCell* list);
 
 }  // namespace korvel

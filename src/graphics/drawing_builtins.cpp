@@ -26,7 +26,7 @@ Rect rectOperands() {
 
 // The numeric elements of an array operand. Reading a string array's slots as numbers would
 // interpret pointers as coordinates; only a corrupt image can pass one here, so it is fatal.
-std::span<const NumericValue> numericElements(const VmAddr* cell) {
+std::span<const NumericValue> numericElements(const AddressCell* cell) {
   const ArrayValue* a = cellArray(cell);
   if (a->kind != ElementKind::numeric) FatalError("Internal error: a numeric array operand holds a string array");
   return std::span<const NumericValue>(a->numbers(), std::min(a->count, a->storageCount));

@@ -28,7 +28,7 @@ std::string defaultWindowTitle() {
   return record.title.substr(0, kDefaultTitleLimit);
 }
 
-std::vector<NumericValue> arrayNumbers(const VmAddr* cell) {
+std::vector<NumericValue> arrayNumbers(const AddressCell* cell) {
   const ArrayValue* a = cellArray(cell);
   return std::vector<NumericValue>(a->numbers(), a->numbers() + a->storageCount);
 }
@@ -41,7 +41,7 @@ DialogBoxArguments readArguments(std::vector<std::string>& optionNames) {
   a.rect.right = IntegerOperand();
   a.rect.bottom = IntegerOperand();
   a.rect.top = IntegerOperand();
-  const VmAddr* names = StringArrayOperand();
+  const AddressCell* names = StringArrayOperand();
   a.optionValues = NumericArrayOperand();
   a.type = IntegerOperand();
   a.title = std::string(stringView(slotString(StringOperand())));
@@ -131,7 +131,7 @@ void runMessageDialogBox(DialogBoxArguments& a) {
 }
 
 // Argument 6 receives the count of the selected items, then their numbers.
-void storeSelections(VmAddr* cell, const std::vector<int32_t>& numbers) {
+void storeSelections(AddressCell* cell, const std::vector<int32_t>& numbers) {
   const uint32_t n = static_cast<uint32_t>(std::min<size_t>(numbers.size() + 1, UINT32_MAX));
   ArrayValue* values = arrayWithRoom(cell, n);
   if (values->storageCount == 0) return;
@@ -216,7 +216,7 @@ constexpr BuiltinEntry kDialogBoxBuiltins[] = {
 
 }  // namespace
 
-std::vector<std::string> arrayTexts(const VmAddr* cell) {
+std::vector<std::string> arrayTexts(const AddressCell* cell) {
   const ArrayValue* a = cellArray(cell);
   std::vector<std::string> texts;
   texts.reserve(a->storageCount);
@@ -224,7 +224,7 @@ std::vector<std::string> arrayTexts(const VmAddr* cell) {
   return texts;
 }
 
-ArrayValue* arrayWithRoom(VmAddr* cell, uint32_t n) {
+ArrayValue* arrayWithRoom(AddressCell* cell, uint32_t n) {
   ArrayValue* a = cellArray(cell);
   if (a->storageCount >= n || a->dims != 1) return a;
   a = setArrayCount(cell, n);
@@ -232,12 +232,12 @@ ArrayValue* arrayWithRoom(VmAddr* cell, uint32_t n) {
   return a;
 }
 
-StringSlot* firstStringElement(VmAddr* cell) {
+StringSlot* firstStringElement(AddressCell* cell) {
   ArrayValue* a = arrayWithRoom(cell, 1);
   return a->storageCount > 0 ? &a->strings()[0] : nullptr;
 }
 
-void storeFirstText(VmAddr* cell, const std::string& text) {
+void storeFirstText(AddressCell* cell, const std::string& text) {
   if (StringSlot* slot = firstStringElement(cell)) {
     StringFromBytes(slot, text.data(), static_cast<uint32_t>(text.size()));
   }

@@ -15,13 +15,13 @@ namespace korvel {
 
 struct DialogBoxArguments {
   DialogBoxRect rect;
-  VmAddr* optionValues = nullptr;  // argument 6
+  AddressCell* optionValues = nullptr;  // argument 6
   int32_t type = 0;
   std::string title;
-  VmAddr* messageLines = nullptr;  // argument 9
-  VmAddr* buttonLabels = nullptr;  // argument 10
-  VmAddr* labelsOrItems = nullptr; // argument 11
-  VmAddr* textsOrChoice = nullptr; // argument 12
+  AddressCell* messageLines = nullptr;  // argument 9
+  AddressCell* buttonLabels = nullptr;  // argument 10
+  AddressCell* labelsOrItems = nullptr; // argument 11
+  AddressCell* textsOrChoice = nullptr; // argument 12
   NumericValue* focusOrSelection = nullptr;  // argument 13
   int32_t defaultButton = 0;
   int32_t timeoutSeconds = 0;
@@ -30,18 +30,18 @@ struct DialogBoxArguments {
 };
 
 // The texts of a string array's elements, in storage order.
-std::vector<std::string> arrayTexts(const VmAddr* cell);
+std::vector<std::string> arrayTexts(const AddressCell* cell);
 
 // The array with room for at least n elements: a one-dimensional array that has fewer grows (its
 // lower bound kept); any other is left as it is, and the caller writes only what fits.
-ArrayValue* arrayWithRoom(VmAddr* cell, uint32_t n);
+ArrayValue* arrayWithRoom(AddressCell* cell, uint32_t n);
 
 // Element 1 of a string array, made when a one-dimensional array has none; null when there is
 // none to be had.
-StringSlot* firstStringElement(VmAddr* cell);
+StringSlot* firstStringElement(AddressCell* cell);
 
 // The text goes into element 1, when there is one to be had.
-void storeFirstText(VmAddr* cell, const std::string& text);
+void storeFirstText(AddressCell* cell, const std::string& text);
 
 // Types 2, 3, 5 and 6, which the system's own dialogs show.
 void runFileDialogBox(DialogBoxArguments& arguments);

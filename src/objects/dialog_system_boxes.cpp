@@ -16,7 +16,7 @@ namespace {
 // The file dialog's own template, as the directory form asks for it.
 constexpr int32_t kDirectoryTemplate = 102;
 
-std::string firstText(const VmAddr* cell) {
+std::string firstText(const AddressCell* cell) {
   const ArrayValue* a = cellArray(cell);
   if (a->storageCount == 0) return {};
   return std::string(stringView(slotString(&a->strings()[0])));

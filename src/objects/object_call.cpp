@@ -55,12 +55,12 @@ bool travelsWhole(const std::string& names, int32_t method) {
   return !names.empty() && (std::string_view("line").starts_with(names) || std::string_view("text").starts_with(names));
 }
 
-std::vector<NumericValue> numbersOf(const VmAddr* cell) {
+std::vector<NumericValue> numbersOf(const AddressCell* cell) {
   const ArrayValue* a = cellArray(cell);
   return std::vector<NumericValue>(a->numbers(), a->numbers() + a->storageCount);
 }
 
-std::vector<std::string> textsOf(const VmAddr* cell) {
+std::vector<std::string> textsOf(const AddressCell* cell) {
   const ArrayValue* a = cellArray(cell);
   std::vector<std::string> texts;
   texts.reserve(a->storageCount);
@@ -69,19 +69,19 @@ std::vector<std::string> textsOf(const VmAddr* cell) {
 }
 
 // The list becomes the array's elements: one dimension keeping its lower bound.
-ArrayValue* resized(VmAddr* cell, size_t n) {
+ArrayValue* resized(AddressCell* cell, size_t n) {
   if (cellArray(cell)->dims != 1) RaiseError(err::kIllegalArrayBounds);
   ArrayValue* a = setArrayCount(cell, static_cast<uint32_t>(n));
   a->dim()[0].extent = static_cast<int32_t>(n);
   return a;
 }
 
-void storeNumbers(VmAddr* cell, const std::vector<NumericValue>& numbers) {
+void storeNumbers(AddressCell* cell, const std::vector<NumericValue>& numbers) {
   ArrayValue* a = resized(cell, numbers.size());
   std::copy(numbers.begin(), numbers.end(), a->numbers());
 }
 
-void storeTexts(VmAddr* cell, const std::vector<std::string>& texts) {
+void storeTexts(AddressCell* cell, const std::vector<std::string>& texts) {
   ArrayValue* a = resized(cell, texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     StringFromBytes(&a->strings()[i], texts[i].data(), static_cast<uint32_t>(texts[i].size()));
@@ -107,7 +107,7 @@ void objectCall() {
   NumericValue* id = NumericOperand();
   const std::string names = folded(textOf(slotString(StringOperand())));
   StringSlot* texts = StringOperand();
-  VmAddr* numbers = NumericArrayOperand();
+  AddressCell* numbers = NumericArrayOperand();
   ObjectCall call = callFor(kObjectCall, method, id);
   const std::string values = textOf(slotString(texts));
   if (travelsWhole(names, method)) {
@@ -130,8 +130,8 @@ void objectCallOnArrays() {
   const int32_t method = IntegerOperand();
   NumericValue* id = NumericOperand();
   const std::vector<std::string> names = textsOf(StringArrayOperand());
-  VmAddr* texts = StringArrayOperand();
-  VmAddr* numbers = NumericArrayOperand();
+  AddressCell* texts = StringArrayOperand();
+  AddressCell* numbers = NumericArrayOperand();
   ObjectCall call = callFor(kObjectCallOnArrays, method, id);
   call.names = names;
   call.texts = TextList(textsOf(texts));

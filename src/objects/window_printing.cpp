@@ -225,7 +225,7 @@ int32_t printTextLinesJob(intptr_t data) {
   return printed ? 1 : 0;
 }
 
-std::vector<std::string> linesOf(const VmAddr* cell) {
+std::vector<std::string> linesOf(const AddressCell* cell) {
   const ArrayValue* a = cellArray(cell);
   std::vector<std::string> lines;
   lines.reserve(a->storageCount);
@@ -238,7 +238,7 @@ std::vector<std::string> linesOf(const VmAddr* cell) {
 
 // The window shows the wait pointer, which also keeps keys out, while the lines print.
 void printTextLines() {
-  const VmAddr* cell = StringArrayOperand();
+  const AddressCell* cell = StringArrayOperand();
   WindowRecord& window = currentWindowRecord();
   if (!printerReady(window.printRecord.get()) || window.toolkitWindow == nullptr || !window.font) return;
   TextLinesJob job{&window, linesOf(cell)};

@@ -13,6 +13,7 @@ ExitHook finalOutputHook = nullptr;
 ExitHook exitHook = nullptr;
 std::vector<ExitHook> exitCleanups;
 bool outputLost = false;
+ProcessEndInterceptor endInterceptor = nullptr;
 
 // A failure inside a hook ends the process through exitProcess again: a hook that has run, or
 // is running, is not run a second time.
@@ -27,6 +28,7 @@ void runOnce(ExitHook& slot) {
 void writeFinalOutput() { runOnce(finalOutputHook); }
 
 void exitProcess(int code) {
+  if (endInterceptor) endInterceptor(code);
   writeFinalOutput();
   // Taken out first, so that a cleanup that ends the process itself does not start them over.
   for (ExitHook cleanup : std::exchange(exitCleanups, {})) cleanup();
@@ -42,6 +44,7 @@ void reportLostOutput(const std::string& what) {
 
 void setFinalOutputHook(ExitHook hook) { finalOutputHook = hook; }
 void setExitHook(ExitHook hook) { exitHook = hook; }
+void setProcessEndInterceptor(ProcessEndInterceptor interceptor) { endInterceptor = interceptor; }
 
 void addExitCleanup(ExitHook cleanup) {
   if (std::find(exitCleanups.begin(), exitCleanups.end(), cleanup) == exitCleanups.end()) exitCleanups.push_back(cleanup);

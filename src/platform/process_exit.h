@@ -47,4 +47,11 @@ void setExitHook(ExitHook hook);
 // on the host (files of its own to remove). Adding one twice adds it once.
 void addExitCleanup(ExitHook cleanup);
 
+// A seam for a process that runs one program after another and must outlive each (the fuzz
+// targets): when set, every end of the process calls it first, with the exit code, in place of
+// everything else exitProcess does. It is meant to throw back to whoever started the run; should
+// it return, the process ends as it would without it. nullptr removes it.
+using ProcessEndInterceptor = void (*)(int code);
+void setProcessEndInterceptor(ProcessEndInterceptor interceptor);
+
 }  // namespace korvel

@@ -15,15 +15,15 @@ namespace korvel {
 
 enum class ElementKind : int32_t { numeric = -1, string = -2 };
 
-struct ArrayDim {
+struct [[gnu::packed]] ArrayDim {
   int32_t lower;
   int32_t extent;
 };
-static_assert(sizeof(ArrayDim) == 8);
+static_assert(sizeof(ArrayDim) == 8 && alignof(ArrayDim) == 1);
 
 inline constexpr uint32_t kMaxArrayDims = 30;
 
-struct ArrayValue {
+struct [[gnu::packed]] ArrayValue {
   uint32_t dims;
   ElementKind kind;
   uint32_t count;
@@ -39,7 +39,7 @@ struct ArrayValue {
   StringSlot* strings() { return reinterpret_cast<StringSlot*>(elements()); }
   const StringSlot* strings() const { return reinterpret_cast<const StringSlot*>(elements()); }
 };
-static_assert(sizeof(ArrayValue) == 20);
+static_assert(sizeof(ArrayValue) == 20 && alignof(ArrayValue) == 1);
 static_assert(offsetof(ArrayValue, kind) == 4 && offsetof(ArrayValue, count) == 8 &&
               offsetof(ArrayValue, maxLength) == 12 && offsetof(ArrayValue, storageCount) == 16);
 
@@ -66,7 +66,7 @@ inline bool isArrayAt(VmAddr a) {
 }
 
 // True when the cell holds no array (0) or an array of the given element kind.
-inline bool holdsArrayOf(const VmAddr* cell, ElementKind kind) { return *cell == 0 || isArrayOf(*cell, kind); }
+inline bool holdsArrayOf(const AddressCell* cell, ElementKind kind) { return *cell == 0 || isArrayOf(*cell, kind); }
 
 // A new array shaped like `shape` (its dimension count, element kind and bounds; the rest of its
 // header is not read): the element count is the product of the extents, numeric elements are the

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "values/arena.h"
+#include "values/unaligned.h"
 #include "vm/errors.h"
 
 namespace korvel {
@@ -46,18 +47,23 @@ struct Heap {
   uint64_t bytesInUse = 0;
   uint64_t freeBytes = 0;
   uint32_t failCountdown = 0;
+  uint64_t allocations = 0;
+  bool failureInjected = false;
+  uint32_t absorbed = 0;
 };
 
 Heap heap;
 
-uint32_t& word(VmAddr a) { return *vmPtr<uint32_t>(a); }
+// Chunks are 8-byte aligned when the heap is whole, but a program that writes through a corrupt
+// cell can overwrite a free chunk's links, and the walk that follows them must not be undefined.
+Unaligned<uint32_t>& word(VmAddr a) { return *vmPtr<Unaligned<uint32_t>>(a); }
 
 // Chunk fields. A chunk at c: c+0 request size or next free, c+4 tag, c+8 previous free,
 // c+size-4 the size again while free.
-uint32_t& requestOf(VmAddr c) { return word(c); }
-uint32_t& tagOf(VmAddr c) { return word(c + 4); }
-uint32_t& nextFree(VmAddr c) { return word(c); }
-uint32_t& prevFree(VmAddr c) { return word(c + 8); }
+Unaligned<uint32_t>& requestOf(VmAddr c) { return word(c); }
+Unaligned<uint32_t>& tagOf(VmAddr c) { return word(c + 4); }
+Unaligned<uint32_t>& nextFree(VmAddr c) { return word(c); }
+Unaligned<uint32_t>& prevFree(VmAddr c) { return word(c + 8); }
 uint32_t chunkSize(VmAddr c) { return tagOf(c) & ~kFlagMask; }
 bool inUse(VmAddr c) { return tagOf(c) & kInUse; }
 
@@ -225,8 +231,11 @@ uint32_t chunkFor(uint32_t request) {
 }
 
 bool injectedFailure() {
+  heap.allocations += 1;
   if (heap.failCountdown == 0) return false;
-  return --heap.failCountdown == 0;
+  if (--heap.failCountdown != 0) return false;
+  heap.failureInjected = true;
+  return true;
 }
 
 VmAddr chunkOf(const void* block) { return vmAddr(block) - kBlockHeaderSize; }
@@ -310,7 +319,8 @@ void* BlockResize(void* block, uint32_t size) {
     return payload(c, size);
   }
   void* moved = BlockAlloc(size);
-  std::memcpy(moved, block, requestOf(c) < size ? requestOf(c) : size);
+  const uint32_t kept = requestOf(c);
+  std::memcpy(moved, block, kept < size ? kept : size);
   BlockFree(block);
   return moved;
 }
@@ -340,7 +350,34 @@ BlockHeapStats blockHeapStats() {
   return {heap.blocksInUse, heap.bytesInUse, heap.top, heap.freeBytes};
 }
 
-void blockFailAfter(uint32_t n) { heap.failCountdown = n; }
+void blockFailAfter(uint32_t n) {
+  heap.failCountdown = n;
+  heap.failureInjected = false;
+}
+
+uint64_t blockAllocationCount() { return heap.allocations; }
+bool blockFailureInjected() { return heap.failureInjected; }
+
+void noteAllocationFailureAbsorbed() { heap.absorbed += 1; }
+uint32_t absorbedAllocationFailures() { return heap.absorbed; }
+
+BlockHeapMark blockHeapMark() {
+  if (!heap.ready) heapInit();
+  if (heap.freeBytes != 0) FatalError("Internal error: a heap mark taken with free blocks");
+  return {heap.top, heap.blocksInUse, heap.bytesInUse};
+}
+
+void blockHeapRewind(const BlockHeapMark& mark) {
+  heap.top = mark.top;
+  heap.blocksInUse = mark.blocksInUse;
+  heap.bytesInUse = mark.bytesInUse;
+  std::memset(heap.smallBins, 0, sizeof heap.smallBins);
+  std::memset(heap.largeBins, 0, sizeof heap.largeBins);
+  std::memset(heap.smallMap, 0, sizeof heap.smallMap);
+  heap.largeMap = 0;
+  heap.freeBytes = 0;
+  releasePagesAboveTop();
+}
 
 bool blockHeapConsistent() {
   if (!heap.ready) heapInit();
@@ -357,6 +394,16 @@ bool blockHeapConsistent() {
     prevUsed = used;
   }
   return prevUsed && usedCount == heap.blocksInUse && freeBytes == heap.freeBytes;
+}
+
+std::vector<VmAddr> blocksInUse() {
+  if (!heap.ready) heapInit();
+  std::vector<VmAddr> blocks;
+  for (VmAddr c = kStaticArea + kStaticAreaSize; c != heap.top; c += chunkSize(c)) {
+    if (chunkSize(c) < kMinChunk || chunkSize(c) > heap.top - c) break;
+    if (inUse(c)) blocks.push_back(c + kBlockHeaderSize);
+  }
+  return blocks;
 }
 
 }  // namespace korvel

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "values/arena.h"
 
@@ -60,7 +61,35 @@ BlockHeapStats blockHeapStats();
 // Walks every chunk and checks the allocator's invariants (flags, sizes, merged neighbours, counts).
 bool blockHeapConsistent();
 
+// The address of every block in use, in address order; on a heap that is not consistent, those
+// before the first chunk that breaks the walk.
+std::vector<VmAddr> blocksInUse();
+
 // Test seam: the allocation `n` calls from now (1 = the next one) fails; 0 turns it off.
 void blockFailAfter(uint32_t n);
+
+// The allocations made so far (successful or not) and whether the failure blockFailAfter asked
+// for has happened: what an allocation-failure sweep needs to choose its failures and to check
+// that each was made.
+uint64_t blockAllocationCount();
+bool blockFailureInjected();
+
+// Said by code that takes a failed allocation as an answer it can do without (a larger room than
+// it needs), so that the sweep knows the failure was met; and how often that was said.
+void noteAllocationFailureAbsorbed();
+uint32_t absorbedAllocationFailures();
+
+// A seam for a process that runs one program after another in one arena (the fuzz targets): the
+// allocator's state now, and a return to it that forgets every block allocated since. Valid only
+// while every block that existed at the mark is still allocated, and only when no block was free
+// at the mark (the free lists are not restored): take the mark on a heap that has only ever
+// allocated.
+struct BlockHeapMark {
+  uint32_t top;
+  uint32_t blocksInUse;
+  uint64_t bytesInUse;
+};
+BlockHeapMark blockHeapMark();
+void blockHeapRewind(const BlockHeapMark& mark);
 
 }  // namespace korvel

@@ -16,11 +16,12 @@
 
 namespace korvel {
 
-struct NumericValue {
+// Alignment 1 (values/unaligned.h): a corrupt image can put a cell on any byte.
+struct [[gnu::packed]] NumericValue {
   uint32_t low;
   uint32_t high;
 };
-static_assert(sizeof(NumericValue) == 8);
+static_assert(sizeof(NumericValue) == 8 && alignof(NumericValue) == 1);
 
 inline constexpr uint32_t kIntegerTag = 0xFFFFFFFF;
 

@@ -79,7 +79,7 @@ void StringAssign(StringSlot* slot, StringValue* v) {
   StringStore(&slot->value, v);
 }
 
-void StringStore(VmAddr* holder, StringValue* v) {
+void StringStore(AddressCell* holder, StringValue* v) {
   StringValue* old = *holder ? heldString(*holder) : nullptr;
   // Counting first keeps v alive when it is the holder's own value.
   stringRetain(v);

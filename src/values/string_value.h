@@ -15,23 +15,27 @@
 
 #include "values/arena.h"
 #include "values/memory_block.h"
+#include "values/unaligned.h"
 
 namespace korvel {
 
-struct StringValue {
+// Values, slots and arrays are of alignment 1 (values/unaligned.h): a corrupt image can make a
+// slot or a slot's value address any byte, and they are read there before they are refused.
+struct [[gnu::packed]] StringValue {
   uint32_t refCount;
   uint32_t length;
 
   uint8_t* bytes() { return reinterpret_cast<uint8_t*>(this + 1); }
   const uint8_t* bytes() const { return reinterpret_cast<const uint8_t*>(this + 1); }
 };
-static_assert(sizeof(StringValue) == 8);
+static_assert(sizeof(StringValue) == 8 && alignof(StringValue) == 1);
 
+// The value word is a holder of a value's address (StringStore takes its address).
 struct StringSlot {
-  VmAddr value;
-  int32_t maxLength;
+  AddressCell value;
+  Unaligned<int32_t> maxLength;
 };
-static_assert(sizeof(StringSlot) == 8);
+static_assert(sizeof(StringSlot) == 8 && alignof(StringSlot) == 1);
 
 inline constexpr int32_t kNoMaxLength = 0x7FFFFFFF;
 
@@ -148,7 +152,7 @@ inline void stringRetain(StringValue* v) { v->refCount += 1; }
 void StringAssign(StringSlot* slot, StringValue* v);
 
 // Stores v in a holder of a value address, without a length check.
-void StringStore(VmAddr* holder, StringValue* v);
+void StringStore(AddressCell* holder, StringValue* v);
 
 // A value the caller may modify, with room for n bytes: the slot's own value when nobody else
 // holds it and its block is large enough (its length is left as it was), else a new value holding

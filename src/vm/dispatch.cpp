@@ -24,7 +24,11 @@ PollStep serialService = nullptr;
 
 bool pollingBetweenInstructions = false;
 
+uint32_t instructionLimit = 0;
+LimitSpent limitSpent = nullptr;
+
 [[gnu::noinline]] void poll() {
+  if (instructionLimit != 0 && vm.instructionCount == instructionLimit) limitSpent();
   schedulePoll();
   if (vm.pollingSuppressed != 0 || vm.windowsReady == 0) return;
   pollingBetweenInstructions = true;
@@ -166,7 +170,14 @@ void ProcessMessages(bool force) {
 void schedulePoll() {
   uint64_t interval = vm.pollInterval > 0 ? static_cast<uint64_t>(vm.pollInterval) : 1;
   uint64_t next = (vm.instructionCount / interval + 1) * interval;
+  if (instructionLimit > vm.instructionCount && instructionLimit < next) next = instructionLimit;
   vm.nextPollAt = next > UINT32_MAX ? 0 : static_cast<uint32_t>(next);
+}
+
+void setInstructionLimit(uint32_t count, LimitSpent spent) {
+  instructionLimit = count;
+  limitSpent = spent;
+  schedulePoll();
 }
 
 void callBuiltin(uint32_t n) {

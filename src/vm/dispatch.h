@@ -43,6 +43,14 @@ bool betweenInstructions();
 // Recomputes when the next poll falls after InstructionCount or PollInterval changed.
 void schedulePoll();
 
+// A bound on a run, for a process that runs programs it does not know to end (the fuzz targets):
+// when InstructionCount reaches `count`, the loop calls `spent` before anything else it would do
+// at that instruction, also while polling is suppressed or the program has made its poll
+// interval long; `spent` must not return (it throws back to whoever started the run). Polls keep
+// falling on the multiples of PollInterval. A `count` of 0 sets no bound.
+using LimitSpent = void (*)();
+void setInstructionLimit(uint32_t count, LimitSpent spent);
+
 // Registers built-ins 452 and 454.
 void registerDispatchBuiltins();
 

@@ -1,5 +1,7 @@
 #include "vm/exceptions.h"
 
+#include <utility>
+
 #include <cstring>
 #include <optional>
 #include <string>
@@ -80,7 +82,7 @@ void moveToHandler() {
 }
 
 void recordException(ErrorCode code, StringValue* message, int32_t line, uint32_t calledFlag) {
-  uint32_t& field = frameWord(vm.fp, frame::kExceptionMessage);
+  AddressCell& field = frameWord(vm.fp, frame::kExceptionMessage);
   if (field == 0) field = kEmptyStringAddr;
   StringStore(&field, message);
   frameWord(vm.fp, frame::kExceptionCode) = static_cast<uint32_t>(code);
@@ -167,8 +169,31 @@ constexpr BuiltinEntry kExceptionBuiltins[] = {
 
 }  // namespace
 
+namespace {
+RaiseObserver raiseObserver = nullptr;
+const StringValue* messageInRaise = nullptr;
+
+// Marks the message of the raise in progress, and the one of an outer raise again after it.
+class RaisingMessage {
+ public:
+  explicit RaisingMessage(const StringValue* message) : outer_(std::exchange(messageInRaise, message)) {}
+  ~RaisingMessage() { messageInRaise = outer_; }
+  RaisingMessage(const RaisingMessage&) = delete;
+  RaisingMessage& operator=(const RaisingMessage&) = delete;
+
+ private:
+  const StringValue* outer_;
+};
+}  // namespace
+
+void setRaiseObserver(RaiseObserver observer) { raiseObserver = observer; }
+
+const StringValue* raisingMessage() { return messageInRaise; }
+
 bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line,
            bool onlyIfTrapped) {
+  if (raiseObserver) raiseObserver(RaiseEvent::raised, code);
+  RaisingMessage raising(message);
   AbandonFrameBuild();
   if (vm.fp == 0) uncaughtException(code, stringView(message), nullptr);
   frameWord(vm.fp, frame::kResumeIp) = vmAddr(vm.ip);
@@ -221,7 +246,10 @@ void uncaughtException(ErrorCode code, std::string_view message, const TraceEntr
   FatalError(text);
 }
 
-void uncaughtException(const RuntimeError& error) { uncaughtException(error.code(), error.message(), nullptr); }
+void uncaughtException(const RuntimeError& error) {
+  if (raiseObserver) raiseObserver(RaiseEvent::raised, error.code());
+  uncaughtException(error.code(), error.message(), nullptr);
+}
 
 void raiseCaught(const RuntimeError& error) {
   StringValue* message = EmptyString();
@@ -231,6 +259,7 @@ void raiseCaught(const RuntimeError& error) {
       std::memcpy(message->bytes(), error.message().data(), error.message().size());
     } catch (const RuntimeError&) {
       message = EmptyString();  // the error itself matters more than its text
+      if (raiseObserver) raiseObserver(RaiseEvent::textDropped, error.code());
     }
   }
   StringRef owned(message);

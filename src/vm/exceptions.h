@@ -58,6 +58,21 @@ void raiseCaught(const RuntimeError& error);
 // Raises `code` only when the nearest routine with line numbers traps it; returns when it does not.
 void RaiseIfTrapped(ErrorCode code);
 
+// What the exception mechanism tells its observer: every error that Raise handles, trapped or not,
+// before anything else, and every error raised while no frame exists (uncaughtException of a
+// RuntimeError); and the raise of an error whose text could not be given a string for want of
+// memory, which goes on without its text.
+enum class RaiseEvent { raised, textDropped };
+
+// For the allocation-failure sweep, which must see each injected failure reach the program as
+// 5000 or as a dropped text. nullptr for none.
+using RaiseObserver = void (*)(RaiseEvent event, ErrorCode code);
+void setRaiseObserver(RaiseObserver observer);
+
+// The message of the error being raised while Raise runs, which it holds for as long; nullptr
+// otherwise. What a fatal end inside a raise leaves held, for the sweep's leak check.
+const StringValue* raisingMessage();
+
 // Registers built-ins 345, 346, 347 and 354.
 void registerExceptionBuiltins();
 

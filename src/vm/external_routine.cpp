@@ -29,6 +29,7 @@ constexpr uint32_t kResolvedRecordSize = 5;
 
 // Every procedure resolved so far; libraries stay loaded once one of their procedures is here.
 std::vector<ExternalProcedure> resolvedProcedures;
+bool refused = false;
 
 struct RecordNames {
   std::string procedure;
@@ -99,8 +100,11 @@ ExternalProcedure resolve(uint8_t* record) {
 }  // namespace
 
 void callExternalRoutine(uint8_t* record, VmAddr lowestSlot) {
+  if (refused) RaiseError(err::kNoSuchFile);
   ExternalProcedure procedure = record[0] == kResolvedMark ? cachedProcedure(record) : resolve(record);
   procedure(vmPtr<void>(lowestSlot));
 }
+
+void refuseExternalRoutines() { refused = true; }
 
 }  // namespace korvel

@@ -15,4 +15,9 @@ namespace korvel {
 // Raises 9003 when the library cannot be loaded and -6 when it lacks the procedure.
 void callExternalRoutine(uint8_t* record, VmAddr lowestSlot);
 
+// For a process that runs images it cannot trust with the host (the fuzz targets), which may name
+// any procedure of any library: once refused, every external routine raises 9003 as one whose
+// library cannot be loaded, and none is loaded or called.
+void refuseExternalRoutines();
+
 }  // namespace korvel

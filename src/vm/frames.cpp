@@ -48,17 +48,17 @@ struct FrameCursor {
 
   bool hasRoom() const { return slot >= cell; }
   bool isFull() const { return slot + 8 == cell; }
-  uint8_t* takeSlot() {
+  VmAddr takeSlot() {
     if (!hasRoom()) stackFrameError();
     VmAddr at = slot;
     slot -= 8;
-    return vmPtr(at);
+    return at;
   }
-  uint8_t* takeCell() {
+  VmAddr takeCell() {
     if (!hasRoom()) stackFrameError();
     VmAddr at = cell;
     cell += 8;
-    return vmPtr(at);
+    return at;
   }
 };
 
@@ -66,16 +66,16 @@ struct FrameCursor {
 // release a reference as if the frame owned it.
 void addManaged(FrameCursor& at, VmAddr object, uint32_t second) {
   if (building.references) stackFrameError();
-  uint8_t* slot = at.takeSlot();
-  reinterpret_cast<uint32_t*>(slot)[0] = object;
-  reinterpret_cast<uint32_t*>(slot)[1] = second;
+  VmAddr slot = at.takeSlot();
+  word32(slot) = object;
+  word32(slot + 4) = second;
   building.managed += 1;
 }
 
 void addReference(FrameCursor& at, VmAddr target) {
-  uint8_t* slot = at.takeSlot();
-  reinterpret_cast<uint32_t*>(slot)[0] = target;
-  reinterpret_cast<uint32_t*>(slot)[1] = 0;
+  VmAddr slot = at.takeSlot();
+  word32(slot) = target;
+  word32(slot + 4) = 0;
   building.references += 1;
 }
 
@@ -100,16 +100,25 @@ ArrayValue* createTemplateArray(ElementKind kind) {
 void bindChannel(FrameCursor& at) {
   uint32_t calleeNumber = readUnsignedShortAt(vm.entryCursor);
   ChannelResolution r = ChannelLookup(IntegerOperand(), vm.fp);
-  uint8_t* cell = at.takeCell();
-  reinterpret_cast<uint32_t*>(cell)[0] = r.owner;
-  reinterpret_cast<uint16_t*>(cell)[2] = static_cast<uint16_t>(r.number + kChannelBias);
-  reinterpret_cast<uint16_t*>(cell)[3] = static_cast<uint16_t>(calleeNumber + kChannelBias);
+  VmAddr cell = at.takeCell();
+  word32(cell) = r.owner;
+  word16(cell + 4) = static_cast<int16_t>(r.number + kChannelBias);
+  word16(cell + 6) = static_cast<int16_t>(calleeNumber + kChannelBias);
   frameHalf(building.frame, frame::kChannelCount) += 1;
 }
 
-// Applies one binding code; true when the code ends the template.
+// True when the code binds an operand that a caller gives after its call.
+bool takesCallerOperand(uint8_t code) {
+  const BindingInfo* info = findBinding(code);
+  return info && info->operand != BindingOperand::None;
+}
+
+// Applies one binding code; true when the code ends the template. The main entry's templates are
+// bound at start-up, where no caller exists (Fp is 0 until the first frame is complete): their
+// parameters would be read from bytes of the template itself through cells of no frame.
 bool bindOne(uint8_t code, FrameCursor& at) {
   using TC = BindingCode;
+  if (vm.fp == 0 && takesCallerOperand(code)) stackFrameError();
   switch (static_cast<TC>(code)) {
     case TC::NoBinding: return false;
     case TC::StringLocalWithLength: {
@@ -122,7 +131,7 @@ bool bindOne(uint8_t code, FrameCursor& at) {
     case TC::StringArrayLocal: addManaged(at, vmAddr(createTemplateArray(ElementKind::string)), 0); return false;
     case TC::NumericByValue: {
       const NumericValue* v = NumericOperand();
-      *reinterpret_cast<NumericValue*>(at.takeCell()) = *v;
+      *vmPtr<NumericValue>(at.takeCell()) = *v;
       return false;
     }
     case TC::StringByValue: {
@@ -133,7 +142,7 @@ bool bindOne(uint8_t code, FrameCursor& at) {
     }
     case TC::NumericArrayByValue:
     case TC::StringArrayByValue: {
-      VmAddr* cell = code == static_cast<uint8_t>(TC::NumericArrayByValue) ? NumericArrayOperand() : StringArrayOperand();
+      AddressCell* cell = code == static_cast<uint8_t>(TC::NumericArrayByValue) ? NumericArrayOperand() : StringArrayOperand();
       addManaged(at, vmAddr(ArrayCopy(cellArray(cell))), 0);
       return false;
     }
@@ -187,7 +196,7 @@ FrameCursor startFrame(VmAddr link, uint32_t c) {
   storeCounts(f);
   FrameCursor at{f + static_cast<uint32_t>(frame::kFirstSlot), f - 2 * c + 4};
   for (uint32_t n = readUnsignedShortAt(vm.entryCursor); n > 0; n--) {
-    SetInteger(reinterpret_cast<NumericValue*>(at.takeCell()), 0);
+    SetInteger(vmPtr<NumericValue>(at.takeCell()), 0);
   }
   for (uint32_t m = readUnsignedShortAt(vm.entryCursor); m > 0; m--) {
     addManaged(at, kEmptyStringAddr, static_cast<uint32_t>(kNoMaxLength));
@@ -404,8 +413,9 @@ void gosub(int32_t displacement) {
 }
 
 void gosubReturn() {
-  int16_t& count = frameHalf(vm.fp, frame::kGosubCount);
-  if (--count < 0) {
+  Unaligned<int16_t>& count = frameHalf(vm.fp, frame::kGosubCount);
+  count -= 1;
+  if (count < 0) {
     count = 0;
     RaiseError(err::kReturnWithoutGosub);
   }

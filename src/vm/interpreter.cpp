@@ -53,7 +53,9 @@ void enterMainProgram() {
   try {
     EnterRoutine();
   } catch (const RuntimeError& error) {
-    // No frame exists that could hold a handler.
+    // No frame exists that could hold a handler. The frame being built lets go of what it has
+    // bound so far, as it does when a call's binding fails.
+    AbandonFrameBuild();
     uncaughtException(error);
   }
   InterpreterStarted = true;

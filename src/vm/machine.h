@@ -7,6 +7,7 @@
 
 #include "image/image.h"
 #include "values/arena.h"
+#include "values/unaligned.h"
 #include "vm/operand_cache.h"
 
 namespace korvel {
@@ -81,10 +82,12 @@ inline constexpr int32_t kFirstSlot = -40;
 inline constexpr uint32_t kFixedSize = 36;
 }  // namespace frame
 
-inline uint32_t& word32(VmAddr a) { return *vmPtr<uint32_t>(a); }
-inline int16_t& word16(VmAddr a) { return *vmPtr<int16_t>(a); }
-inline uint32_t& frameWord(VmAddr f, int32_t offset) { return word32(f + static_cast<uint32_t>(offset)); }
-inline int16_t& frameHalf(VmAddr f, int32_t offset) { return word16(f + static_cast<uint32_t>(offset)); }
+// Stack words: a frame lies wherever the sizes of the frames above it put it, which a corrupt
+// template can make any even address (values/unaligned.h).
+inline Unaligned<uint32_t>& word32(VmAddr a) { return *vmPtr<Unaligned<uint32_t>>(a); }
+inline Unaligned<int16_t>& word16(VmAddr a) { return *vmPtr<Unaligned<int16_t>>(a); }
+inline Unaligned<uint32_t>& frameWord(VmAddr f, int32_t offset) { return word32(f + static_cast<uint32_t>(offset)); }
+inline Unaligned<int16_t>& frameHalf(VmAddr f, int32_t offset) { return word16(f + static_cast<uint32_t>(offset)); }
 
 // Makes routine `index` current: its record and its first two descriptor tables.
 inline void loadRoutine(uint32_t index) {

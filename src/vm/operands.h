@@ -71,15 +71,15 @@ template <DescriptorTableKind which>
 
 // Both return the cell that holds the array's address, which is checked as string slots are: the
 // cell holds no array (0) or an array of the kind the table is for.
-inline VmAddr* NumericArrayOperand() {
+inline AddressCell* NumericArrayOperand() {
   const uint8_t* at = vm.ip;
-  auto* cell = reinterpret_cast<VmAddr*>(operandCell<kNumericArrayTable>());
+  auto* cell = reinterpret_cast<AddressCell*>(operandCell<kNumericArrayTable>());
   if (!holdsArrayOf(cell, ElementKind::numeric)) badOperand(kNumericArrayTable, at, "holds no numeric array");
   return cell;
 }
-inline VmAddr* StringArrayOperand() {
+inline AddressCell* StringArrayOperand() {
   const uint8_t* at = vm.ip;
-  auto* cell = reinterpret_cast<VmAddr*>(operandCell<kStringArrayTable>());
+  auto* cell = reinterpret_cast<AddressCell*>(operandCell<kStringArrayTable>());
   if (!holdsArrayOf(cell, ElementKind::string)) badOperand(kStringArrayTable, at, "holds no string array");
   return cell;
 }
@@ -128,7 +128,7 @@ inline void SkipIntegerOperands(uint32_t n) {
 inline StringValue* slotString(const StringSlot* slot) { return slotValue(slot); }
 
 // The array an array cell holds, checked with isArrayAt; fatal when the cell holds none.
-inline ArrayValue* cellArray(const VmAddr* cell) {
+inline ArrayValue* cellArray(const AddressCell* cell) {
   if (!isArrayAt(*cell)) badArrayCell();
   return vmPtr<ArrayValue>(*cell);
 }
@@ -184,7 +184,7 @@ template <DescriptorTableKind which>
 [[gnu::always_inline]] inline ArrayValue* operandArray(LoopRegisters& r) {
   constexpr bool numeric = which == kNumericArrayTable;
   const uint8_t* at = r.ip;
-  const VmAddr* cell = reinterpret_cast<VmAddr*>(operandCell<which>(r));
+  const AddressCell* cell = reinterpret_cast<AddressCell*>(operandCell<which>(r));
   if (!isArrayOf(*cell, numeric ? ElementKind::numeric : ElementKind::string)) [[unlikely]] {
     r.storeNamingInstruction();
     badOperand(which, at, numeric ? "holds no numeric array" : "holds no string array");
@@ -194,7 +194,8 @@ template <DescriptorTableKind which>
 
 // The value of a string operand's slot, which the operand service has checked.
 [[gnu::always_inline]] inline StringValue* operandString(LoopRegisters& r, const StringSlot* slot) {
-  return reinterpret_cast<StringValue*>(r.at(slot->value ? slot->value : kEmptyStringAddr));
+  const VmAddr a = slot->value;
+  return reinterpret_cast<StringValue*>(r.at(a ? a : kEmptyStringAddr));
 }
 
 // As operandOffsetOnly; an extended index, and an index past the end of the table, which the

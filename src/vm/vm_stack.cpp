@@ -31,4 +31,10 @@ VmAddr allocateVmStack() {
 
 VmAddr vmStackBase() { return stackBase; }
 
+VmAddr vmStackBlock() { return stackBase ? stackBase - kStackGuard : 0; }
+
+void clearVmStack() {
+  if (stackBase) std::memset(vmPtr(stackBase - kStackGuard), 0, kStackGuard + kVmStackSize);
+}
+
 }  // namespace korvel

@@ -16,4 +16,11 @@ VmAddr allocateVmStack();
 // The stack's base, or 0 before it exists.
 VmAddr vmStackBase();
 
+// The block that holds the stack, its guard below the base included; 0 before it exists.
+VmAddr vmStackBlock();
+
+// Zeroes the whole stack block, the guard below the base included: for a process that runs one
+// program after another (the fuzz targets), so that no run reads what the one before left.
+void clearVmStack();
+
 }  // namespace korvel

@@ -44,7 +44,7 @@ class ArrayShapeTest : public testing::BlockBalanceTest {
 };
 
 TEST_F(ArrayShapeTest, ShrinkingReleasesSurplusStringsAndGrowingWithinTheRoomKeepsTheBlock) {
-  VmAddr cell = stringArray(10);
+  AddressCell cell = stringArray(10);
   uint32_t blocksBefore = blockHeapStats().blocksInUse;
   ArrayValue* a = setArrayCount(&cell, 4);
   EXPECT_EQ(blockHeapStats().blocksInUse, blocksBefore - 6) << "six element values freed";
@@ -63,7 +63,7 @@ TEST_F(ArrayShapeTest, ShrinkingReleasesSurplusStringsAndGrowingWithinTheRoomKee
 }
 
 TEST_F(ArrayShapeTest, GrowingPastTheRoomMovesTheBlockAndTheCellFollows) {
-  VmAddr cell = stringArray(2);
+  AddressCell cell = stringArray(2);
   ArrayValue* a = setArrayCount(&cell, 300);
   EXPECT_EQ(cell, vmAddr(a));
   EXPECT_EQ(a->count, 300u);
@@ -75,7 +75,7 @@ TEST_F(ArrayShapeTest, GrowingPastTheRoomMovesTheBlockAndTheCellFollows) {
 }
 
 TEST_F(ArrayShapeTest, OutOfMemoryWhileGrowingLeavesTheArrayAsItWas) {
-  VmAddr cell = stringArray(3);
+  AddressCell cell = stringArray(3);
   VmAddr before = cell;
   blockFailAfter(1);
   EXPECT_EQ(raisedBy([&] { setArrayCount(&cell, 5000); }), err::kOutOfMemory);
@@ -89,7 +89,7 @@ TEST_F(ArrayShapeTest, OutOfMemoryWhileGrowingLeavesTheArrayAsItWas) {
 
 // The bounds text may be one of the elements that the new bounds release.
 TEST_F(ArrayShapeTest, BoundsTextHeldByAReleasedElementIsReadFirst) {
-  VmAddr cell = stringArray(4);
+  AddressCell cell = stringArray(4);
   ArrayValue* a = vmPtr<ArrayValue>(cell);
   StringValue* bounds = textValue(be32(7) + be32(1));
   StringAssign(&a->strings()[3], bounds);
@@ -116,7 +116,7 @@ TEST_F(ArrayShapeTest, RefusedBoundsChangeNothing) {
   };
   for (const Case& c : cases) {
     ArrayShape shape(ElementKind::numeric, {{1, 2}, {1, 3}});
-    VmAddr cell = vmAddr(ArrayCreate(shape.get(), kNoMaxLength));
+    AddressCell cell = vmAddr(ArrayCreate(shape.get(), kNoMaxLength));
     StringValue* bounds = textValue(c.bounds);
     EXPECT_EQ(raisedBy([&] { setArrayBounds(&cell, bounds); }), c.error) << c.name;
     StringRelease(bounds);

@@ -43,12 +43,12 @@ class Values {
   Values(const Values&) = delete;
   Values& operator=(const Values&) = delete;
 
-  VmAddr* cell() { return &cell_; }
+  AddressCell* cell() { return &cell_; }
   ArrayValue* array() const { return vmPtr<ArrayValue>(cell_); }
   int32_t first() const { return static_cast<int32_t>(array()->numbers()[0].low); }
 
  private:
-  VmAddr cell_;
+  AddressCell cell_;
 };
 
 // 127.0.0.1 and a port, as a program writes the address: the family most significant byte first.

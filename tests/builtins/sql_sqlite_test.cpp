@@ -305,7 +305,7 @@ TEST_F(SqlSqliteTest, ResultNumbersMustHaveOneDimension) {
   int32_t c = connect();
   SqlCall call(c, "SELECT 1");
   ArrayValue* two = ArrayCreate(ArrayShape(ElementKind::numeric, {ArrayDim{1, 2}, ArrayDim{1, 2}}).get(), kNoMaxLength);
-  VmAddr cell = vmAddr(two);
+  AddressCell cell = vmAddr(two);
   auto execute = [&] {
     sqlOperation({kExecute, &call.connection, call.text.slot(), call.lengths.cell(), call.resultText.slot(), &cell});
   };

@@ -30,7 +30,7 @@ class NumberArray {
   NumberArray(const NumberArray&) = delete;
   NumberArray& operator=(const NumberArray&) = delete;
 
-  VmAddr* cell() { return &cell_; }
+  AddressCell* cell() { return &cell_; }
   std::vector<int32_t> numbers() const {
     const ArrayValue* a = vmPtr<ArrayValue>(cell_);
     std::vector<int32_t> out;
@@ -41,7 +41,7 @@ class NumberArray {
   int32_t extent() const { return vmPtr<ArrayValue>(cell_)->dim()[0].extent; }
 
  private:
-  VmAddr cell_;
+  AddressCell cell_;
 };
 
 // One call's operands; the results stay for the test to look at.

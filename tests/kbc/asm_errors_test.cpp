@@ -69,6 +69,12 @@ TEST(KbcAsmErrors, ReportedWithFileAndLine) {
        "t.kbs:4: a slot the frame owns (string or array) cannot follow a reference slot (.ref, .out, .reserve)"},
       {".block b\n.entry e\n.channel 1\n.param num n\n.finish unit\n",
        "t.kbs:4: .param num cannot follow .channel: channel cells are the last cells of a frame"},
+      // Bounds at the ends of the 64-bit range: the extent must not be formed before they are checked.
+      {".block b\n.entry e\n.numarray a(-9223372036854775808 to 0)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
+      {".block b\n.entry e\n.numarray a(0 to 9223372036854775807)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
+      {".block b\n.entry e\n.numarray a(-2147483648 to 9223372036854775807)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
+      {".block b\n.entry e\n.numarray a(5 to 3)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
+      {".block b\n.entry e\n.numarray a(-2147483648 to 2147483648)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
       {".block b\n.entry e\n.finish external \"f\", \"l\"\n",
        "t.kbs:3: the procedure and library names with their NULs take fewer than the 5 bytes the resolved record needs"},
   };
@@ -77,6 +83,14 @@ TEST(KbcAsmErrors, ReportedWithFileAndLine) {
     ASSERT_FALSE(r.errors.empty()) << c.source;
     EXPECT_EQ(r.errors.front(), c.message) << c.source;
     EXPECT_TRUE(r.image.empty()) << c.source;
+  }
+}
+
+TEST(KbcAsmErrors, ArrayBoundsAtTheEdgesOfTheirRangeAreTaken) {
+  // The widest shapes the range check lets through: extents of 2^32 - 1 and of 0.
+  for (const char* shape : {"(-2147483648 to 2147483646)", "(2147483647 to 4294967293)", "(4 to 3)"}) {
+    AsmResult r = assembleText(std::string(".block b\n.entry e\n.numarray a") + shape + "\n.finish unit\nEnd\n", "t.kbs");
+    EXPECT_TRUE(r.errors.empty()) << shape << ": " << (r.errors.empty() ? "" : r.errors.front());
   }
 }
 

@@ -50,5 +50,31 @@ TEST(ExitProcess, AnEndInsideTheFinalOutputRunsNeitherHookTwice) {
       testing::ExitedWithCode(kFatalErrorExitCode), "^final output\nteardown\n$");
 }
 
+struct Ended {
+  int code;
+};
+void throwEnded(int code) { throw Ended{code}; }
+
+// The fuzz targets must outlive every program they run: the end comes back to them as an
+// exception, before any hook has run.
+TEST(ExitProcess, AnInterceptorTakesTheEndBeforeAnyHook) {
+  EXPECT_EXIT(
+      {
+        setFinalOutputHook(finalOutput);
+        setExitHook(teardown);
+        setProcessEndInterceptor(throwEnded);
+        int code = -1;
+        try {
+          exitProcess(7);
+        } catch (const Ended& e) {
+          code = e.code;
+        }
+        setProcessEndInterceptor(nullptr);
+        std::fputs(code == 7 ? "intercepted\n" : "not intercepted\n", stderr);
+        exitProcess(8);
+      },
+      testing::ExitedWithCode(8), "^intercepted\nfinal output\nteardown\n$");
+}
+
 }  // namespace
 }  // namespace korvel

@@ -47,17 +47,21 @@ inline std::vector<std::string> readLines(const fs::path& file) {
 struct ChildResult {
   bool timedOut = false;
   int status = -1;  // exit status, or 128 + signal
+  bool signaled = false;
 };
 
 // Runs argv in dir with stdout and stderr in NAME.stdout and NAME.stderr there and standard input
 // from NAME.stdin there (from /dev/null when there is none, so that no run reads the terminal),
 // without a display and with `env` added, killing it after `seconds`. An `addressSpaceLimit` other
-// than 0 is the child's RLIMIT_AS in bytes, as `ulimit -v` sets it.
+// than 0 is the child's RLIMIT_AS in bytes, as `ulimit -v` sets it. The child leads a process
+// group of its own; with `endGroup` every process still in it when the child has ended (a
+// partner it started and left waiting) is killed too.
 inline ChildResult runChild(const std::vector<std::string>& argv, const fs::path& dir, const std::string& name,
                             int seconds, const std::vector<std::pair<std::string, std::string>>& env = {},
-                            uint64_t addressSpaceLimit = 0) {
+                            uint64_t addressSpaceLimit = 0, bool endGroup = false) {
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     if (chdir(dir.c_str()) != 0) _exit(126);
     if (addressSpaceLimit != 0) {
       const rlimit limit{addressSpaceLimit, addressSpaceLimit};
@@ -80,6 +84,7 @@ inline ChildResult runChild(const std::vector<std::string>& argv, const fs::path
     execv(args[0], args.data());
     _exit(127);
   }
+  setpgid(pid, pid);  // also here, so that the group exists before either side goes on
   ChildResult r;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   int status = 0;
@@ -87,12 +92,15 @@ inline ChildResult runChild(const std::vector<std::string>& argv, const fs::path
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
+      if (endGroup) kill(-pid, SIGKILL);
       r.timedOut = true;
       return r;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  r.status = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+  if (endGroup) kill(-pid, SIGKILL);
+  r.signaled = WIFSIGNALED(status);
+  r.status = r.signaled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
   return r;
 }
 

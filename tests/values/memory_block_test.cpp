@@ -120,6 +120,53 @@ TEST(MemoryBlock, FailureInjectionCountsCalls) {
   for (void* p : {a, b, c}) BlockFree(p);
 }
 
+TEST(MemoryBlock, AllocationsAreCountedAndAnInjectedFailureIsKnown) {
+  const uint64_t before = blockAllocationCount();
+  blockFailAfter(2);
+  void* a = BlockAlloc(8);
+  EXPECT_FALSE(blockFailureInjected());
+  EXPECT_EQ(raisedBy([] { BlockAlloc(8); }), err::kOutOfMemory);
+  EXPECT_TRUE(blockFailureInjected());
+  a = BlockResize(a, 4000);
+  EXPECT_EQ(blockAllocationCount() - before, 3u) << "two allocations and a resize";
+  blockFailAfter(0);
+  EXPECT_FALSE(blockFailureInjected()) << "a new setting forgets the failure";
+  BlockFree(a);
+}
+
+// The fuzz targets run program after program in one arena: what a run allocated is forgotten at
+// once, and the heap is as it was at the mark, consistent and handing out the same blocks again.
+TEST(MemoryBlock, ARewindForgetsEveryBlockSinceTheMark) {
+  EXPECT_EXIT(
+      {
+        void* kept = BlockAlloc(100);  // in a fresh process: nothing was ever freed
+        BlockHeapStats atMark = blockHeapStats();
+        BlockHeapMark mark = blockHeapMark();
+        void* first = BlockAlloc(300);
+        void* second = BlockAlloc(5000);
+        BlockFree(first);  // a free chunk below top, which the rewind must forget too
+        BlockAlloc(20);
+        (void)second;
+        blockHeapRewind(mark);
+        bool same = sameStats(blockHeapStats(), atMark) && blockHeapConsistent();
+        void* again = BlockAlloc(300);
+        bool reused = again == first && BlockSize(kept) == 100;
+        std::exit(same && reused ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(MemoryBlock, AMarkOnAHeapWithFreeBlocksIsFatal) {
+  EXPECT_EXIT(
+      {
+        void* a = BlockAlloc(64);
+        BlockAlloc(64);
+        BlockFree(a);
+        blockHeapMark();
+      },
+      ::testing::ExitedWithCode(kFatalErrorExitCode), "Internal error: a heap mark taken with free blocks");
+}
+
 TEST(MemoryBlock, FreedNeighboursCoalesceAndAreReused) {
   BlockHeapStats start = blockHeapStats();
   void* a = BlockAlloc(2000);

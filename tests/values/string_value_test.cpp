@@ -89,7 +89,7 @@ TEST_F(StringTest, AssignBeyondTheMaximumLengthLeavesTheSlotUnchanged) {
     VmAddr before = target.slot()->value;
     ErrorCode code = raisedBy([&] { StringAssign(target.slot(), source.value()); });
     EXPECT_EQ(code, c.refused ? err::kStringTooLong : 0) << c.maxLength << " " << c.text;
-    EXPECT_EQ(target.slot()->value, c.refused ? before : source.slot()->value);
+    EXPECT_EQ(target.slot()->value, c.refused ? before : VmAddr{source.slot()->value});
     EXPECT_EQ(source.value()->refCount, c.refused ? 1u : 2u);
   }
 }

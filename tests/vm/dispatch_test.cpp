@@ -93,5 +93,45 @@ TEST(RunNested, ReturnsOnceNestedRunDoneIsSetBeforeAnInstruction) {
   EXPECT_EQ(passes, 2);
 }
 
+struct LimitReached {};
+void stopAtLimit() { throw LimitReached{}; }
+int messageSteps = 0;
+void countMessageStep(bool) { messageSteps += 1; }
+
+// A bound on a run that loops for ever, also when the program has stopped polling: the run ends
+// at the limit, and the polls before it fall where they always fall.
+TEST(InstructionLimit, EndsARunAtItsCountWhateverThePolling) {
+  struct Case {
+    const char* name;
+    uint32_t limit;
+    int32_t suppressed;
+    int expectedSteps;  // polls at 320, 640, ... below the limit
+  } cases[] = {
+      {"between two polls", 1000, 0, 3},
+      {"on a poll", 960, 0, 2},
+      {"polling suppressed", 1000, 1, 0},
+  };
+  setMessageStep(countMessageStep);
+  for (const Case& c : cases) {
+    enterProgram(kSpin);
+    vm.instructionCount = 0;
+    vm.pollingSuppressed = c.suppressed;
+    messageSteps = 0;
+    setInstructionLimit(c.limit, stopAtLimit);
+    bool stopped = false;
+    try {
+      RunMain();
+    } catch (const LimitReached&) {
+      stopped = true;
+    }
+    setInstructionLimit(0, nullptr);
+    vm.pollingSuppressed = 0;
+    EXPECT_TRUE(stopped) << c.name;
+    EXPECT_EQ(vm.instructionCount, c.limit) << c.name;
+    EXPECT_EQ(messageSteps, c.expectedSteps) << c.name;
+  }
+  setMessageStep(nullptr);
+}
+
 }  // namespace
 }  // namespace korvel

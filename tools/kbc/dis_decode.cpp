@@ -126,8 +126,8 @@ bool Disassembler::readTemplate(Cursor& in, bool strict, std::vector<Template>& 
   for (;;) {
     uint8_t code = in.u8();
     const BindingInfo* info = findBinding(code);
-    if (!info || bindingOrderProblem(t.bindings, code)) return false;
-    t.bindings.push_back(readBinding(in, code, *info));
+    if (!info || bindingOrderProblem(t, code)) return false;
+    appendBinding(t, readBinding(in, code, *info));
     const Binding& b = t.bindings.back();
     // kbc refuses an external record too short for its resolved form; show such bytes raw.
     if (code == 0x26 && b.procedure.size() + b.library.size() + 2 < 5) return false;

@@ -93,23 +93,24 @@ FrameLayout layoutTemplate(const Template& t) {
   return f;
 }
 
-const char* bindingOrderProblem(const std::vector<Binding>& earlier, uint8_t code) {
+const char* bindingOrderProblem(const Template& t, uint8_t code) {
   const BindingInfo* info = findBinding(code);
   if (!info) return nullptr;
-  bool referenceSeen = false, channelSeen = false;
-  for (const Binding& b : earlier) {
-    const BindingInfo* e = findBinding(b.code);
-    if (!e) continue;
-    referenceSeen |= e->storage == BindingStorage::ReferenceSlot || e->storage == BindingStorage::ReferenceSlots;
-    channelSeen |= b.code == 0x1C;
-  }
-  if (info->storage == BindingStorage::ManagedSlot && referenceSeen) {
+  if (info->storage == BindingStorage::ManagedSlot && t.referenceBound) {
     return "a slot the frame owns (string or array) cannot follow a reference slot (.ref, .out, .reserve)";
   }
-  if (info->storage == BindingStorage::Cell && code != 0x1C && channelSeen) {
+  if (info->storage == BindingStorage::Cell && code != 0x1C && t.channelBound) {
     return ".param num cannot follow .channel: channel cells are the last cells of a frame";
   }
   return nullptr;
+}
+
+void appendBinding(Template& t, Binding b) {
+  if (const BindingInfo* info = findBinding(b.code)) {
+    t.referenceBound |= info->storage == BindingStorage::ReferenceSlot || info->storage == BindingStorage::ReferenceSlots;
+  }
+  t.channelBound |= b.code == 0x1C;
+  t.bindings.push_back(std::move(b));
 }
 
 namespace {

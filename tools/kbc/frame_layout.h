@@ -35,11 +35,15 @@ FrameLayout layoutTemplate(const Template& t);
 // Throws SourceError when a value does not fit its encoding.
 Bytes encodeTemplate(const Template& t, const FrameLayout& layout);
 
-// Why `code` cannot follow `earlier` in a template, or nullptr. The run-time releases a frame's
-// first slots as the ones it owns and looks for channel cells right below the slots, so a slot it
-// owns after a reference slot, or a numeric cell after a channel cell, would make it release a
-// caller's value or misread a number as a channel. (A raw entry can still build such frames.)
-const char* bindingOrderProblem(const std::vector<Binding>& earlier, uint8_t code);
+// Why `code` cannot follow the bindings of `t` that appendBinding added, or nullptr. The run-time
+// releases a frame's first slots as the ones it owns and looks for channel cells right below the
+// slots, so a slot it owns after a reference slot, or a numeric cell after a channel cell, would
+// make it release a caller's value or misread a number as a channel. (A raw entry can still build
+// such frames.)
+const char* bindingOrderProblem(const Template& t, uint8_t code);
+
+// Adds the binding to the template, keeping what bindingOrderProblem needs.
+void appendBinding(Template& t, Binding b);
 
 // The type of the locals a binding code declares, and whether they are references.
 VarType bindingType(uint8_t code);

@@ -129,7 +129,8 @@ void readBlocks(ImageView& v) {
     BlockView blk;
     size_t entryAt = table + 4 * i;
     blk.lengthField = readLe32(&b[entryAt]);
-    if (blk.lengthField < v.codeArea + 4 || blk.lengthField + 4 > codeEnd) {
+    // In 64 bits: an entry near 2^32 would wrap past the end of the code area in 32.
+    if (blk.lengthField < uint64_t{v.codeArea} + 4 || uint64_t{blk.lengthField} + 4 > codeEnd) {
       fail(entryAt, "routine " + std::to_string(i) + " is said to start at " + hex(blk.lengthField) +
                         ", outside the code area " + hex(v.codeArea) + ".." + hex(codeEnd));
     }

@@ -61,6 +61,10 @@ struct Template {
   std::vector<std::string> numericLocals;
   std::vector<std::string> stringLocals;
   std::vector<Binding> bindings;  // ends with the finishing code once complete
+  // What the order rules need of the bindings appended so far (bindingOrderProblem), kept as
+  // they are appended so that a long template is not walked again at every code.
+  bool referenceBound = false;
+  bool channelBound = false;
   bool finished() const;
   uint8_t finishCode() const;  // 0 when not finished
 };

@@ -35,11 +35,12 @@ void parseArray(LineReader& in, Binding& b) {
       if (!in.peekWord("to")) in.fail("array bounds are written 'lower to upper'");
       in.word("to");
       int64_t upper = in.integer("an upper bound");
-      int64_t extent = upper - lower + 1;
-      if (lower < INT32_MIN || lower > INT32_MAX || extent < 0 || extent > UINT32_MAX) {
+      // Both bounds are any 64-bit number: the extent upper - lower + 1 is formed only once the
+      // lower bound is known to be a 32-bit number and the extent to lie in 0..2^32 - 1.
+      if (lower < INT32_MIN || lower > INT32_MAX || upper < lower - 1 || upper > lower + int64_t{UINT32_MAX} - 1) {
         in.fail("array bounds out of range");
       }
-      b.bounds.emplace_back(static_cast<int32_t>(lower), static_cast<uint32_t>(extent));
+      b.bounds.emplace_back(static_cast<int32_t>(lower), static_cast<uint32_t>(upper - lower + 1));
     } while (in.acceptPunct(','));
     in.expectPunct(')');
   }
@@ -131,8 +132,8 @@ void parseTemplateDirective(const std::string& d, LineReader& in, Entry& entry) 
   } else {
     parseFinish(in, b);
   }
-  if (const char* problem = bindingOrderProblem(t.bindings, b.code)) in.fail(problem);
-  t.bindings.push_back(std::move(b));
+  if (const char* problem = bindingOrderProblem(t, b.code)) in.fail(problem);
+  appendBinding(t, std::move(b));
   if (t.finishCode() == 0x24) {
     Template next;
     next.line = in.line();
