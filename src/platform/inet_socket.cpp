@@ -21,6 +21,16 @@ FdResult createInetSocket(int family, int type, int protocol) {
 }
 
 int bindSocket(int fd, const sockaddr_storage& address, socklen_t length) {
+  // A stream socket may take a port whose last connections still wait out TIME-WAIT, as on the
+  // original platform, so that a server program started again at once finds its port. A port that
+  // a live socket holds stays refused (Linux's SO_REUSEADDR lets no two listeners share a port);
+  // datagram sockets are left alone, where the option would let two share one.
+  int type = 0;
+  socklen_t typeLength = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeLength) == 0 && type == SOCK_STREAM) {
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  }
   return resultOf(bind(fd, reinterpret_cast<const sockaddr*>(&address), length));
 }
 
