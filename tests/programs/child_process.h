@@ -126,4 +126,24 @@ class TempDir {
   fs::path path_;
 };
 
+// Assembles `source` and binds it to the build's run-time as "program" in `dir`; false, with the
+// reason in `failure`, when either step fails.
+inline bool assembleAndBind(const fs::path& source, const fs::path& dir, std::string& failure) {
+  const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
+  const std::string image = (dir / "image.kbi").string();
+  ChildResult assembled = runChild({kbc, "asm", source.string(), "-o", image}, dir, "asm", 60);
+  if (assembled.timedOut || assembled.status != 0) {
+    std::vector<std::string> errors = readLines(dir / "asm.stderr");
+    failure = errors.empty() ? "kbc asm failed" : errors.front();
+    return false;
+  }
+  const std::string korvel = (buildDir() / "src/korvel").string();
+  ChildResult bound = runChild({kbc, "bind", image, "-o", (dir / "program").string(), "--runtime", korvel}, dir, "bind", 60);
+  if (bound.timedOut || bound.status != 0) {
+    failure = "kbc bind failed";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace korvel::test

@@ -29,14 +29,9 @@ class ScriptedProgram {
 
   explicit ScriptedProgram(const std::string& name) {
     if (buildDir().empty() || dir_.path().empty()) return;
-    const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
-    const std::string image = (dir_.path() / "image.kbi").string();
-    const std::string source = std::string(KORVEL_PROGRAM_TESTS_DIR) + "/event_script/" + name + ".kbs";
-    if (runChild({kbc, "asm", source, "-o", image}, dir_.path(), "asm", 60).status != 0) return;
-    program_ = (dir_.path() / "program").string();
-    const std::string korvel = (buildDir() / "src/korvel").string();
-    if (runChild({kbc, "bind", image, "-o", program_, "--runtime", korvel}, dir_.path(), "bind", 60).status != 0) {
-      program_.clear();
+    std::string failure;
+    if (assembleAndBind(std::string(KORVEL_PROGRAM_TESTS_DIR) + "/event_script/" + name + ".kbs", dir_.path(), failure)) {
+      program_ = (dir_.path() / "program").string();
     }
   }
   bool ready() const { return !program_.empty(); }
