@@ -46,6 +46,9 @@ namespace {
 using namespace korvel;
 
 constexpr uint32_t kInstructionBudget = 100000;
+// Bytes a run may ask the heap for in all, for the same reason: a loop that copies a huge string
+// at every turn is work in the B-code, not a hang, and would otherwise take minutes.
+constexpr uint64_t kAllocationByteBudget = uint64_t{256} << 20;
 
 // How a run ended: the exit code, or -1 when the budget was spent.
 struct RunEnded {
@@ -112,6 +115,7 @@ void freshMachine() {
   vm.pollInterval = 320;
   vm.pollingSuppressed = 0;
   blockFailAfter(0);
+  blockByteBudget(kAllocationByteBudget);
   setInstructionLimit(kInstructionBudget, budgetSpent);
 }
 

@@ -74,6 +74,17 @@ status=0
 "$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
   "${dict[@]}" "$@" "$work/corpus" "$seeds" >"$log" 2>&1 || status=$?
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+# Runs in separate processes (-fork=N) print no final statistics, only progress lines
+# "#RUNS: cov: ... oom/timeout/crash: O/T/C ...".
+progress=$(grep -E '^#[0-9]+: ' "$log" | tail -n 1 || true)
+if [ -z "$runs" ] && [ -n "$progress" ]; then
+  runs=$(sed 's/^#\([0-9]*\):.*/\1/' <<<"$progress")
+  faults=$(sed -n 's/.*oom\/timeout\/crash: \([0-9/]*\).*/\1/p' <<<"$progress")
+  if [ "${faults:-0/0/0}" != 0/0/0 ] || [ -n "$(ls "$work/artifacts")" ]; then
+    echo "fuzz.sh: $target: oom/timeout/crash $faults; inputs in $work/artifacts" >&2
+    status=1
+  fi
+fi
 took=$(sed -n 's/^stat::.*//; s/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\2/p' "$log" | tail -n 1)
 if [ "$status" -ne 0 ]; then
   grep -E "ERROR|SUMMARY|runtime error|Test unit written" "$log" | head -n 20 >&2 || true

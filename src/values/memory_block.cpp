@@ -48,6 +48,8 @@ struct Heap {
   uint64_t freeBytes = 0;
   uint32_t failCountdown = 0;
   uint64_t allocations = 0;
+  uint64_t byteBudget = 0;
+  uint64_t bytesAsked = 0;
   bool failureInjected = false;
   uint32_t absorbed = 0;
 };
@@ -230,8 +232,10 @@ uint32_t chunkFor(uint32_t request) {
   return size < kMinChunk ? kMinChunk : static_cast<uint32_t>(size);
 }
 
-bool injectedFailure() {
+bool injectedFailure(uint32_t need) {
   heap.allocations += 1;
+  heap.bytesAsked += need;
+  if (heap.byteBudget != 0 && heap.bytesAsked > heap.byteBudget) return true;
   if (heap.failCountdown == 0) return false;
   if (--heap.failCountdown != 0) return false;
   heap.failureInjected = true;
@@ -290,7 +294,7 @@ bool resizeInPlace(VmAddr c, uint32_t size) {
 void* BlockAlloc(uint32_t size) {
   if (!heap.ready) heapInit();
   uint32_t need = chunkFor(size);
-  VmAddr c = need && !injectedFailure() ? allocChunk(need) : 0;
+  VmAddr c = need && !injectedFailure(need) ? allocChunk(need) : 0;
   if (!c) RaiseError(err::kOutOfMemory);
   return payload(c, size);
 }
@@ -313,7 +317,7 @@ void* BlockResize(void* block, uint32_t size) {
   VmAddr c = chunkOf(block);
   checkBlock(c);
   uint32_t need = chunkFor(size);
-  if (!need || injectedFailure()) RaiseError(err::kOutOfMemory);
+  if (!need || injectedFailure(need)) RaiseError(err::kOutOfMemory);
   if (resizeInPlace(c, need)) {
     forget(c);
     return payload(c, size);
@@ -353,6 +357,11 @@ BlockHeapStats blockHeapStats() {
 void blockFailAfter(uint32_t n) {
   heap.failCountdown = n;
   heap.failureInjected = false;
+}
+
+void blockByteBudget(uint64_t bytes) {
+  heap.byteBudget = bytes;
+  heap.bytesAsked = 0;
 }
 
 uint64_t blockAllocationCount() { return heap.allocations; }

@@ -68,6 +68,11 @@ std::vector<VmAddr> blocksInUse();
 // Test seam: the allocation `n` calls from now (1 = the next one) fails; 0 turns it off.
 void blockFailAfter(uint32_t n);
 
+// Test seam: once more than `bytes` have been asked for from now on, every allocation fails (0
+// turns it off). A fuzzed program may build a string of hundreds of megabytes at every turn of a
+// loop; with a budget it meets out-of-memory instead of spending minutes copying.
+void blockByteBudget(uint64_t bytes);
+
 // The allocations made so far (successful or not) and whether the failure blockFailAfter asked
 // for has happened: what an allocation-failure sweep needs to choose its failures and to check
 // that each was made.

@@ -52,10 +52,14 @@ bool findPosition(VmAddr p) {
 }
 
 // The next frame outward that code runs in (shared areas hold variables only); 0 past the
-// outermost frame.
+// outermost frame. The links lie in stack memory that a corrupt image can overwrite through its
+// operands: one that does not lead outward through the stack to a frame's place is a stack frame
+// error, as it is when a frame is popped.
 VmAddr outerFrame(VmAddr p) {
   do {
-    p = frameWord(p, frame::kLink);
+    const VmAddr link = frameWord(p, frame::kLink);
+    if (link != 0 && (link <= p || link > vm.initialTop || link % 4 != 0)) FatalError("stack frame error");
+    p = link;
   } while (p != 0 && frameWord(p, frame::kCallerUnit) == 0);
   return p;
 }

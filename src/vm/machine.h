@@ -82,8 +82,9 @@ inline constexpr int32_t kFirstSlot = -40;
 inline constexpr uint32_t kFixedSize = 36;
 }  // namespace frame
 
-// Stack words: a frame lies wherever the sizes of the frames above it put it, which a corrupt
-// template can make any even address (values/unaligned.h).
+// Words of frames and cells. Besides the frames' own fields, which lie on 4-byte boundaries, they
+// are read at addresses that come out of the image (the word an indirect operand holds, the value
+// a slot names), which can be any byte (values/unaligned.h).
 inline Unaligned<uint32_t>& word32(VmAddr a) { return *vmPtr<Unaligned<uint32_t>>(a); }
 inline Unaligned<int16_t>& word16(VmAddr a) { return *vmPtr<Unaligned<int16_t>>(a); }
 inline Unaligned<uint32_t>& frameWord(VmAddr f, int32_t offset) { return word32(f + static_cast<uint32_t>(offset)); }

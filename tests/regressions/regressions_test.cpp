@@ -2,8 +2,9 @@
 // NAME.expect, one line per way it is run:
 //   run: exit N: TEXT    bound to korvel and run headless
 //   dis: exit N: TEXT    given to kbc dis (as image.img in the case's directory)
-// Each run must end with exit status N (a signal counts as 128 + its number) and with standard
-// error holding one line that starts with TEXT: a clean fatal text, no sanitizer report.
+// Each run must end with exit status N (a signal counts as 128 + its number), standard error's
+// last line starting with TEXT (a clean fatal text; what the program had its headless dialogs
+// say may come before it) and no sanitizer report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,8 +80,8 @@ TEST_P(RegressionImage, EndsWithItsFatalText) {
     EXPECT_EQ(ran.status, e.exit) << e.command;
     std::vector<std::string> lines = readLines(dir.path() / "run.stderr");
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), isSanitizerReport), 0) << e.command << ": a sanitizer report";
-    ASSERT_EQ(lines.size(), 1u) << e.command << ": standard error holds " << lines.size() << " lines";
-    EXPECT_EQ(lines[0].compare(0, e.text.size(), e.text), 0) << lines[0] << "\ndoes not start with\n" << e.text;
+    ASSERT_FALSE(lines.empty()) << e.command << ": nothing on standard error";
+    EXPECT_EQ(lines.back().compare(0, e.text.size(), e.text), 0) << lines.back() << "\ndoes not start with\n" << e.text;
   }
 }
 

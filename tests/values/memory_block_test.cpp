@@ -134,6 +134,18 @@ TEST(MemoryBlock, AllocationsAreCountedAndAnInjectedFailureIsKnown) {
   BlockFree(a);
 }
 
+TEST(MemoryBlock, AByteBudgetFailsEveryAllocationPastIt) {
+  blockByteBudget(1000);
+  void* a = BlockAlloc(600);
+  EXPECT_EQ(raisedBy([] { BlockAlloc(600); }), err::kOutOfMemory);
+  EXPECT_EQ(raisedBy([] { BlockAlloc(8); }), err::kOutOfMemory) << "spent stays spent";
+  EXPECT_EQ(raisedBy([&] { a = BlockResize(a, 700); }), err::kOutOfMemory);
+  blockByteBudget(0);
+  void* b = BlockAlloc(600);
+  a = BlockResize(a, 700);
+  for (void* p : {a, b}) BlockFree(p);
+}
+
 // The fuzz targets run program after program in one arena: what a run allocated is forgotten at
 // once, and the heap is as it was at the mark, consistent and handing out the same blocks again.
 TEST(MemoryBlock, ARewindForgetsEveryBlockSinceTheMark) {
