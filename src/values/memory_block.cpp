@@ -69,9 +69,22 @@ Unaligned<uint32_t>& prevFree(VmAddr c) { return word(c + 8); }
 uint32_t chunkSize(VmAddr c) { return tagOf(c) & ~kFlagMask; }
 bool inUse(VmAddr c) { return tagOf(c) & kInUse; }
 
+constexpr VmAddr kHeapStart = kStaticArea + kStaticAreaSize;
+
+// A free chunk reached through the heap's own words (a list link, a neighbour's size) must be
+// one: a program that writes through a corrupt cell can overwrite those words, and following
+// one that is not would write anywhere.
+VmAddr checkedFree(VmAddr c) {
+  uint32_t size = c >= kHeapStart && c < heap.top && (c & 7) == 0 ? chunkSize(c) : 0;
+  bool valid = size >= kMinChunk && (size & 7) == 0 && size <= heap.top - c && !inUse(c) &&
+               word(c + size - 4) == size;
+  if (!valid) FatalError("Internal error: the memory heap is corrupt");
+  return c;
+}
+
 void heapInit() {
   arenaInit();
-  heap.top = kStaticArea + kStaticAreaSize;
+  heap.top = kHeapStart;
   heap.highWater = heap.top;
   heap.end = kArenaStart + arenaSize();
   heap.ready = true;
@@ -109,9 +122,11 @@ void insertFree(VmAddr c, uint32_t size) {
 }
 
 void unlinkFree(VmAddr c) {
-  uint32_t size = chunkSize(c);
+  uint32_t size = chunkSize(checkedFree(c));
   VmAddr next = nextFree(c);
   VmAddr prev = prevFree(c);
+  if (next) checkedFree(next);
+  if (prev) checkedFree(prev);
   if (prev) {
     nextFree(prev) = next;
   } else {
@@ -132,7 +147,7 @@ VmAddr bestFitIn(VmAddr c, uint32_t size) {
   VmAddr best = 0;
   uint32_t bestSize = 0;
   for (; c; c = nextFree(c)) {
-    uint32_t s = chunkSize(c);
+    uint32_t s = chunkSize(checkedFree(c));
     if (s < size || (best && s >= bestSize)) continue;
     best = c;
     bestSize = s;
@@ -212,6 +227,9 @@ void freeChunk(VmAddr c) {
   }
   if (!(tagOf(c) & kPrevInUse)) {
     uint32_t prevSize = word(c - 4);
+    if (prevSize > c - kHeapStart || chunkSize(checkedFree(c - prevSize)) != prevSize) {
+      FatalError("Internal error: the memory heap is corrupt");
+    }
     c -= prevSize;
     unlinkFree(c);
     size += prevSize;
@@ -247,7 +265,7 @@ VmAddr chunkOf(const void* block) { return vmAddr(block) - kBlockHeaderSize; }
 // A block handed to free or resize that the allocator never gave out is a fault in the run-time
 // itself; stopping is better than corrupting the heap.
 void checkBlock(VmAddr c) {
-  bool valid = c >= kStaticArea + kStaticAreaSize && c < heap.top && (c & 7) == 0 && inUse(c) &&
+  bool valid = c >= kHeapStart && c < heap.top && (c & 7) == 0 && inUse(c) &&
                chunkSize(c) >= kMinChunk && chunkSize(c) <= heap.top - c;
   if (!valid) FatalError("Internal error: a memory block was freed twice or never allocated");
 }
@@ -393,7 +411,7 @@ bool blockHeapConsistent() {
   uint32_t usedCount = 0;
   uint64_t freeBytes = 0;
   bool prevUsed = true;
-  for (VmAddr c = kStaticArea + kStaticAreaSize; c != heap.top; c += chunkSize(c)) {
+  for (VmAddr c = kHeapStart; c != heap.top; c += chunkSize(c)) {
     uint32_t size = chunkSize(c);
     bool used = inUse(c);
     if (size < kMinChunk || size > heap.top - c) return false;
@@ -408,7 +426,7 @@ bool blockHeapConsistent() {
 std::vector<VmAddr> blocksInUse() {
   if (!heap.ready) heapInit();
   std::vector<VmAddr> blocks;
-  for (VmAddr c = kStaticArea + kStaticAreaSize; c != heap.top; c += chunkSize(c)) {
+  for (VmAddr c = kHeapStart; c != heap.top; c += chunkSize(c)) {
     if (chunkSize(c) < kMinChunk || chunkSize(c) > heap.top - c) break;
     if (inUse(c)) blocks.push_back(c + kBlockHeaderSize);
   }

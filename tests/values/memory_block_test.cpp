@@ -215,6 +215,42 @@ TEST(MemoryBlock, FreeingAForeignPointerIsFatal) {
       ::testing::ExitedWithCode(kFatalErrorExitCode), "Internal error: a memory block was freed twice");
 }
 
+// A program that writes through a corrupt cell can overwrite the words the heap keeps in a free
+// chunk (its list links, the size it repeats at its end); the heap must stop on them, not follow
+// them.
+TEST(MemoryBlock, OverwrittenWordsOfAFreeChunkAreFatal) {
+  struct Case {
+    const char* what;
+    int32_t wordOffset;  // from the freed block (a 64-byte chunk), in bytes
+    bool freeNeighbour;  // met when the block after it is freed, instead of on the next allocation
+  };
+  const Case cases[] = {
+      {"next link", -8, false},
+      {"previous link", 0, false},
+      {"repeated size", 64 - 8 - 4, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          auto* guard = BlockAlloc(64);
+          auto* freed = static_cast<uint8_t*>(BlockAlloc(64 - 8));
+          void* after = BlockAlloc(64);
+          BlockAlloc(64);  // keeps `after` from the top
+          BlockFree(freed);
+          uint32_t wild = 0x7FFFFFF0;
+          std::memcpy(freed + c.wordOffset, &wild, 4);
+          if (c.freeNeighbour) {
+            BlockFree(after);
+          } else {
+            BlockAlloc(64 - 8);
+          }
+          (void)guard;
+        },
+        ::testing::ExitedWithCode(kFatalErrorExitCode), "Internal error: the memory heap is corrupt")
+        << c.what;
+  }
+}
+
 // A long random churn must neither overlap live blocks nor lose space: once everything is freed
 // the heap is back where it began.
 TEST(MemoryBlock, ChurnOfAMillionOperationsLeavesTheHeapAsItWas) {
