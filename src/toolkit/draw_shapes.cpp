@@ -291,8 +291,7 @@ void xp_dwin_fill_rect(ToolkitObject* object, const Rect* rect, Colour colour) {
   if (drawable == nullptr) return;
   if (rect == nullptr) return reportInvalidParameter("xp_dwin_fill_rect");
   if (drawable->paintingDeferred()) return;
-  const Brush brush{false, 0, colour & 0xFFFFFF};
-  const Rect painted = paintFramedRect(drawable->surface(), clipArea(*drawable), normalised(*rect), nullptr, &brush,
+  const Rect painted = paintFilledRect(drawable->surface(), clipArea(*drawable), normalised(*rect), colour & 0xFFFFFF,
                                        drawable->drawState().mode);
   if (!painted.isEmpty()) drawable->changed(painted);
 }
