@@ -29,6 +29,25 @@ int32_t squaredDistance(Colour a, Colour b) {
   return dr * dr + dg * dg + db * db;
 }
 
+// The colours' low 24 bits as little-endian words, the top byte 0: the loop under every kept
+// true-colour box, compiled for each processor as the surface fills are.
+[[gnu::always_inline]] inline void copyColourWords(uint8_t* at, const Colour* colours, int32_t count) {
+  for (int32_t i = 0; i < count; i++, at += 4) {
+    const uint32_t word = colours[i] & 0x00FFFFFF;
+    std::memcpy(at, &word, 4);
+  }
+}
+[[gnu::target("avx2")]] void copyColourWordsWide(uint8_t* at, const Colour* colours, int32_t count) {
+  copyColourWords(at, colours, count);
+}
+void copyColourWordsNarrow(uint8_t* at, const Colour* colours, int32_t count) { copyColourWords(at, colours, count); }
+
+using WordCopy = void (*)(uint8_t*, const Colour*, int32_t);
+WordCopy chosenWordCopy() {
+  static const WordCopy chosen = __builtin_cpu_supports("avx2") ? copyColourWordsWide : copyColourWordsNarrow;
+  return chosen;
+}
+
 // Writes pixels into a record's rows as the device writes a bitmap's bits: indexed depths through
 // the nearest colour of the table, 16 bits as 5-5-5, 24 and 32 bits blue, green, red (and a zero
 // byte). Rows are counted from the top and stored bottom-up.
@@ -41,14 +60,15 @@ class BoxEncoder {
     if (layout_.bitsPerPixel == 32) {
       // Blue, green, red and a zero byte: the colour as a little-endian word.
       uint8_t* at = pixels_.data() + static_cast<uint64_t>(layout_.height - 1 - y) * layout_.stride + 4 * static_cast<size_t>(x);
-      for (int32_t i = 0; i < count; i++, at += 4) {
-        const uint32_t word = colours[i] & 0x00FFFFFF;
-        std::memcpy(at, &word, 4);
-      }
+      chosenWordCopy()(at, colours, count);
+      if (x == 0 && count == layout_.width) wholeRows_++;
       return;
     }
     for (int32_t i = 0; i < count; i++) put(x + i, y, colours[i] & 0x00FFFFFF);
   }
+
+  // Whether every pixel byte was written: 32-bit rows, each of them whole (they have no padding).
+  bool wroteEveryPixel() const { return layout_.bitsPerPixel == 32 && wholeRows_ == layout_.height; }
 
   void put(int32_t x, int32_t y, Colour colour) {
     uint8_t* row = pixels_.data() + static_cast<uint64_t>(layout_.height - 1 - y) * layout_.stride;
@@ -94,6 +114,7 @@ class BoxEncoder {
   PixelLayout layout_;
   std::span<const Colour> table_;
   std::unordered_map<Colour, uint8_t> nearest_;
+  int32_t wholeRows_ = 0;
 };
 
 void putRow(void* encoder, int32_t x, int32_t y, const uint32_t* colours, int32_t count) {
@@ -173,6 +194,7 @@ BoxFormat displayBoxFormat() {
 
 std::vector<Colour> boxTableColours(const BoxFormat& format) {
   std::vector<Colour> table(format.colours, kBlack);
+  if (table.empty()) return table;
   const PalettePtr system(xp_palet_create(static_cast<int32_t>(PaletteKind::system)));
   const size_t wanted = std::min<size_t>(table.size(), static_cast<size_t>(std::max(highestColourNumber(), 0)) + 1);
   if (wanted > 0) xp_palet_get_colors(system.get(), table.data(), static_cast<int32_t>(wanted));
@@ -188,6 +210,21 @@ void writeBox(std::span<uint8_t> bytes, ToolkitObject* source, int32_t x1, int32
   writeTable(bytes, table);
   BoxEncoder encoder(bytes.subspan(shape.layout.pixelOffset), shape.layout, table);
   xp_dwin_read_pixel_rows(source, x1, y1, shape.layout.width, shape.layout.height, putRow, &encoder);
+}
+
+// The same in bytes that may hold anything. A true-colour box lying wholly on the surface has every
+// byte written, so it is kept without clearing them first; any other is cleared and read again.
+void writeBoxOver(std::span<uint8_t> bytes, ToolkitObject* source, int32_t x1, int32_t y1, const BoxShape& shape,
+                  const BoxFormat& format) {
+  if (format.bitsPerPixel == 32 && format.colours == 0) {
+    std::fill_n(bytes.begin(), shape.layout.pixelOffset, uint8_t{0});
+    writeImageHeader(bytes, boxHeader(shape));
+    BoxEncoder encoder(bytes.subspan(shape.layout.pixelOffset), shape.layout, {});
+    xp_dwin_read_pixel_rows(source, x1, y1, shape.layout.width, shape.layout.height, putRow, &encoder);
+    if (encoder.wroteEveryPixel()) return;
+  }
+  std::fill(bytes.begin(), bytes.end(), uint8_t{0});
+  writeBox(bytes, source, x1, y1, shape, format);
 }
 }  // namespace
 
@@ -215,9 +252,7 @@ void keepBoxOfCurrentWindow(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Stri
   const auto length = static_cast<uint32_t>(shape->total());
   StringValue* value = StringFresh(result, length);
   value->length = length;
-  const std::span<uint8_t> bytes(value->bytes(), length);
-  std::fill(bytes.begin(), bytes.end(), uint8_t{0});
-  writeBox(bytes, source, x1, y1, *shape, format);
+  writeBoxOver(std::span<uint8_t>(value->bytes(), length), source, x1, y1, *shape, format);
 }
 
 }  // namespace korvel

@@ -8,6 +8,7 @@
 #include "graphics/colours.h"
 #include "graphics/output_window.h"
 #include "toolkit/draw.h"
+#include "toolkit/draw_realise.h"
 
 namespace korvel {
 
@@ -39,6 +40,13 @@ bool coversWindow(const WindowRecord& record, int32_t x1, int32_t y1, int32_t x2
 
 void applyTools(WindowRecord& record, const DrawTools& tools) {
   drawOnWindowAndPixmap(record, [&](ToolkitObject* target) { xp_dwin_set_draw_ctools(target, &tools); });
+}
+
+// Whether the pen of `tools`, in the brush's colour, draws a rectangle's frame as the brush would
+// paint those pixels: a hollow pen or a solid one of one pixel.
+bool framesInBrushColour(const DrawTools& tools) {
+  const Pen pen = penFromTools(tools);
+  return pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid);
 }
 
 // A rectangle of both corners included as the toolkit's half-open one.
@@ -117,6 +125,16 @@ void fillWithColourNumber(WindowRecord& record, const Rect& rect, int32_t colour
   const bool keepBrush = colourNumber == kKeepBrushColour;
   DrawTools tools;
   xp_dwin_get_draw_ctools(record.toolkitWindow, &tools);
+  if (!keepBrush && framesInBrushColour(tools)) {
+    // The frame falls inside the rectangle in the fill's colour: a rectangle in one colour. The
+    // tools are those the fill leaves (the brush in the pen's colour), given before it, as the
+    // fill depends on nothing of them but the drawing mode, which stays.
+    const Colour colour = checkedColour(colourNumber);
+    tools.brushColour = tools.penColour;
+    applyTools(record, tools);
+    drawPixelwiseOnWindowAndPixmap(record, [&](ToolkitObject* target) { xp_dwin_fill_rect(target, &rect, colour); });
+    return;
+  }
   const DrawTools saved = tools;
   tools.brushPattern = kBrushSolid;
   if (!keepBrush) {

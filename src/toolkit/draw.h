@@ -33,6 +33,9 @@ void xp_dwin_draw_arc(ToolkitObject* object, const Rect* rect, ToolkitPoint star
 void xp_dwin_draw_pie(ToolkitObject* object, const Rect* rect, ToolkitPoint start, ToolkitPoint end);
 void xp_dwin_draw_polyline(ToolkitObject* object, const ToolkitPoint* points, int32_t count);
 void xp_dwin_draw_polygon(ToolkitObject* object, const ToolkitPoint* points, int32_t count);
+// The rectangle in one colour by the drawing mode, whatever the pen and brush: what drawing it
+// with a solid brush of that colour and a 1-pixel solid or hollow pen of that colour gives.
+void xp_dwin_fill_rect(ToolkitObject* object, const Rect* rect, Colour colour);
 
 // Text: `length` -1 takes the text to its first zero byte.
 void xp_dwin_draw_text(ToolkitObject* object, int32_t x, int32_t baseline, const char* text, int32_t length);

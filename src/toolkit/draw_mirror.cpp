@@ -21,9 +21,7 @@ Rect clipWithin(const DrawState& state, const Rect& within) {
 }
 
 bool sameResolution(const Surface& a, const Surface& b) {
-  const QImage& x = a.host().image;
-  const QImage& y = b.host().image;
-  return x.dotsPerMeterX() == y.dotsPerMeterX() && x.dotsPerMeterY() == y.dotsPerMeterY();
+  return a.dotsPerMeterX() == b.dotsPerMeterX() && a.dotsPerMeterY() == b.dotsPerMeterY();
 }
 
 // Whether drawing on the window and on the pixmap gives the same pixels inside the window. The

@@ -78,21 +78,38 @@ uint32_t combine(uint32_t s, uint32_t d) {
 }
 
 template <uint32_t Table>
-void combineRow(const uint32_t* source, uint32_t* destination, int count) {
+[[gnu::always_inline]] inline void combineWords(const uint32_t* source, uint32_t* destination, int count) {
   for (int i = 0; i < count; i++) destination[i] = combine<Table>(source[i], destination[i]);
+}
+
+// Each loop compiled twice, as the surface fills are: with the wide vectors of the processors that
+// have them, and with those every x86-64 processor has.
+template <uint32_t Table>
+[[gnu::target("avx2")]] void combineRowWide(const uint32_t* source, uint32_t* destination, int count) {
+  combineWords<Table>(source, destination, count);
+}
+template <uint32_t Table>
+void combineRowNarrow(const uint32_t* source, uint32_t* destination, int count) {
+  combineWords<Table>(source, destination, count);
 }
 
 using RowCombiner = void (*)(const uint32_t* source, uint32_t* destination, int count);
 
 template <size_t... Tables>
-constexpr std::array<RowCombiner, sizeof...(Tables)> combiners(std::index_sequence<Tables...>) {
-  return {combineRow<Tables>...};
+constexpr std::array<RowCombiner, sizeof...(Tables)> wideCombiners(std::index_sequence<Tables...>) {
+  return {combineRowWide<Tables>...};
+}
+template <size_t... Tables>
+constexpr std::array<RowCombiner, sizeof...(Tables)> narrowCombiners(std::index_sequence<Tables...>) {
+  return {combineRowNarrow<Tables>...};
 }
 
 // The loop for the operation's table (its function with the pattern bit 0).
 RowCombiner combinerOf(uint32_t rasterOperation) {
-  static constexpr auto kCombiners = combiners(std::make_index_sequence<16>());
-  return kCombiners[(rasterOperation >> 16) & 0xF];
+  static constexpr auto kWide = wideCombiners(std::make_index_sequence<16>());
+  static constexpr auto kNarrow = narrowCombiners(std::make_index_sequence<16>());
+  static const bool wide = __builtin_cpu_supports("avx2");
+  return (wide ? kWide : kNarrow)[(rasterOperation >> 16) & 0xF];
 }
 
 bool blit(ToolkitObject* object, const SourceImage& image, const SourceArea& area, const StretchTarget& target,
@@ -115,9 +132,12 @@ bool blit(ToolkitObject* object, const SourceImage& image, const SourceArea& are
   uint32_t* bits = surface.bits();
   const ptrdiff_t stride = surface.stride();
   const int count = xs.to - xs.from;
-  std::vector<uint32_t> source(static_cast<size_t>(count), 0);
+  // Taken only by rows that are not combined straight from the image's words.
+  std::vector<uint32_t> source;
   for (int y = ys.from; y < ys.to; y++) {
-    const int64_t sy = sourceAt(y - target.top, area.top, area.height, target.height);
+    // Unstretched rows map one to one, without the division.
+    const int64_t sy = target.height == area.height ? area.top + (y - target.top)
+                                                    : sourceAt(y - target.top, area.top, area.height, target.height);
     uint32_t* destination = bits + y * stride + xs.from;
     const int64_t sx = xs.from - target.left + area.left;
     const bool wholeRun = sx >= 0 && sx + count <= image.width && sy >= 0 && sy < image.height;
@@ -127,6 +147,7 @@ bool blit(ToolkitObject* object, const SourceImage& image, const SourceArea& are
         continue;
       }
     }
+    if (source.empty()) source.resize(static_cast<size_t>(count), 0);
     if (!withSource) {
       // the source is never read: it stays black
     } else if (unstretched) {

@@ -286,6 +286,16 @@ void xp_dwin_draw_rect(ToolkitObject* object, const Rect* rect) {
   drawClosedShape(*drawable, *rect, makeRect);
 }
 
+void xp_dwin_fill_rect(ToolkitObject* object, const Rect* rect, Colour colour) {
+  Drawable* drawable = drawableFor(object, "xp_dwin_fill_rect");
+  if (drawable == nullptr) return;
+  if (rect == nullptr) return reportInvalidParameter("xp_dwin_fill_rect");
+  if (drawable->paintingDeferred()) return;
+  const Rect painted = paintFilledRect(drawable->surface(), clipArea(*drawable), normalised(*rect), colour & 0xFFFFFF,
+                                       drawable->drawState().mode);
+  if (!painted.isEmpty()) drawable->changed(painted);
+}
+
 void xp_dwin_draw_roundrect(ToolkitObject* object, const Rect* rect, int32_t cornerWidth, int32_t cornerHeight) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_roundrect");
   if (drawable == nullptr) return;

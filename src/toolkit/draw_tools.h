@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace korvel {
 
@@ -56,7 +57,9 @@ struct DrawTools {
   Colour backgroundColour = kWhite;  // the background of opaque text
   int32_t opaqueText = 1;
 
-  bool operator==(const DrawTools&) const = default;
+  // The words compared as one block, which the compiler does in place: every drawing for both a
+  // window and its pixmap compares their tools.
+  bool operator==(const DrawTools& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
 };
 
 static_assert(sizeof(DrawTools) == 10 * sizeof(int32_t), "the tools are ten 32-bit words");

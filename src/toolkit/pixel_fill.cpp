@@ -15,6 +15,10 @@ using FourWords = uint32_t __attribute__((vector_size(16)));
   if (count >= 8) {
     const EightWords words = EightWords{} + word;
     uint32_t* const end = pixels + count;
+    // The first eight words stored as they lie, then the rest from a 32-byte boundary on, so that
+    // no store but the first and the last straddles two cache lines.
+    std::memcpy(pixels, &words, sizeof words);
+    pixels = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(pixels) + sizeof words) & ~uintptr_t{sizeof words - 1});
     for (; end - pixels >= 32; pixels += 32) {
       std::memcpy(pixels, &words, sizeof words);
       std::memcpy(pixels + 8, &words, sizeof words);

@@ -198,6 +198,10 @@ bool hatchCovers(int hatch, int x, int y);
 void paintCoverage(Surface& surface, const Coverage& coverage, Colour colour, DrawingMode mode, int hatch = 0,
                    const Coverage* except = nullptr);
 
+// Paints every pixel of the rectangle inside `area` (which must lie on the surface) in one colour by
+// the drawing mode. Returns the rectangle of the pixels painted.
+Rect paintFilledRect(Surface& surface, const Rect& area, const Rect& rect, Colour colour, DrawingMode mode);
+
 // Paints a rectangle straight onto the surface: its 1-pixel frame with `pen` and the inside with
 // `brush` (the whole of it when there is no pen), either of them none for hollow; the pixels
 // inside `area` only, which must lie on the surface. Returns the rectangle of the pixels painted.

@@ -163,22 +163,30 @@ void paintBlock(uint32_t* bits, ptrdiff_t stride, const Rect& visible, Op op) {
 }
 }  // namespace
 
-Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const Pen* pen, const Brush* brush,
-                     DrawingMode mode) {
+Rect paintFilledRect(Surface& surface, const Rect& area, const Rect& rect, Colour colour, DrawingMode mode) {
   const Rect visible = intersect(intersect(area, rect), Rect{0, 0, surface.width(), surface.height()});
-  if (visible.isEmpty() || (pen == nullptr && brush == nullptr)) return Rect{};
+  if (visible.isEmpty()) return Rect{};
   uint32_t* bits = surface.bits();
   const ptrdiff_t stride = surface.stride();
+  raster::withModeOperation(mode, colour, [&](auto op) { paintBlock(bits, stride, visible, op); });
+  return visible;
+}
+
+Rect paintFramedRect(Surface& surface, const Rect& area, const Rect& rect, const Pen* pen, const Brush* brush,
+                     DrawingMode mode) {
+  if (pen == nullptr && brush == nullptr) return Rect{};
   // A frame in the colour of a solid inside covers each pixel once in that colour, as a brush
   // alone would: a rectangle filled in one colour. So does a frame at most two pixels across,
   // which has no inside.
   const bool oneColour = brush != nullptr && brush->hatch == 0 && (pen == nullptr || pen->colour == brush->colour);
   const bool noInside = int64_t{rect.right} - rect.left <= 2 || int64_t{rect.bottom} - rect.top <= 2;
   if (oneColour || (brush == nullptr && noInside)) {
-    const Colour colour = brush != nullptr ? brush->colour : pen->colour;
-    raster::withModeOperation(mode, colour, [&](auto op) { paintBlock(bits, stride, visible, op); });
-    return visible;
+    return paintFilledRect(surface, area, rect, brush != nullptr ? brush->colour : pen->colour, mode);
   }
+  const Rect visible = intersect(intersect(area, rect), Rect{0, 0, surface.width(), surface.height()});
+  if (visible.isEmpty()) return Rect{};
+  uint32_t* bits = surface.bits();
+  const ptrdiff_t stride = surface.stride();
   const int64_t left = rect.left;
   const int64_t right = rect.right;
   if (brush != nullptr) {

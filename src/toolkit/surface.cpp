@@ -20,10 +20,9 @@ QImage whiteImage(int width, int height, int dpi = 96) {
 }
 }  // namespace
 
-Surface::Surface(int width, int height)
-    : host_(std::make_unique<Host>(Host{whiteImage(width, height)})),
-      width_(host_->image.width()),
-      height_(host_->image.height()) {}
+Surface::Surface(int width, int height) : host_(std::make_unique<Host>(Host{whiteImage(width, height)})) {
+  keepMeasures();
+}
 
 Surface::~Surface() = default;
 
@@ -35,8 +34,14 @@ void Surface::resize(int width, int height) {
   const auto rowBytes = static_cast<size_t>(std::min(grown.width(), this->width())) * 4;
   for (int y = 0; y < rows; y++) std::memcpy(grown.scanLine(y), host_->image.constScanLine(y), rowBytes);
   host_->image = std::move(grown);
+  keepMeasures();
+}
+
+void Surface::keepMeasures() {
   width_ = host_->image.width();
   height_ = host_->image.height();
+  dotsPerMeterX_ = host_->image.dotsPerMeterX();
+  dotsPerMeterY_ = host_->image.dotsPerMeterY();
 }
 
 int Surface::dotsPerInch() const {
@@ -47,6 +52,7 @@ void Surface::setDotsPerInch(int dpi) {
   if (dpi <= 0) return;
   host_->image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / kMetresPerInch)));
   host_->image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / kMetresPerInch)));
+  keepMeasures();
 }
 
 uint32_t Surface::pixel(int x, int y) const {

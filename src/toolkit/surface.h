@@ -23,6 +23,9 @@ class Surface {
   // Pixels per inch, which fonts are sized by; 96 unless the surface stands for a printer page.
   int dotsPerInch() const;
   void setDotsPerInch(int dpi);
+  // The resolution as the host image holds it, across and down.
+  int dotsPerMeterX() const { return dotsPerMeterX_; }
+  int dotsPerMeterY() const { return dotsPerMeterY_; }
 
   // Outside the surface, pixel() is 0 and setPixel() does nothing.
   uint32_t pixel(int x, int y) const;
@@ -43,8 +46,11 @@ class Surface {
  private:
   std::unique_ptr<Host> host_;
   // The host image's, kept at hand: drawing asks for them with every operation.
+  void keepMeasures();
   int width_ = 0;
   int height_ = 0;
+  int dotsPerMeterX_ = 0;
+  int dotsPerMeterY_ = 0;
 };
 
 }  // namespace korvel

@@ -10,6 +10,8 @@
 #include "drawing_testing.h"
 #include "graphics/drawing.h"
 #include "graphics/pixel_text.h"
+#include "toolkit/draw_realise.h"
+#include "toolkit/raster.h"
 
 namespace korvel {
 namespace {
@@ -99,6 +101,47 @@ TEST_F(Drawing, AFillCoversBothCornersAndPutsTheToolsBack) {
     EXPECT_EQ(after.foregroundColour, before.foregroundColour);
     EXPECT_EQ(after.brushPattern, before.brushPattern);
     EXPECT_EQ(after.brushColour, before.penColour) << "the brush takes the pen's colour back";
+  }
+}
+
+// Whatever pen the window has (of one pixel or wider, dashed, hollow, a stock pen in place of the
+// tools' own) and whatever the drawing mode, a fill in a colour number is the rectangle in that
+// colour by the mode, every pixel once, and both surfaces are left with the tools the fill gives
+// back, realised as their pen and brush.
+TEST_F(Drawing, AFillIsOneColourByTheModeWhateverThePenAndLeavesTheToolsRealised) {
+  struct Pens {
+    const char* name;
+    int32_t width, pattern, style, stock;  // stock: a stock pen selected first, 0 for none
+  } pens[] = {{"thin", 1, kPenSolid, kPenStyleSolid, 0},   {"hollow", 1, kPenHollow, kPenStyleSolid, 0},
+              {"wide", 3, kPenSolid, kPenStyleSolid, 0},   {"dashed", 1, kPenSolid, kPenStyleDashed, 0},
+              {"alternate", 1, kPenDotted, kPenStyleSolid, 0}, {"stock white", 1, kPenSolid, kPenStyleSolid, 8}};
+  const DrawingMode modes[] = {DrawingMode::kCopy, DrawingMode::kAnd, DrawingMode::kXor, DrawingMode::kNotXor};
+  for (const Pens& p : pens) {
+    for (DrawingMode mode : modes) {
+      clearToWhite();
+      DrawTools tools = toolsOf(window());
+      tools.penWidth = p.width;
+      tools.penPattern = p.pattern;
+      tools.penStyle = p.style;
+      tools.drawingMode = static_cast<int32_t>(mode);
+      tools.brushColour = 0x00FF00;
+      setTools(tools);
+      if (p.stock != 0) drawOnWindowAndPixmap(record(), [&](ToolkitObject* t) { xp_dwin_set_std_cpen(t, p.stock); });
+      fillRectangle(2, 3, 5, 6, kRedNumber);
+      DrawTools left = tools;
+      left.brushColour = tools.penColour;
+      const Colour painted = applyDrawingMode(mode, kRed, kWhite);
+      for (ToolkitObject* target : {window(), pixmap()}) {
+        const std::string where = std::string(p.name) + " pen, mode " + std::to_string(static_cast<int>(mode)) +
+                                  (target == window() ? ", window" : ", pixmap");
+        EXPECT_EQ(countIn(target, Rect{2, 3, 6, 7}, painted), 16) << where;
+        EXPECT_EQ(countIn(target, Rect{0, 0, 20, 20}, kWhite), 400 - 16) << where;
+        EXPECT_EQ(toolsOf(target), left) << where;
+        const DrawState& state = drawableOf(target)->drawState();
+        EXPECT_EQ(state.pen, penFromTools(left)) << where;
+        EXPECT_EQ(state.brush, brushFromTools(left)) << where;
+      }
+    }
   }
 }
 
