@@ -27,7 +27,7 @@
 #include "vm/builtin_shape.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/external_routine.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"

@@ -19,7 +19,7 @@
 #include "toolkit/toolkit_error_reporter.h"
 #include "values/arena.h"
 #include "vm/allocation_failure_testing.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/exceptions.h"
 #include "vm/interpreter.h"
 

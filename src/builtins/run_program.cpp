@@ -14,7 +14,7 @@
 #include "platform/process_exit.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {

@@ -5,7 +5,7 @@
 #include "builtins/serial_ports.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {

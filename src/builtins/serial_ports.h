@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

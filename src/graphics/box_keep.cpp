@@ -15,7 +15,7 @@
 #include "toolkit/application.h"
 #include "toolkit/draw_pixels.h"
 #include "toolkit/palette.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

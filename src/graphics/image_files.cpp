@@ -23,7 +23,7 @@
 #include "platform/host_paths.h"
 #include "toolkit/application.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -8,7 +8,7 @@
 #include "toolkit/window.h"
 #include "toolkit/window_operations.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -9,7 +9,7 @@
 #include "toolkit/application.h"
 #include "toolkit/window.h"
 #include "toolkit/window_operations.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

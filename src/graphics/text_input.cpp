@@ -14,7 +14,7 @@
 #include "toolkit/timers.h"
 #include "toolkit/user_input.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -1,6 +1,6 @@
 #include "graphics/window_table.h"
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

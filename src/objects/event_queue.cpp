@@ -8,7 +8,7 @@
 #include "objects/event_delivery.h"
 #include "objects/object_table.h"
 #include "toolkit/timers.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -7,7 +7,7 @@
 
 #include "objects/object_table.h"
 #include "objects/value_lists.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

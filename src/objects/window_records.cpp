@@ -6,7 +6,7 @@
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/machine.h"
 
 namespace korvel {

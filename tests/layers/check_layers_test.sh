@@ -39,7 +39,7 @@ base_tree
 expect "a tree whose includes point down" pass
 
 base_tree
-printf '#include "base/errors.h"\n' >"$work/tree/src/values/number.cpp"
+printf '#include "vm/errors.h"\n' >"$work/tree/src/values/number.cpp"
 expect "values includes vm" fail "src/values/number.cpp:1: values includes vm"
 
 base_tree
