@@ -22,7 +22,7 @@
 #include <sstream>
 #include <thread>
 
-#include "builtins/library.h"
+#include "runtime/library.h"
 #include "child_process.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"

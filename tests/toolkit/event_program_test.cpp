@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "assembler.h"
-#include "builtins/library.h"
+#include "runtime/library.h"
 #include "default_window_testing.h"
 #include "event_queue_testing.h"
 #include "image/image.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/library.h"
+#include "runtime/library.h"
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
 #include "graphics/snapshot.h"

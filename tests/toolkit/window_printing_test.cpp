@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assembler.h"
-#include "builtins/library.h"
+#include "runtime/library.h"
 #include "builtins/scratch_dir.h"
 #include "default_window_testing.h"
 #include "image/image.h"

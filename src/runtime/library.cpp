@@ -1,4 +1,4 @@
-#include "builtins/library.h"
+#include "runtime/library.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/library.h"
+#include "runtime/library.h"
 #include "graphics/output_window.h"
 #include "graphics/splash_window.h"
 #include "image/image.h"
@@ -16,7 +16,7 @@
 #include "platform/process_exit.h"
 #include "platform/program_path.h"
 #include "toolkit/application.h"
-#include "toolkit/toolkit_error_reporter.h"
+#include "runtime/toolkit_error_reporter.h"
 #include "values/arena.h"
 #include "vm/allocation_failure_testing.h"
 #include "base/errors.h"
