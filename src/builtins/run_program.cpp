@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "vm/native_wait.h"
+#include "vm/reentry.h"
 #include "builtins/files_ops.h"
 #include "builtins/files_registry.h"
 #include "builtins/run_program_command.h"

@@ -58,4 +58,8 @@ bool isSerialPortOpen(int32_t port);
 // into the receive buffers.
 void pollSerialPorts();
 
+// The dispatch loop's serial service (installed by the runtime): polls the open ports, at most once
+// a millisecond, since the loop polls far more often than the ports gain from it.
+void serviceSerialPorts();
+
 }  // namespace korvel

@@ -20,6 +20,7 @@
 #include "vm/dispatch.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -184,13 +185,7 @@ void characterTyped(const WindowRecord& record, ToolkitObject* window, const Too
 
 // The window system runs its own loop while a scroll bar is dragged; a slice of the program runs
 // here so that it can follow the bar, without polling from inside this handler.
-void scrollTrackingBurst() {
-  if (!InterpreterStarted) return;
-  pushPollingFlag(vm.windowsReady);
-  vm.windowsReady = 0;
-  RunSlice();
-  vm.windowsReady = popPollingFlag();
-}
+void scrollTrackingBurst() { runEventSlice(); }
 
 void windowScrolled(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
   constexpr int32_t kFirstThumbAction = static_cast<int32_t>(ScrollAction::thumbReleased);

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "vm/native_wait.h"
+#include "vm/reentry.h"
 #include "graphics/output_window.h"
 #include "objects/event_delivery.h"
 #include "objects/event_queue.h"

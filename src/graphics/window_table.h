@@ -181,11 +181,4 @@ WindowRecord& validWindow(int32_t index);
 // The slot whose toolkit window is `object`, or -1.
 int32_t windowIndexOf(const ToolkitObject* object);
 
-// Polling-flag save stack: a window callback that runs the program saves WindowsReady here and
-// clears it, so that the program does not poll from inside the callback. Values beyond 1000 are
-// dropped; popping the empty stack gives 0.
-inline constexpr size_t kPollingStackLimit = 1000;
-void pushPollingFlag(int32_t value);
-int32_t popPollingFlag();
-
 }  // namespace korvel

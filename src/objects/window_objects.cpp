@@ -291,13 +291,7 @@ void setWindowMenuHooks(WindowMenuTree tree, WindowMenuItemsInstalled installed)
   markMenuItemsInstalled = installed;
 }
 
-void installWindowCreateMethods() {
-  setCreateMethod(ObjectSlotKind::window, createWindow);
-  setCreateMethod(ObjectSlotKind::printerWindow, createPrinterWindow);
-}
-
 void registerWindowObjectBuiltins() {
-  installWindowCreateMethods();
   registerPrintBuiltins();
   registerAttachedChannelBuiltins();
 }

@@ -8,6 +8,7 @@
 #include "toolkit/font.h"
 #include "base/errors.h"
 #include "vm/machine.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -100,7 +101,7 @@ void applyWindowFont(WindowRecord& record) {
 }
 
 void makeWindowCurrentOrSaved(int32_t index) {
-  if (vm.windowsReady) {
+  if (windowsReady()) {
     setCurrentWindowIndex(index);
   } else {
     setSavedWindow(index);

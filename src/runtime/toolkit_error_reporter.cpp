@@ -1,4 +1,4 @@
-#include "runtime/toolkit_error_reporter.h"
+#include "runtime/runtime.h"
 
 #include "platform/debug_log.h"
 #include "vm/interpreter.h"

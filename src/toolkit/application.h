@@ -17,9 +17,10 @@ struct AppConfig {
   std::string baseName;
   std::string applicationName;
   std::string title;  // of the task window
-  ToolkitErrorHandler errorHandler = nullptr;
 };
 
+// The toolkit error reporter is registered (setApplicationErrorHandler) before the application is
+// created, and the message step and the exit hook are installed by whoever runs the application.
 // Creates the application and delivers the task window's create event (event 0) to `taskHandler`,
 // which is where the program runs. Only when that handler returns does the application wait for
 // events, until a quit ends the process. Qt sees only argv[0]: every further argument is the
@@ -29,6 +30,10 @@ int xp_app_create(int argc, char** argv, uint32_t flags, ToolkitEventHandler tas
 
 // Destroys the windows and ends the process with exit code 0.
 [[noreturn]] void ToolkitExit();
+
+// The exit's tear-down of the application, which the runtime installs as the process's exit
+// hook: the windows, the task window and the screen are freed.
+void tearDownApplication();
 
 // The message step: handles every pending event of the window system, then runs the drag hook.
 // Unless `force` is set, it does so only when a millisecond has passed since the last time, as an

@@ -15,6 +15,7 @@
 #include "objects/object_errors.h"
 #include "toolkit/window_widget.h"
 #include "window_objects_testing.h"
+#include "runtime/runtime.h"
 
 namespace korvel::test::menus {
 namespace {
@@ -50,7 +51,7 @@ class MenuItems : public windows::WindowObjects {
  protected:
   void SetUp() override {
     WindowObjects::SetUp();
-    installMenus();
+    wireMenus();
   }
   // A window with a toolkit window (hidden) that takes menus.
   int32_t shownWindow() {

@@ -18,6 +18,7 @@
 #include "objects/object_display.h"
 #include "toolkit/list_controls.h"
 #include "toolkit/scroll_bars.h"
+#include "runtime/runtime.h"
 
 namespace korvel {
 namespace {
@@ -31,7 +32,7 @@ class ObjectDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     record_ = &shownTextWindow();
-    installObjectDisplay();
+    wireObjectDisplay();
     clearObjectTable();
     clearEventQueue();
     clearExitMark();

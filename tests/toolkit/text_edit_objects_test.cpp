@@ -17,6 +17,7 @@
 #include "toolkit/textedit.h"
 #include "toolkit/window_operations.h"
 #include "toolkit_testing.h"
+#include "runtime/runtime.h"
 
 namespace korvel {
 namespace {
@@ -31,7 +32,7 @@ class TextEditObjects : public ::testing::Test {
  protected:
   void SetUp() override {
     record_ = &shownTextWindow();
-    installObjectDisplay();
+    wireObjectDisplay();
     clearObjectTable();
     clearEventQueue();
   }

@@ -6,6 +6,7 @@
 #include "objects/object_errors.h"
 #include "toolkit/application.h"
 #include "toolkit/window_widget.h"
+#include "vm/reentry.h"
 #include "window_objects_testing.h"
 
 namespace korvel {
