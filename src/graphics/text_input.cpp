@@ -7,7 +7,7 @@
 #include "vm/reentry.h"
 #include "graphics/output_window.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
 #include "toolkit/keys.h"

@@ -6,7 +6,7 @@
 
 #include "graphics/window_table.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "toolkit/application.h"
 #include "toolkit/timers.h"
 #include "toolkit/user_input.h"

@@ -15,7 +15,7 @@
 #include "graphics/postscript.h"
 #include "graphics/snapshot.h"
 #include "graphics/text_input.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "objects/group_methods.h"
 #include "objects/menu_methods.h"
 #include "objects/menu_table.h"

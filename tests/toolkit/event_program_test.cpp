@@ -15,7 +15,7 @@
 #include "objects/object_call_testing.h"
 #include "objects/object_table.h"
 #include "graphics/output_window.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
 #include "vm/interpreter.h"

@@ -8,7 +8,7 @@
 
 #include "error_capture.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "objects/menu_attributes.h"
 #include "objects/menu_methods.h"
 #include "objects/menu_table.h"

@@ -13,7 +13,7 @@
 #include "drawing_testing.h"
 #include "objects/control_events.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "objects/object_call_testing.h"
 #include "objects/object_display.h"
 #include "toolkit/list_controls.h"

@@ -8,7 +8,7 @@
 #include "default_window_testing.h"
 #include "error_capture.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "objects/object_call_testing.h"
 #include "objects/object_display.h"
 #include "objects/object_errors.h"

@@ -6,7 +6,7 @@
 #include "graphics/text_caret.h"
 #include "objects/control_events.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "objects/text_edit_events.h"
 #include "objects/text_edit_realise.h"
 #include "objects/window_callbacks.h"

@@ -1,6 +1,6 @@
 // The event queue: a doubly linked list of EventNodes, appended at the tail and taken from the
 // head, so that the window event handler may append while a built-in is delivering.
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 
 #include <memory>
 
