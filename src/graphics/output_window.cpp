@@ -48,7 +48,7 @@ ToolkitObject* createToolkitWindow(const WindowRecord& record) {
   def.rect = record.clientOnScreen;
   def.title = record.title;
   def.flags = kSizeableFrame | kCaption | kMinimiseBox | kCreatedInvisible;
-  return xp_win_create_def(def, screenObject(), false, outputWindowEvent, kDefaultWindow);
+  return xp_win_create_def(def, screenObject(), false, outputWindowEventHandler(), kDefaultWindow);
 }
 
 // Every colour of the two sixteen-entry tables becomes the nearest the device shows, tagged with

@@ -6,7 +6,6 @@
 
 #include "vm/reentry.h"
 #include "graphics/output_window.h"
-#include "objects/event_delivery.h"
 #include "graphics/event_queue.h"
 #include "toolkit/application.h"
 #include "toolkit/draw.h"

@@ -146,4 +146,14 @@ bool endEditWithKey(ToolkitObject* window, const ToolkitEvent& key) {
   return true;
 }
 
+bool isLiveControl(int32_t id) {
+  const ObjectSlot* slot = liveObject(id);
+  return slot != nullptr && slot->control;
+}
+
+void storeControlPosition(int32_t id, int32_t position) {
+  ObjectSlot* bar = liveObject(id);
+  if (bar && bar->control) bar->control->scroll.position = position;
+}
+
 }  // namespace korvel

@@ -1,6 +1,7 @@
 // The window event handler of the output windows: what creation, resizing, repainting and
 // destruction must do so that a window can always be repainted from its backing pixmap, and the
-// events it queues for `get event` and keyboard input.
+// events it queues for `get event` and keyboard input. The output windows of graphics are created
+// with it through the handler the runtime installs (setOutputWindowEventHandler).
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
 #include "graphics/text_caret.h"
@@ -31,11 +32,6 @@ constexpr int32_t kFrameHeightAttribute = 8;
 constexpr int32_t kFrameWidthAttribute = 9;
 constexpr int32_t kScreenHeightAttribute = 24;
 constexpr int32_t kScreenWidthAttribute = 25;
-
-ObjectEntryHandler graphicObjectHandler = nullptr;
-ObjectEntryHandler controlHandler = nullptr;
-WindowReleasedHandler releasedHandler = nullptr;
-bool exitOnDestroy = true;
 
 int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
 
@@ -111,7 +107,7 @@ void windowDestroyed(WindowRecord& record, int32_t index) {
   // In event mode the program decides what the loss of its default window means. Otherwise the
   // program ends with it, and ends before anything of the window is released, so that the end's
   // snapshot still shows what the window showed.
-  if (index == kDefaultWindow && exitOnDestroy && !eventMode()) ToolkitExit();
+  if (index == kDefaultWindow && exitOnDefaultWindowDestroy() && !eventMode()) ToolkitExit();
   windowReleased(index);
   forgetCaretOf(record.toolkitWindow);
   if (record.font && record.font->font) xp_font_destroy(record.font->font);
@@ -228,65 +224,6 @@ int32_t outputWindowEvent(ToolkitObject* object, const ToolkitEvent& event) {
     default: break;
   }
   return 0;
-}
-
-void postDrawRefresh(WindowRecord& record, bool copy) {
-  if (copy && record.backingPixmap) {
-    Rect whole{0, 0, record.clientWidth, record.clientHeight};  // pixels (0, 0) to (width - 1, height - 1)
-    xp_dwin_draw_pmap(record.toolkitWindow, record.backingPixmap, &whole, &whole);
-  }
-  ObjectList& list = record.objects;
-  list.busy = true;
-  for (list.iteration = 0; list.iteration < list.entries.size(); ++list.iteration) {
-    const ObjectListEntry entry = list.entries[list.iteration];
-    if (entry.kind == kGraphicObjectEntry && graphicObjectHandler) graphicObjectHandler(record, entry);
-    if (entry.kind == kControlEntry && controlHandler && !record.printing) controlHandler(record, entry);
-  }
-  list.busy = false;
-}
-
-void setObjectEntryHandlers(ObjectEntryHandler drawGraphicObject, ObjectEntryHandler placeControl) {
-  graphicObjectHandler = drawGraphicObject;
-  controlHandler = placeControl;
-}
-
-void setWindowReleasedHandler(WindowReleasedHandler handler) { releasedHandler = handler; }
-
-void windowReleased(int32_t index) {
-  if (releasedHandler) releasedHandler(index);
-}
-
-bool exitOnDefaultWindowDestroy() { return exitOnDestroy; }
-void setExitOnDefaultWindowDestroy(bool exit) { exitOnDestroy = exit; }
-
-namespace {
-
-// The window objects' close method: window 0 is hidden, never freed; the others are destroyed.
-void closeWindow(int32_t index) {
-  WindowRecord& record = windowRecord(index);
-  if (index == kDefaultWindow) {
-    xp_vobj_set_visible(record.toolkitWindow, false);
-    record.shown = ShownState::kHidden;
-    return;
-  }
-  xp_vobj_destroy(record.toolkitWindow);
-}
-
-}  // namespace
-
-void closeAllWindows() {
-  bool saved = exitOnDestroy;
-  exitOnDestroy = false;
-  for (int32_t i = highestWindowIndex(); i >= 1; --i) {
-    if (windowRecord(i).slot == SlotState::kInUse) closeWindow(i);
-  }
-  WindowRecord& first = windowRecord(kDefaultWindow);
-  if (first.slot == SlotState::kInUse) {
-    closeWindow(kDefaultWindow);
-    xp_vobj_destroy(first.toolkitWindow);
-  }
-  ProcessMessages(true);
-  exitOnDestroy = saved;
 }
 
 }  // namespace korvel

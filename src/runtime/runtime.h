@@ -23,9 +23,10 @@ void wireInterpreter();    // value faults, the start and the end of a run, fina
 void wireObjectDisplay();  // SHOW, HIDE, SELECT, the window refresh's objects, groups
 void wireMenus();          // menu items, the window's menu tree, its release with the window
 void wireWindowObjects();  // CREATE of windows and printer windows
+void wireWindowEvents();   // the output windows' event handler, the event queue's control lookups
 void wireLayers();
-// The message step and the exit's tear-down of the application: for a process that creates the
-// application (xp_app_create).
+// The message step, the exit's tear-down of the application and the window events: for a process
+// that creates the application (xp_app_create).
 void wireApplication();
 
 // The toolkit error reporter, registered before the application is created: once the interpreter

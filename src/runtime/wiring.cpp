@@ -16,6 +16,8 @@
 #include "graphics/snapshot.h"
 #include "graphics/text_input.h"
 #include "graphics/event_queue.h"
+#include "objects/control_events.h"
+#include "objects/event_delivery.h"
 #include "objects/group_methods.h"
 #include "objects/menu_methods.h"
 #include "objects/menu_table.h"
@@ -118,14 +120,21 @@ void wireWindowObjects() {
   setCreateMethod(ObjectSlotKind::printerWindow, createPrinterWindow);
 }
 
+void wireWindowEvents() {
+  setOutputWindowEventHandler(outputWindowEvent);
+  setEventControlHooks(isLiveControl, storeControlPosition);
+}
+
 void wireLayers() {
   wireInterpreter();
+  wireWindowEvents();
   wireObjectDisplay();
   wireMenus();
   wireWindowObjects();
 }
 
 void wireApplication() {
+  wireWindowEvents();
   setExitHook(tearDown);
   if (messageStepWanted()) setMessageStep(messageStep);
 }
