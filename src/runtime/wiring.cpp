@@ -5,14 +5,17 @@
 #include <cstring>
 #include <string>
 
+#include "builtins/clock.h"
 #include "builtins/files_registry.h"
 #include "builtins/numeric_random.h"
 #include "builtins/pipes.h"
+#include "builtins/printer_files.h"
 #include "builtins/serial_ports.h"
 #include "builtins/sound.h"
 #include "graphics/drawing.h"
 #include "graphics/output_window.h"
 #include "graphics/postscript.h"
+#include "graphics/printer_pages.h"
 #include "graphics/snapshot.h"
 #include "graphics/text_input.h"
 #include "graphics/event_queue.h"
@@ -98,6 +101,8 @@ void wireInterpreter() {
   addExitCleanup(closeAllPipes);
   addExitCleanup(closeAllProgramFiles);
   setSerialService(serviceSerialPorts);
+  setPrinterHooks(printerAvailable, printOnPrinter);
+  setPauseHandler(responsiveWait);
 }
 
 void wireObjectDisplay() {
