@@ -20,7 +20,6 @@
 namespace korvel {
 
 namespace {
-constexpr int32_t kColourClassAttribute = 10;
 
 int32_t squaredDistance(Colour a, Colour b) {
   const Rgb x = componentsOf(a);
@@ -168,7 +167,7 @@ BoxFormat boxFormatFor(intptr_t colourClass, int32_t deviceBitsPerPixel) {
 }
 
 BoxFormat displayBoxFormat() {
-  return boxFormatFor(xp_app_query_attribute(kColourClassAttribute, nullptr), kSurfaceDepth);
+  return boxFormatFor(xp_app_query_attribute(AppAttribute::colourClass, nullptr), kSurfaceDepth);
 }
 
 std::vector<Colour> boxTableColours(const BoxFormat& format) {

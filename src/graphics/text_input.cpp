@@ -155,9 +155,9 @@ int32_t pcKeyCode(int32_t toolkitKey, bool shift) {
 }
 
 void setPcKeyTranslation(bool on) {
-  xp_app_set_attribute(16, on ? reinterpret_cast<intptr_t>(&translateToPcKey) : 0);
+  xp_app_set_attribute(AppAttribute::keyTranslationHook, on ? reinterpret_cast<intptr_t>(&translateToPcKey) : 0);
 }
 
-bool pcKeyTranslation() { return xp_app_query_attribute(16, nullptr) != 0; }
+bool pcKeyTranslation() { return xp_app_query_attribute(AppAttribute::keyTranslationHook, nullptr) != 0; }
 
 }  // namespace korvel

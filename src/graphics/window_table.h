@@ -14,6 +14,7 @@
 #include "graphics/text_grid.h"
 #include "toolkit/draw_state.h"
 #include "toolkit/printing.h"
+#include "toolkit/toolkit_object.h"
 
 namespace korvel {
 
@@ -42,10 +43,10 @@ inline constexpr uint32_t kWindowReportsMouseMoves = 0x100;
 inline constexpr uint32_t kWindowOpaqueText = 0x200;
 
 // Window kinds: 1 to 3 are the toolkit's own window types; 7 is a child window inside its parent.
-inline constexpr int32_t kDocumentWindowKind = 1;
-inline constexpr int32_t kPlainWindowKind = 2;
-inline constexpr int32_t kDialogFrameWindowKind = 3;
-inline constexpr int32_t kPrintWindowKind = 4;
+inline constexpr int32_t kDocumentWindowKind = static_cast<int32_t>(ObjectKind::documentWindow);
+inline constexpr int32_t kPlainWindowKind = static_cast<int32_t>(ObjectKind::plainWindow);
+inline constexpr int32_t kDialogFrameWindowKind = static_cast<int32_t>(ObjectKind::dialogFrameWindow);
+inline constexpr int32_t kPrintWindowKind = static_cast<int32_t>(ObjectKind::printJob);
 inline constexpr int32_t kChildWindowKind = 7;
 
 inline constexpr int16_t kArrowCursorShape = 32512;

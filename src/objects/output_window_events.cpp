@@ -27,13 +27,6 @@ namespace korvel {
 
 namespace {
 
-constexpr int32_t kWindowBackgroundAttribute = 0;
-constexpr int32_t kFrameHeightAttribute = 8;
-constexpr int32_t kFrameWidthAttribute = 9;
-constexpr int32_t kScreenHeightAttribute = 24;
-constexpr int32_t kScreenWidthAttribute = 25;
-
-int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
 
 // The record an event belongs to: the window data names the slot.
 WindowRecord* recordOf(ToolkitObject* object) {
@@ -43,7 +36,7 @@ WindowRecord* recordOf(ToolkitObject* object) {
 }
 
 void windowCreated(WindowRecord& record, ToolkitObject* window) {
-  Colour background = static_cast<Colour>(attribute(kWindowBackgroundAttribute));
+  Colour background = static_cast<Colour>(appMetric(AppAttribute::windowBackground));
   xp_dwin_clear(window, background);
   // The window's surface already has the client size; the native window is not laid out before
   // its first showing, so the toolkit's client rectangle cannot give it yet.
@@ -54,8 +47,8 @@ void windowCreated(WindowRecord& record, ToolkitObject* window) {
   record.backingPixmap = nullptr;
   if (!record.keepBackingPixmap) return;
   bool screenSized = (record.flags & kWindowResizable) != 0;
-  int32_t width = screenSized ? attribute(kScreenWidthAttribute) : record.clientWidth;
-  int32_t height = screenSized ? attribute(kScreenHeightAttribute) : record.clientHeight;
+  int32_t width = screenSized ? appMetric(AppAttribute::screenWidth) : record.clientWidth;
+  int32_t height = screenSized ? appMetric(AppAttribute::screenHeight) : record.clientHeight;
   record.backingPixmap = xp_pmap_create(width, height);
   if (record.backingPixmap) xp_dwin_clear(record.backingPixmap, background);
 }
@@ -72,9 +65,9 @@ void windowResized(WindowRecord& record, ToolkitObject* window, const ToolkitEve
   xp_dwin_set_clip(window, &client);
   xp_dwin_clear(window, record.backgroundToolkitColour);
   Rect outer = xp_vobj_get_outer_rect(window);
-  record.clientOnScreen.left = outer.left + attribute(kFrameWidthAttribute);
+  record.clientOnScreen.left = outer.left + appMetric(AppAttribute::sizingFrameWidth);
   record.clientOnScreen.right = record.clientOnScreen.left + record.clientWidth;
-  record.clientOnScreen.bottom = outer.bottom - attribute(kFrameHeightAttribute);
+  record.clientOnScreen.bottom = outer.bottom - appMetric(AppAttribute::sizingFrameHeight);
   record.clientOnScreen.top = record.clientOnScreen.bottom - record.clientHeight;
   record.resized = 1;
   if (eventMode()) appendEvent(window, event);
