@@ -2,9 +2,9 @@
 // again, and how it does. Every caller that runs the program from inside an event, or waits in a
 // message loop of its own, goes through here; nothing outside vm/ writes the interpreter's marks.
 //
-// The marks (machine.h): WindowsReady lets the dispatch loop's poll hand over to the window
-// system; InSlice is set while a slice runs; NativeWaitActive while a built-in waits in its own
-// message loop, when no slice may run; NestedRunDone ends a nested run.
+// The marks (machine.h): windowsReady lets the dispatch loop's poll hand over to the window
+// system; inSlice is set while a slice runs; nativeWaitActive while a built-in waits in its own
+// message loop, when no slice may run; nestedRunDone ends a nested run.
 //
 // The program runs from inside an event in two ways only. A slice (RunSlice): up to the next
 // multiple of 3200 instructions, with polling suspended, while the window system tracks a scroll
@@ -26,13 +26,13 @@ inline bool insideSlice() { return vm.inSlice != 0; }
 inline bool nativeWaitRunning() { return vm.nativeWaitActive != 0; }
 inline bool nestedRunDone() { return vm.nestedRunDone != 0; }
 
-// The polling-flag save stack: WindowsReady is saved here while the program runs inside an event.
+// The polling-flag save stack: windowsReady is saved here while the program runs inside an event.
 // Values beyond 1000 are dropped; popping the empty stack gives 0.
 inline constexpr size_t kPollingStackLimit = 1000;
 void pushPollingFlag(int32_t value);
 int32_t popPollingFlag();
 
-// Saves WindowsReady and clears it, so that the program does not poll from inside the event that
+// Saves windowsReady and clears it, so that the program does not poll from inside the event that
 // runs it; resumePolling takes it back from the stack. For a suspension that spans built-ins (a
 // window routine); within one function PollingSuspended does both.
 void suspendPolling();
@@ -51,7 +51,7 @@ class PollingSuspended {
 // RunSlice's count of slices.
 uint32_t runEventSlice();
 
-// A nested run (a print job): WindowsReady is saved for method 99 to take back, NestedRunDone is
+// A nested run (a print job): windowsReady is saved for method 99 to take back, nestedRunDone is
 // cleared and the program runs until endNestedRun (FREE of the printer window, another built-in)
 // sets it; polling goes on during the run. Its end lies in another built-in, so it is no scope.
 int32_t runNestedJob();
