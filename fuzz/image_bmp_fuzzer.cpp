@@ -4,7 +4,7 @@
 
 #include "graphics/image_bmp.h"
 #include "image_file_checks.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

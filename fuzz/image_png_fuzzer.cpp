@@ -10,7 +10,7 @@
 
 #include "graphics/image_png.h"
 #include "image_file_checks.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -27,12 +27,14 @@
 #include "vm/builtin_shape.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/external_routine.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
 #include "vm/operands.h"
 #include "vm/vm_stack.h"
+#include "values/value_faults.h"
+#include "vm/operand_faults.h"
 
 namespace korvel {
 void registerNumericBuiltins();
@@ -126,6 +128,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setMessageBoxPresenter(discardMessage);
   setProcessEndInterceptor(endRun);
   registerCoreBuiltins();
+  // The fatal errors of bad values name the running instruction, as in the run-time.
+  setValueFaultHandler(badValue);
   registerNumericBuiltins();
   registerStringBuiltins();
   registerScanBuiltins();
@@ -145,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t* block = allocateImageBlock(static_cast<uint32_t>(size));
     if (size) std::memcpy(block, data, size);
     adoptImage(block, static_cast<uint32_t>(size));
-    prepareImage();
+    prepareProgram();
     startInterpreter();
   } catch (const RunEnded& end) {
     if (tracing) std::fprintf(stderr, "ended with %d after %u instructions\n", end.code, vm.instructionCount);

@@ -27,7 +27,7 @@
 #include "platform/message_box.h"
 #include "platform/process_exit.h"
 #include "values/arena.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "values/array_value.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

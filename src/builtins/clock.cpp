@@ -4,9 +4,8 @@
 
 #include <cstdio>
 
-#include "graphics/text_input.h"
 #include "vm/builtin_table.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -38,7 +37,12 @@ void dateDigitsBuiltin() {
   StringFromBytes(StringOperand(), digits.data(), static_cast<uint32_t>(digits.size()));
 }
 
-void pauseBuiltin() { responsiveWait(pauseMilliseconds(*NumericOperand())); }
+PauseHandler pauseHandler = nullptr;
+
+void pauseBuiltin() {
+  const int32_t milliseconds = pauseMilliseconds(*NumericOperand());
+  if (pauseHandler) pauseHandler(milliseconds);
+}
 
 constexpr BuiltinEntry kClockBuiltins[] = {
     {61, "time of day", timeOfDay, "out N", "the seconds since local midnight, to the millisecond"},
@@ -47,6 +51,8 @@ constexpr BuiltinEntry kClockBuiltins[] = {
 };
 
 }  // namespace
+
+void setPauseHandler(PauseHandler handler) { pauseHandler = handler; }
 
 NumericValue timeOfDayValue(int hours, int minutes, int seconds, int milliseconds) {
   int64_t total = int64_t{hours} * 3600000 + minutes * 60000 + seconds * 1000 + milliseconds;

@@ -20,4 +20,9 @@ int32_t pauseMilliseconds(const NumericValue& seconds);
 
 void registerClockBuiltins();
 
+// The pause waits while the windows stay live, which is the window layer's wait (installed by the
+// runtime: graphics' responsiveWait); without it the pause returns at once.
+using PauseHandler = void (*)(int32_t milliseconds);
+void setPauseHandler(PauseHandler handler);
+
 }  // namespace korvel

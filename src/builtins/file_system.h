@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -2,7 +2,7 @@
 
 #include "platform/debug_log.h"
 #include "platform/system_clock.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

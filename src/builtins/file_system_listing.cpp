@@ -8,7 +8,7 @@
 
 #include "platform/file_names.h"
 #include "platform/host_paths.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -10,7 +10,7 @@
 #include "builtins/files_registry.h"
 #include "platform/host_paths.h"
 #include "vm/builtin_table.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {

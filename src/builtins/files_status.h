@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

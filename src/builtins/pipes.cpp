@@ -15,7 +15,7 @@
 #include "platform/pipe_names.h"
 #include "platform/socket_io.h"
 #include "vm/builtin_table.h"
-#include "vm/native_wait.h"
+#include "vm/reentry.h"
 #include "vm/operands.h"
 
 namespace korvel {

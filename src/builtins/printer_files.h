@@ -1,6 +1,6 @@
 // The printer devices as files. What a program writes to PRN or LPT1 to LPT3 collects in a file of
 // its own (offsets, reads and locks work as on any file), and closing it prints the text as a
-// document on the printer: a line printer's pages in a fixed-pitch font.
+// document on the printer (graphics/printer_pages.h, through the hooks below).
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "platform/unique_fd.h"
-#include "toolkit/printing.h"
 
 namespace korvel {
 
@@ -21,13 +20,10 @@ FdResult openPrinterFile(int32_t unit);
 // log: the close that prints it has no result to report it with.
 void printPrinterFile(int fd, int32_t unit);
 
-// The text as pages of the job: lines end at a line feed (carriage returns are dropped), a tab
-// moves to the next multiple of 8 columns, a form feed starts a new page, and a page that is full
-// goes on to the next one. False when the job cannot be made or a page cannot be printed.
-bool printPlainText(const PrintRecord& record, const std::string& title, std::string_view text);
-
-// Where the printer devices print: the default printer's record, unless tests give another.
-using PrinterRecordSource = PrintRecord (*)();
-void setPrinterRecordSource(PrinterRecordSource source);
+// The printer, installed by the runtime: whether one is there, and the printing of a job's text
+// under a title. Until they are installed there is no printer.
+using PrinterAvailable = bool (*)();
+using PrintText = bool (*)(const std::string& title, std::string_view text);
+void setPrinterHooks(PrinterAvailable available, PrintText print);
 
 }  // namespace korvel

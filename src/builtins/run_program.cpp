@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "vm/native_wait.h"
+#include "vm/reentry.h"
 #include "builtins/files_ops.h"
 #include "builtins/files_registry.h"
 #include "builtins/run_program_command.h"
@@ -14,7 +14,7 @@
 #include "platform/process_exit.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {

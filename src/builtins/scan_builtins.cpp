@@ -5,7 +5,7 @@
 
 #include "builtins/scan_tokenizer.h"
 #include "vm/builtin_table.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {

@@ -4,8 +4,7 @@
 
 #include "builtins/serial_ports.h"
 #include "vm/builtin_table.h"
-#include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -19,16 +18,6 @@ using Clock = std::chrono::steady_clock;
 // millisecond. The operations that need fresh data poll for themselves.
 constexpr auto kServiceInterval = std::chrono::milliseconds(1);
 
-void serviceFromDispatchLoop() {
-  bool anyOpen = false;
-  for (int32_t port = 1; port <= kSerialPortCount && !anyOpen; ++port) anyOpen = isSerialPortOpen(port);
-  if (!anyOpen) return;
-  static Clock::time_point last;
-  Clock::time_point now = Clock::now();
-  if (now - last < kServiceInterval) return;
-  last = now;
-  pollSerialPorts();
-}
 
 enum SerialSelector : int32_t {
   kOpen = 0,
@@ -74,9 +63,17 @@ constexpr BuiltinEntry kSerialBuiltins[] = {
 
 }  // namespace
 
-void registerSerialBuiltins() {
-  registerBuiltins(kSerialBuiltins, BuiltinGroup::communication);
-  setSerialService(serviceFromDispatchLoop);
+void serviceSerialPorts() {
+  bool anyOpen = false;
+  for (int32_t port = 1; port <= kSerialPortCount && !anyOpen; ++port) anyOpen = isSerialPortOpen(port);
+  if (!anyOpen) return;
+  static Clock::time_point last;
+  Clock::time_point now = Clock::now();
+  if (now - last < kServiceInterval) return;
+  last = now;
+  pollSerialPorts();
 }
+
+void registerSerialBuiltins() { registerBuiltins(kSerialBuiltins, BuiltinGroup::communication); }
 
 }  // namespace korvel

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string_view>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 
@@ -57,5 +57,9 @@ bool isSerialPortOpen(int32_t port);
 // The serial service: offers each port's queued output to its device and moves arrived input
 // into the receive buffers.
 void pollSerialPorts();
+
+// The dispatch loop's serial service (installed by the runtime): polls the open ports, at most once
+// a millisecond, since the loop polls far more often than the ports gain from it.
+void serviceSerialPorts();
 
 }  // namespace korvel

@@ -8,7 +8,7 @@
 
 #include "builtins/serial_port_table.h"
 #include "vm/dispatch.h"
-#include "vm/native_wait.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "values/string_value.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -12,7 +12,7 @@
 #include "values/string_value.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "vm/native_wait.h"
+#include "vm/reentry.h"
 #include "vm/operands.h"
 
 namespace korvel {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

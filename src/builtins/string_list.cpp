@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "builtins/array_shape.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "values/number.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -11,7 +11,7 @@
 #include "builtins/system_info_exceptions.h"
 #include "values/memory_block.h"
 #include "vm/builtin_table.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/interpreter.h"
 #include "vm/operands.h"
 

@@ -1,7 +1,7 @@
 #include "builtins/system_info_exceptions.h"
 
 #include "vm/builtin_table.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/exceptions.h"
 #include "vm/machine.h"
 #include "vm/operands.h"

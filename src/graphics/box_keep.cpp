@@ -15,12 +15,11 @@
 #include "toolkit/application.h"
 #include "toolkit/draw_pixels.h"
 #include "toolkit/palette.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 
 namespace {
-constexpr int32_t kColourClassAttribute = 10;
 
 int32_t squaredDistance(Colour a, Colour b) {
   const Rgb x = componentsOf(a);
@@ -189,7 +188,7 @@ BoxFormat boxFormatFor(intptr_t colourClass, int32_t deviceBitsPerPixel) {
 }
 
 BoxFormat displayBoxFormat() {
-  return boxFormatFor(xp_app_query_attribute(kColourClassAttribute, nullptr), kSurfaceDepth);
+  return boxFormatFor(xp_app_query_attribute(AppAttribute::colourClass, nullptr), kSurfaceDepth);
 }
 
 std::vector<Colour> boxTableColours(const BoxFormat& format) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "values/string_value.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

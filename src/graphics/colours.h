@@ -7,7 +7,7 @@
 
 #include "graphics/window_table.h"
 #include "toolkit/draw_tools.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

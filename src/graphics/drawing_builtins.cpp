@@ -9,7 +9,7 @@
 #include "graphics/pixel_text.h"
 #include "values/string_value.h"
 #include "vm/builtin_table.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {

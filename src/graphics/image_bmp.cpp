@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

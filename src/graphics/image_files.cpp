@@ -23,14 +23,13 @@
 #include "platform/host_paths.h"
 #include "toolkit/application.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 
 namespace {
 bool quietMode = false;
 
-constexpr int32_t kColourClassAttribute = 10;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -100,7 +99,7 @@ std::string undecodableJpeg(const std::string& failure, const ImageSource& sourc
 // libjpeg's failure ends the program only once libjpeg is out of the way, and through the fatal
 // path: an end that reported success would hide that the picture was never read.
 ImageRecord readJpeg(std::span<const uint8_t> file, const ImageSource& source) {
-  const intptr_t colourClass = xp_app_query_attribute(kColourClassAttribute, nullptr);
+  const intptr_t colourClass = xp_app_query_attribute(AppAttribute::colourClass, nullptr);
   JpegDecoding decoded = decodeJpeg(file, colourClass, processMessagesStep);
   if (decoded.record) return std::move(*decoded.record);
   FatalError(undecodableJpeg(decoded.failure, source));

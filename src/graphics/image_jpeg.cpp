@@ -12,7 +12,7 @@
 
 #include <jpeglib.h>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "graphics/image_pixels.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -8,7 +8,7 @@
 #include "toolkit/window.h"
 #include "toolkit/window_operations.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 
@@ -19,21 +19,13 @@ constexpr int32_t kSystemPaletteCopy = 5;
 constexpr int32_t kFontSize = 10;
 
 // Toolkit attributes.
-constexpr int32_t kButtonHeightAttribute = 1;
-constexpr int32_t kEditHeightAttribute = 3;
-constexpr int32_t kCaptionHeightAttribute = 6;
-constexpr int32_t kColourClassAttribute = 10;
-constexpr int32_t kScreenHeightAttribute = 24;
-constexpr int32_t kScreenWidthAttribute = 25;
 
 bool hiddenPending = false;
 DialogMetrics metrics;
 
-int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
-
 void initialiseDefaultRecord(WindowRecord& record) {
   record = WindowRecord{};
-  record.clientOnScreen = Rect{40, 80, attribute(kScreenWidthAttribute) - 40, attribute(kScreenHeightAttribute) - 40};
+  record.clientOnScreen = Rect{40, 80, appMetric(AppAttribute::screenWidth) - 40, appMetric(AppAttribute::screenHeight) - 40};
   record.title = kDefaultWindowTitle;
   record.keepBackingPixmap = 1;
   record.kind = kDocumentWindowKind;
@@ -48,7 +40,7 @@ ToolkitObject* createToolkitWindow(const WindowRecord& record) {
   def.rect = record.clientOnScreen;
   def.title = record.title;
   def.flags = kSizeableFrame | kCaption | kMinimiseBox | kCreatedInvisible;
-  return xp_win_create_def(def, screenObject(), false, outputWindowEvent, kDefaultWindow);
+  return xp_win_create_def(def, screenObject(), false, outputWindowEventHandler(), kDefaultWindow);
 }
 
 // Every colour of the two sixteen-entry tables becomes the nearest the device shows, tagged with
@@ -77,7 +69,7 @@ void setUpColours() {
   ToolkitPalette* probe = xp_palet_create(kSystemPaletteCopy);
   int32_t entries = static_cast<int32_t>(probe->colours.size());
   xp_palet_destroy(probe);
-  setHighestColourNumber(highestColourNumberFor(xp_app_query_attribute(kColourClassAttribute, nullptr), entries));
+  setHighestColourNumber(highestColourNumberFor(xp_app_query_attribute(AppAttribute::colourClass, nullptr), entries));
   matchColoursToDevice();
   colourTable() = buildColourTable(highestColourNumber(), defaultColours());
   installWindowPalette(validWindow(kDefaultWindow));
@@ -90,10 +82,10 @@ void applyFont(WindowRecord& record) {
 
 // The dialog boxes are laid out in the system font; the window itself writes in Courier New.
 void measureDialogMetrics(WindowRecord& record) {
-  metrics.lineHeight = attribute(kCaptionHeightAttribute);
-  metrics.buttonHeight = attribute(kButtonHeightAttribute);
-  metrics.verticalGap = attribute(kCaptionHeightAttribute);
-  metrics.editHeight = attribute(kEditHeightAttribute);
+  metrics.lineHeight = appMetric(AppAttribute::captionHeight);
+  metrics.buttonHeight = appMetric(AppAttribute::buttonHeight);
+  metrics.verticalGap = appMetric(AppAttribute::captionHeight);
+  metrics.editHeight = appMetric(AppAttribute::editHeight);
   metrics.textOffset = (metrics.editHeight - metrics.lineHeight) / 2;
   ToolkitFont* font = record.font->font;
   xp_font_set_family(font, "system");

@@ -8,6 +8,7 @@
 #include "graphics/window_table.h"
 #include "toolkit/draw_mirror.h"
 #include "toolkit/events.h"
+#include "toolkit/toolkit_object.h"
 
 namespace korvel {
 
@@ -85,9 +86,10 @@ using WindowReleasedHandler = void (*)(int32_t index);
 void setWindowReleasedHandler(WindowReleasedHandler handler);
 void windowReleased(int32_t index);
 
-// The event handler of every output window: creation, resizing, repainting, closing and
-// destruction as the output windows need them.
-int32_t outputWindowEvent(ToolkitObject* object, const ToolkitEvent& event);
+// The event handler every output window is created with: the object layer's (outputWindowEvent
+// in objects/event_delivery.h), installed by the runtime.
+void setOutputWindowEventHandler(ToolkitEventHandler handler);
+ToolkitEventHandler outputWindowEventHandler();
 
 // Destroying the default window ends the program while this is set; closing all windows clears it
 // for its duration.

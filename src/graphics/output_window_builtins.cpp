@@ -6,7 +6,7 @@
 #include "toolkit/draw.h"
 #include "values/memory_block.h"
 #include "vm/builtin_table.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {

@@ -10,7 +10,7 @@
 #include "platform/host_devices.h"
 #include "platform/host_paths.h"
 #include "vm/builtin_table.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {

@@ -9,7 +9,7 @@
 #include "toolkit/application.h"
 #include "toolkit/window.h"
 #include "toolkit/window_operations.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 
@@ -18,9 +18,6 @@ namespace {
 // The toolkit's style word for the splash picture, and the raster mode that copies it.
 constexpr uint32_t kSplashStyle = 1024;
 constexpr int32_t kCopyMode = 3;
-constexpr int32_t kCaptionHeightAttribute = 2;
-constexpr int32_t kScreenHeightAttribute = 24;
-constexpr int32_t kScreenWidthAttribute = 25;
 
 struct Splash {
   ToolkitObject* window = nullptr;
@@ -32,8 +29,6 @@ Splash& splash() {
   static Splash state;
   return state;
 }
-
-int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
 
 std::optional<ImageRecord> readQuietly(const std::string& fileName) {
   setImageQuietMode(true);
@@ -72,10 +67,10 @@ bool showSplash(const std::string& fileName) {
   s.height = height;
   WindowDef def;
   def.type = ObjectKind::plainWindow;
-  def.rect.left = attribute(kScreenWidthAttribute) / 2 - width / 2;
-  def.rect.top = attribute(kScreenHeightAttribute) / 2 - height / 2;
+  def.rect.left = appMetric(AppAttribute::screenWidth) / 2 - width / 2;
+  def.rect.top = appMetric(AppAttribute::screenHeight) / 2 - height / 2;
   def.rect.right = def.rect.left + width;
-  def.rect.bottom = def.rect.top + height + attribute(kCaptionHeightAttribute);
+  def.rect.bottom = def.rect.top + height + appMetric(AppAttribute::smallCaption);
   def.flags = kSplashStyle;
   s.window = xp_win_create_def(def, taskWindow(), false, splashEvent, 0);
   if (s.window == nullptr) {

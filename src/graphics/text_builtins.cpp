@@ -3,7 +3,7 @@
 #include "graphics/text_caret.h"
 #include "graphics/text_cells.h"
 #include "graphics/text_input.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "toolkit/user_input.h"
 #include "values/string_value.h"
 #include "vm/builtin_table.h"

@@ -4,17 +4,16 @@
 #include <array>
 #include <cstdint>
 
-#include "vm/native_wait.h"
+#include "vm/reentry.h"
 #include "graphics/output_window.h"
-#include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
 #include "toolkit/keys.h"
 #include "toolkit/timers.h"
 #include "toolkit/user_input.h"
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 
@@ -156,9 +155,9 @@ int32_t pcKeyCode(int32_t toolkitKey, bool shift) {
 }
 
 void setPcKeyTranslation(bool on) {
-  xp_app_set_attribute(16, on ? reinterpret_cast<intptr_t>(&translateToPcKey) : 0);
+  xp_app_set_attribute(AppAttribute::keyTranslationHook, on ? reinterpret_cast<intptr_t>(&translateToPcKey) : 0);
 }
 
-bool pcKeyTranslation() { return xp_app_query_attribute(16, nullptr) != 0; }
+bool pcKeyTranslation() { return xp_app_query_attribute(AppAttribute::keyTranslationHook, nullptr) != 0; }
 
 }  // namespace korvel

@@ -1,6 +1,6 @@
 #include "graphics/window_table.h"
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 
@@ -11,7 +11,6 @@ inline constexpr ErrorCode kWindowSlotFree = -11221;
 
 int32_t highestIndex = 0;
 int32_t currentIndex = 0;
-std::vector<int32_t> pollingStack;
 
 }  // namespace
 
@@ -46,17 +45,6 @@ int32_t windowIndexOf(const ToolkitObject* object) {
     if (windowRecord(i).toolkitWindow == object) return i;
   }
   return -1;
-}
-
-void pushPollingFlag(int32_t value) {
-  if (pollingStack.size() < kPollingStackLimit) pollingStack.push_back(value);
-}
-
-int32_t popPollingFlag() {
-  if (pollingStack.empty()) return 0;
-  int32_t value = pollingStack.back();
-  pollingStack.pop_back();
-  return value;
 }
 
 }  // namespace korvel

@@ -14,6 +14,7 @@
 #include "graphics/text_grid.h"
 #include "toolkit/draw_state.h"
 #include "toolkit/printing.h"
+#include "toolkit/toolkit_object.h"
 
 namespace korvel {
 
@@ -42,10 +43,10 @@ inline constexpr uint32_t kWindowReportsMouseMoves = 0x100;
 inline constexpr uint32_t kWindowOpaqueText = 0x200;
 
 // Window kinds: 1 to 3 are the toolkit's own window types; 7 is a child window inside its parent.
-inline constexpr int32_t kDocumentWindowKind = 1;
-inline constexpr int32_t kPlainWindowKind = 2;
-inline constexpr int32_t kDialogFrameWindowKind = 3;
-inline constexpr int32_t kPrintWindowKind = 4;
+inline constexpr int32_t kDocumentWindowKind = static_cast<int32_t>(ObjectKind::documentWindow);
+inline constexpr int32_t kPlainWindowKind = static_cast<int32_t>(ObjectKind::plainWindow);
+inline constexpr int32_t kDialogFrameWindowKind = static_cast<int32_t>(ObjectKind::dialogFrameWindow);
+inline constexpr int32_t kPrintWindowKind = static_cast<int32_t>(ObjectKind::printJob);
 inline constexpr int32_t kChildWindowKind = 7;
 
 inline constexpr int16_t kArrowCursorShape = 32512;
@@ -180,12 +181,5 @@ WindowRecord& validWindow(int32_t index);
 
 // The slot whose toolkit window is `object`, or -1.
 int32_t windowIndexOf(const ToolkitObject* object);
-
-// Polling-flag save stack: a window callback that runs the program saves WindowsReady here and
-// clears it, so that the program does not poll from inside the callback. Values beyond 1000 are
-// dropped; popping the empty stack gives 0.
-inline constexpr size_t kPollingStackLimit = 1000;
-void pushPollingFlag(int32_t value);
-int32_t popPollingFlag();
 
 }  // namespace korvel

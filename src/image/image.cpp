@@ -12,17 +12,11 @@
 #include "platform/message_box.h"
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
-#include "vm/builtin_table.h"
-#include "vm/errors.h"
-#include "vm/vm_stack.h"
+#include "base/errors.h"
 
 namespace korvel {
 
 namespace {
-
-// Both may hold an image definition as well as a native handler: 13 and 14 take a native quick
-// path and hand the rest over, 94 and 356 defer to the image themselves.
-bool mayBeDefinedTwice(uint32_t n) { return n == 13 || n == 14 || n == 94 || n == 356; }
 
 [[noreturn]] void corrupt(const std::string& what) { FatalError("Internal error: " + what); }
 
@@ -176,19 +170,9 @@ void checkEntries(const BcodeHeader& h) {
   }
 }
 
-void checkBuiltinDefinitions() {
-  for (uint32_t n = 0; n < kBuiltinCount; n++) {
-    if (loader.builtinDefinitions[n].entryOffset && nativeBuiltin(n) && !mayBeDefinedTwice(n)) {
-      showMessageBox(MessageBoxKind::information, "DUP " + num(n) + "\n");
-      exitProcess(1);
-    }
-  }
-}
-
 }  // namespace
 
 void prepareImage() {
-  allocateVmStack();
   checkMagicAndVersion();
   BcodeHeader h = readHeader();
   Areas a = checkAreas(h);
@@ -206,7 +190,6 @@ void prepareImage() {
   relocateStringTable(h, a);
   buildRoutineRecords(h, a);
   checkEntries(h);
-  checkBuiltinDefinitions();
 }
 
 }  // namespace korvel

@@ -66,7 +66,8 @@ void loadBoundImage(const std::string& exePath, std::vector<std::string> argumen
 void adoptImage(uint8_t* block, uint32_t length);
 
 // Checks the header and every offset the interpreter will follow, relocates the string pointer
-// table, builds the routine records and runs the built-in check. A bad image is fatal.
+// table and builds the routine records. A bad image is fatal. The start of a program
+// (prepareProgram in vm/interpreter.h) runs this and the checks that need the interpreter.
 void prepareImage();
 
 inline const RoutineRecord& routineRecord(uint32_t index) { return loader.routines[index]; }

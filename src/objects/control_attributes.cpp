@@ -14,7 +14,7 @@
 #include "toolkit/list_controls.h"
 #include "toolkit/scroll_bars.h"
 #include "toolkit/window_operations.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

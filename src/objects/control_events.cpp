@@ -8,6 +8,7 @@
 #include "toolkit/window_operations.h"
 #include "vm/dispatch.h"
 #include "vm/interpreter.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -42,14 +43,16 @@ void readLiveText(ControlRecord& c) {
 }
 
 // A scroll-bar control tells its action and thumb position; the program follows a drag in a
-// slice of its own run.
+// slice of its own run. The slice runs inside this handler, so polling is suspended during it as
+// for the window's own bars: a poll from inside the slice (built-in 452 turning polling back on)
+// would deliver events into the handler that is running it.
 void scrollBarEvent(ToolkitObject* window, ControlRecord& c, const ToolkitEvent& event) {
   c.scroll.position = event.position;
   int32_t type = synthetic::kVerticalThumb;
   if (event.action >= 1 && event.action <= 4) type = synthetic::kScrollUp + 2 * (event.action - 1);
   if (c.controlType == ControlType::horizontalScrollBar) type += 1;
   queue(window, event, type, c.id, c.id);
-  if (InterpreterStarted) RunSlice();
+  runEventSlice();
 }
 
 // Gaining the focus starts an edit with the whole text selected; losing it ends the edit.
@@ -141,6 +144,16 @@ bool endEditWithKey(ToolkitObject* window, const ToolkitEvent& key) {
   endedByKey = c.id;
   xp_scr_set_focus_vobj(window);
   return true;
+}
+
+bool isLiveControl(int32_t id) {
+  const ObjectSlot* slot = liveObject(id);
+  return slot != nullptr && slot->control;
+}
+
+void storeControlPosition(int32_t id, int32_t position) {
+  ObjectSlot* bar = liveObject(id);
+  if (bar && bar->control) bar->control->scroll.position = position;
 }
 
 }  // namespace korvel

@@ -24,4 +24,9 @@ void controlEvent(ToolkitObject* window, const ToolkitEvent& event);
 // nothing done, when no field holds the mark.
 bool endEditWithKey(ToolkitObject* window, const ToolkitEvent& key);
 
+// For the event queue's delivery (graphics/event_queue.h): whether `id` is a live control, and
+// the position a scroll-bar control keeps from its last scroll event.
+bool isLiveControl(int32_t id);
+void storeControlPosition(int32_t id, int32_t position);
+
 }  // namespace korvel

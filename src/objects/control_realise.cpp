@@ -36,7 +36,7 @@ uint32_t selectionModeFlags(int32_t mode) { return mode == 1 || mode == 2 ? kLis
 WindowDef definitionFor(const ObjectSlot& slot, const WindowRecord& owner) {
   const ControlRecord& c = *slot.control;
   WindowDef def;
-  def.type = static_cast<ObjectKind>(c.controlType);
+  def.type = objectKindOf(c.controlType);
   def.rect = placedRect(slot, owner);
   if (c.controlType != ControlType::textEdit && !(slot.flags & kObjectSensitive)) def.flags |= kControlDisabled;
   def.controlId = c.id;

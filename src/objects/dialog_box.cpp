@@ -19,7 +19,6 @@ namespace korvel {
 
 namespace {
 
-constexpr int32_t kScreenWidthAttribute = 25;
 constexpr size_t kDefaultTitleLimit = 128;
 
 std::string defaultWindowTitle() {
@@ -61,7 +60,7 @@ DialogSurroundings surroundings() {
   DialogSurroundings around;
   around.metrics = dialogMetrics();
   around.currentWindow = currentWindowRecord().clientOnScreen;
-  around.screenWidth = static_cast<int32_t>(xp_app_query_attribute(kScreenWidthAttribute, nullptr));
+  around.screenWidth = appMetric(AppAttribute::screenWidth);
   return around;
 }
 

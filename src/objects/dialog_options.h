@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "values/number.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -6,12 +6,13 @@
 
 #include "graphics/window_table.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "toolkit/application.h"
 #include "toolkit/timers.h"
 #include "toolkit/user_input.h"
 #include "vm/builtin_table.h"
 #include "vm/operands.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -90,7 +91,7 @@ void getEventBuiltin() {
     return;
   }
   if (!eventMode()) return;
-  bool burst = vm.inSlice != 0;
+  bool burst = insideSlice();
   if (eventQueueEmpty() && wait >= 1 && !burst) {
     store(out, DeliveredEvent{});
     if (wait > kLongestTimedWait) {

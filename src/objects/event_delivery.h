@@ -1,67 +1,18 @@
-// What the window event handler and `get event` share beyond the queue operations of
-// event_queue.h: event mode, the synthetic event types, the timer slots and the delivery of the
-// head node by name.
+// The object layer's side of event delivery: the window event handler of the output windows and
+// the answer to a request to quit. The queue itself, event mode and `get event`'s delivery of the
+// head node are graphics/event_queue.h.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string>
 
+#include "graphics/event_queue.h"
 #include "toolkit/events.h"
 
 namespace korvel {
 
-// Event mode: off at start; `get event` with a wait of -1 toggles it.
-bool eventMode();
-void setEventMode(bool on);
-
-// The event types the system queues itself, beyond the toolkit's own.
-namespace synthetic {
-inline constexpr int32_t kControlSelect = 19;
-inline constexpr int32_t kControlDeselected = 20;
-inline constexpr int32_t kScrollUp = 21;  // 21 .. 28: line and page actions, odd vertical
-inline constexpr int32_t kVerticalThumb = 29;
-inline constexpr int32_t kHorizontalThumb = 30;
-inline constexpr int32_t kControlSingle = 31;
-inline constexpr int32_t kControlDouble = 32;
-inline constexpr int32_t kTextEditVerticalScroll = 35;
-inline constexpr int32_t kTextEditHorizontalScroll = 36;
-inline constexpr int32_t kTextEditMouse = 37;
-inline constexpr int32_t kSelection = 40;
-}  // namespace synthetic
-
-inline ToolkitEventKind syntheticType(int32_t type) { return static_cast<ToolkitEventKind>(type); }
-
-// Scroll-event details of the window's own bars; other details are scroll-bar control ids.
-inline constexpr int32_t kHorizontalBarDetail = -1;
-inline constexpr int32_t kVerticalBarDetail = -2;
-
-// Appends a node with the detail and exit key the plain append leaves 0.
-void appendEventNode(ToolkitObject* window, const ToolkitEvent& event, int32_t detail, int32_t exitKey);
-
-// Queues a character as TXE KEYPRESS of the text edit `id`, with its selection flag.
-void appendTextEditKey(ToolkitObject* window, const ToolkitEvent& key, int32_t id, bool selection);
-
-bool eventQueueEmpty();
-
-// The timer slots; -1 is none. A firing timer that matches one is killed and its slot cleared.
-enum class TimerSlot : size_t { inputTimeout, inputWait, getEventWait, spare, dialog };
-int32_t& timerSlot(TimerSlot slot);
-// Kills and clears the slot's timer when it is `identifier`; true when one matched.
-bool timerFired(int32_t identifier);
-// Set when the input-timeout timer fires; keyboard input clears it.
-bool& inputTimedOut();
-
-// What `get event` hands to the program.
-struct DeliveredEvent {
-  std::string name;
-  int32_t window = 0, x = 0, y = 0;
-};
-
-// Delivery of the head node, without the waiting: an empty queue gives the empty event. While a
-// scroll-tracking burst runs and `burstFiltered` is set, only REFRESH and scroll events leave the
-// queue; anything else stays at the head and the empty event is returned.
-DeliveredEvent takeNextEvent(bool burstFiltered);
+// The event handler of every output window: creation, resizing, repainting, closing and
+// destruction as the output windows need them, and the events they queue.
+int32_t outputWindowEvent(ToolkitObject* object, const ToolkitEvent& event);
 
 // The answer to a request to quit. Outside event mode a question is allowed at once; in event
 // mode QUIT is queued and the answer stays pending until the program gives it (window methods 14
@@ -70,9 +21,5 @@ enum class QuitAnswer { none, pending, allowed, refused };
 void answerQuitRequest(ToolkitObject* window, const ToolkitEvent& event);
 QuitAnswer quitAnswer();
 void setQuitAnswer(QuitAnswer answer);
-
-// The stored positions of a window's own scroll bars: horizontal, then vertical.
-inline constexpr size_t kHorizontalBarWord = 0;
-inline constexpr size_t kVerticalBarWord = 1;
 
 }  // namespace korvel

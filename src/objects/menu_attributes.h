@@ -5,7 +5,7 @@
 
 #include "objects/menu_table.h"
 #include "objects/value_lists.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

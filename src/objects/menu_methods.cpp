@@ -61,6 +61,8 @@ void showMenu(const MenuItemSlot& item) {
   ProcessMessages(true);
 }
 
+}  // namespace
+
 const MenuTree* menuTreeOfWindow(int32_t window) {
   if (window < 0 || window >= kWindowTableSize) return nullptr;
   MenuImage& image = windowMenuImage(window);
@@ -71,8 +73,6 @@ const MenuTree* menuTreeOfWindow(int32_t window) {
 void menuItemsInstalled(int32_t window) {
   if (window >= 0 && window < kWindowTableSize) markWindowMenuInstalled(window);
 }
-
-}  // namespace
 
 void runMenuMethod(ObjectCall& call) {
   MenuItemSlot& item = validMenuItem(call.id);
@@ -103,13 +103,6 @@ void createMenuItem(ObjectCall& call, ObjectSlotKind) {
   if (call.names.empty()) return;
   call.numbers.skipFrom(3);
   setMenuItemAttributes(id, item, call);
-}
-
-void installMenus() {
-  setMenuMethods(runMenuMethod);
-  setCreateMethod(ObjectSlotKind::menuItem, createMenuItem);
-  setWindowMenuHooks(menuTreeOfWindow, menuItemsInstalled);
-  setWindowReleasedHandler(releaseWindowMenu);
 }
 
 }  // namespace korvel

@@ -8,6 +8,8 @@
 
 namespace korvel {
 
+struct MenuTree;
+
 inline constexpr int32_t kMenuBarItemType = 0;
 inline constexpr int32_t kSubItemType = 1;
 
@@ -15,8 +17,10 @@ void runMenuMethod(ObjectCall& call);
 // Kind, item type, parent, then the values of the call's attributes.
 void createMenuItem(ObjectCall& call, ObjectSlotKind kind);
 
-// Installs the menu methods, CREATE kind 3, the window SHOW hooks and the release of a window's
-// menu items with its slot.
-void installMenus();
+// The window SHOW hooks (window_objects.h), installed by the runtime with the methods above and the
+// release of a window's menu items with its slot (menu_table.h): the window's menu tree, built
+// from its items, and the note that the toolkit has it.
+const MenuTree* menuTreeOfWindow(int32_t window);
+void menuItemsInstalled(int32_t window);
 
 }  // namespace korvel

@@ -18,6 +18,7 @@
 #include "toolkit/window_operations.h"
 #include "vm/dispatch.h"
 #include "vm/machine.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -28,7 +29,7 @@ constexpr int32_t kTextEnd = 32767;
 
 bool isVisible(const ObjectSlot& s) { return (s.flags & kObjectVisible) != 0; }
 bool isRealised(const ObjectSlot& s) { return (s.flags & kObjectRealised) != 0; }
-bool insideCallBack() { return vm.inSlice != 0 || eventDeliveryDepth() > 0; }
+bool insideCallBack() { return insideSlice() || eventDeliveryDepth() > 0; }
 
 void deliverEvents() { ProcessMessages(true); }
 
@@ -41,7 +42,7 @@ void drawOrRealise(ObjectSlot& slot) {
   } else {
     realiseControl(slot);
   }
-  if (!owner.objects.busy && !vm.inSlice) deliverEvents();
+  if (!owner.objects.busy && !insideSlice()) deliverEvents();
 }
 
 void appendObjectEntry(const ObjectSlot& slot) {
@@ -51,6 +52,8 @@ void appendObjectEntry(const ObjectSlot& slot) {
 
 // The entries of the refresh; freed objects' entries name -1.
 ObjectSlot* entryObject(const ObjectListEntry& entry) { return entry.object < 0 ? nullptr : liveObject(entry.object); }
+
+}  // namespace
 
 void drawGraphicEntry(WindowRecord& window, const ObjectListEntry& entry) {
   ObjectSlot* slot = entryObject(entry);
@@ -71,7 +74,7 @@ void hideCoveredGraphics(WindowRecord& window) {
   }
 }
 
-void displayMethods(ObjectCall& call) {
+void runDisplayMethod(ObjectCall& call) {
   ObjectSlot& slot = validObject(call.id);
   switch (call.method) {
     case kMethodShow: showObject(slot); return;
@@ -82,6 +85,8 @@ void displayMethods(ObjectCall& call) {
       RaiseError(err::kUnknownObjectMethod);
   }
 }
+
+namespace {
 
 // Where the object was drawn or placed with `rect`.
 Rect objectArea(const ObjectSlot& slot, const Rect& rect, const WindowRecord& owner) {
@@ -109,7 +114,7 @@ void showObject(ObjectSlot& slot) {
   slot.flags |= kObjectVisible | kObjectRealised;
   appendObjectEntry(slot);
   drawOrRealise(slot);
-  if (!vm.inSlice) deliverEvents();
+  if (!insideSlice()) deliverEvents();
 }
 
 void hideObject(ObjectSlot& slot) {
@@ -161,14 +166,6 @@ void sensitivityChanged(ObjectSlot& slot) {
 
 void redrawMovedGraphic(ObjectSlot& slot) {
   if (slot.graphic && isVisible(slot)) drawGraphicObject(windowRecord(slot.ownerWindow), slot);
-}
-
-void installObjectDisplay() {
-  setObjectDisplayMethods(displayMethods);
-  setObjectEntryHandlers(drawGraphicEntry, placeControlEntry);
-  setWindowCoveredHandler(hideCoveredGraphics);
-  setGroupMethods(runGroupMethod);
-  setCreateMethod(ObjectSlotKind::group, createGroup);
 }
 
 }  // namespace korvel

@@ -3,6 +3,7 @@
 // again.
 #pragma once
 
+#include "graphics/window_table.h"
 #include "objects/object_table.h"
 #include "objects/value_lists.h"
 
@@ -28,8 +29,12 @@ void sensitivityChanged(ObjectSlot& slot);
 // place.
 void redrawMovedGraphic(ObjectSlot& slot);
 
-// Installs SHOW, HIDE, SELECT, the text edit methods 20 to 26, the
-// refresh handlers, the hiding of graphic objects under a fill of the whole window, and groups.
-void installObjectDisplay();
+// What the runtime installs (runtime/wiring.cpp): SHOW, HIDE, SELECT and the text edit methods 20
+// to 26 as one family of methods; the window refresh's handlers of graphic objects and controls;
+// the hiding of graphic objects under a fill of the whole window.
+void runDisplayMethod(ObjectCall& call);
+void drawGraphicEntry(WindowRecord& window, const ObjectListEntry& entry);
+void placeControlEntry(WindowRecord& window, const ObjectListEntry& entry);
+void hideCoveredGraphics(WindowRecord& window);
 
 }  // namespace korvel

@@ -1,7 +1,7 @@
 // The errors of the object system; their texts come from the program's message table.
 #pragma once
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel::err {
 

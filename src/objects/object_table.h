@@ -14,6 +14,7 @@
 #include "graphics/window_table.h"
 #include "objects/scroll_settings.h"
 #include "objects/text_edit_record.h"
+#include "toolkit/toolkit_object.h"
 #include "toolkit/draw_state.h"
 #include "toolkit/window.h"
 
@@ -94,23 +95,6 @@ struct GraphicRecord {
   std::optional<ImageRecord> image;
   int32_t imageWidth = 0, imageHeight = 0;
   int32_t forcePalette = 0;
-};
-
-// Control types; the toolkit's control kinds have the same numbers.
-enum class ControlType : int32_t {
-  none = -1,
-  pushButton = 12,
-  radioButton = 13,
-  checkBox = 14,
-  horizontalScrollBar = 15,
-  verticalScrollBar = 16,
-  editField = 17,
-  staticText = 18,
-  listBox = 19,
-  listButton = 20,
-  listEdit = 21,
-  groupBox = 22,
-  textEdit = 23,
 };
 
 // An edit field keeps up to this many exit keys; a removed one leaves its slot as -1.

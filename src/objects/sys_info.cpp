@@ -30,27 +30,8 @@ constexpr std::string_view kRequestTable =
     "resize border width|32|resize border height|33|reintegrated|34|event handling|35|delimiter|37|"
     "system directories|38|bits per pixel|39|memrtns|40|immediate|41|";
 
-// The toolkit's metrics by its attribute numbers.
-namespace metric {
-constexpr int32_t kWindowColour = 0;
-constexpr int32_t kCaptionPlus3 = 1;
-constexpr int32_t kCaption = 2;
-constexpr int32_t kCaptionPlus5 = 3;
-constexpr int32_t kHorizontalScrollBar = 4;
-constexpr int32_t kVerticalScrollBar = 7;
-constexpr int32_t kSizingFrameHeight = 8;
-constexpr int32_t kSizingFrameWidth = 9;
-constexpr int32_t kDialogFrameHeight = 14;
-constexpr int32_t kDialogFrameWidth = 15;
-constexpr int32_t kMenuBar = 17;
-constexpr int32_t kScreenHeight = 24;
-constexpr int32_t kScreenWidth = 25;
-}  // namespace metric
-
 constexpr int32_t kMostFontFamilies = 128;
 constexpr size_t kRoutineTableBytes = 24;
-
-int32_t metricOf(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
 
 std::string keptText(ObjectCall& c) {
   c.texts.need(1);
@@ -104,7 +85,7 @@ void fontsAvailable(ObjectCall& c) {
 
 // The system's window colour in the order Win32 holds it: blue, green, red.
 void defaultBackground(ObjectCall& c) {
-  const auto colour = static_cast<uint32_t>(metricOf(metric::kWindowColour));
+  const auto colour = static_cast<uint32_t>(appMetric(AppAttribute::windowBackground));
   give(c, static_cast<int32_t>(colour & 0xFF));
   give(c, static_cast<int32_t>((colour >> 8) & 0xFF));
   give(c, static_cast<int32_t>((colour >> 16) & 0xFF));
@@ -121,8 +102,8 @@ void answer(int32_t request, ObjectCall& c) {
   switch (request) {
     case 1:
       give(c, 0);
-      give(c, metricOf(metric::kScreenWidth) - 1);
-      give(c, metricOf(metric::kScreenHeight) - 1);
+      give(c, appMetric(AppAttribute::screenWidth) - 1);
+      give(c, appMetric(AppAttribute::screenHeight) - 1);
       give(c, 0);
       return;
     case 2: giveText(c, "WIN32"); return;
@@ -134,23 +115,23 @@ void answer(int32_t request, ObjectCall& c) {
       return;
     case 4: case 5: case 6: case 7: case 8: give(c, -1); return;
     case 9: takeKeptInteger(c.numbers); return;
-    case 10: case 13: case 15: case 27: give(c, metricOf(metric::kCaption)); return;
-    case 11: give(c, metricOf(metric::kCaptionPlus3)); return;
-    case 12: give(c, metricOf(metric::kCaptionPlus5)); return;
-    case 14: give(c, metricOf(metric::kHorizontalScrollBar)); return;
-    case 16: give(c, metricOf(metric::kVerticalScrollBar)); return;
+    case 10: case 13: case 15: case 27: give(c, appMetric(AppAttribute::smallCaption)); return;
+    case 11: give(c, appMetric(AppAttribute::buttonHeight)); return;
+    case 12: give(c, appMetric(AppAttribute::editHeight)); return;
+    case 14: give(c, appMetric(AppAttribute::horizontalScrollBarHeight)); return;
+    case 16: give(c, appMetric(AppAttribute::verticalScrollBarWidth)); return;
     case 17: environment(c); return;
     case 18: defaultBackground(c); return;
     case 19: version(c); return;
     case 20: keyCodes(c); return;
-    case 21: give(c, metricOf(metric::kMenuBar)); return;
+    case 21: give(c, appMetric(AppAttribute::menuBarHeight)); return;
     case 22: giveText(c, programFormOf(runningExecutablePath())); return;
     case 23: fontsAvailable(c); return;
     case 24: giveText(c, "US English"); return;
-    case 28: give(c, metricOf(metric::kDialogFrameWidth)); return;
-    case 29: give(c, metricOf(metric::kDialogFrameHeight)); return;
-    case 30: case 32: give(c, metricOf(metric::kSizingFrameWidth)); return;
-    case 31: case 33: give(c, metricOf(metric::kSizingFrameHeight)); return;
+    case 28: give(c, appMetric(AppAttribute::dialogFrameWidth)); return;
+    case 29: give(c, appMetric(AppAttribute::dialogFrameHeight)); return;
+    case 30: case 32: give(c, appMetric(AppAttribute::sizingFrameWidth)); return;
+    case 31: case 33: give(c, appMetric(AppAttribute::sizingFrameHeight)); return;
     case 34: case 41: give(c, 0); return;
     case 35: give(c, eventMode() ? 1 : 0); return;
     case 37: delimiter(c); return;

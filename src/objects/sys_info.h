@@ -5,7 +5,7 @@
 #pragma once
 
 #include "objects/value_lists.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -13,7 +13,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/textedit.h"
 #include "toolkit/window_operations.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/exceptions.h"
 
 namespace korvel {

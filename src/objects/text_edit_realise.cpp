@@ -11,7 +11,7 @@
 #include "toolkit/textedit.h"
 #include "toolkit/toolkit_object.h"
 #include "toolkit/window_operations.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

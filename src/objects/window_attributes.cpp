@@ -40,9 +40,6 @@ struct Attribute {
 };
 
 constexpr size_t kMostFamilyBytes = 127;
-constexpr int32_t kWindowBackgroundAttribute = 0;
-constexpr int32_t kScreenHeightAttribute = 24;
-constexpr int32_t kScreenWidthAttribute = 25;
 
 // ---- values ----
 
@@ -201,9 +198,8 @@ void setImmune(WindowTarget& t, ObjectCall& c) {
   WindowRecord& r = t.record;
   r.keepBackingPixmap = signFlagValue(number(c));
   if (r.keepBackingPixmap == 0 || !created(t) || r.backingPixmap != nullptr || r.kind == kPrintWindowKind) return;
-  auto metric = [](int32_t n) { return static_cast<int32_t>(xp_app_query_attribute(n, nullptr)); };
-  r.backingPixmap = xp_pmap_create(metric(kScreenWidthAttribute), metric(kScreenHeightAttribute));
-  if (r.backingPixmap) xp_dwin_clear(r.backingPixmap, static_cast<Colour>(metric(kWindowBackgroundAttribute)));
+  r.backingPixmap = xp_pmap_create(appMetric(AppAttribute::screenWidth), appMetric(AppAttribute::screenHeight));
+  if (r.backingPixmap) xp_dwin_clear(r.backingPixmap, static_cast<Colour>(appMetric(AppAttribute::windowBackground)));
 }
 void getImmune(WindowTarget& t, ObjectCall& c) { give(c, t.record.keepBackingPixmap); }
 

@@ -5,6 +5,7 @@
 #include "vm/frames.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -30,8 +31,7 @@ void setSavedWindow(int32_t index) { saved = index; }
 
 bool enterWindowRoutine(int32_t index, uint32_t routine) {
   if (!InterpreterStarted || !imageDefines(routine)) return false;
-  pushPollingFlag(vm.windowsReady);
-  vm.windowsReady = 0;
+  suspendPolling();
   saved = currentWindowIndex();
   setCurrentWindowIndex(index);
   enterImageBuiltin(routine);
@@ -40,9 +40,9 @@ bool enterWindowRoutine(int32_t index, uint32_t routine) {
 
 void restoreWindow(ObjectCall&) {
   WindowRecord& current = currentWindowRecord();
-  if (current.kind == kPrintWindowKind && vm.nestedRunDone) current = WindowRecord{};
+  if (current.kind == kPrintWindowKind && nestedRunDone()) current = WindowRecord{};
   setCurrentWindowIndex(windowToReturnTo());
-  vm.windowsReady = popPollingFlag();
+  resumePolling();
 }
 
 }  // namespace korvel

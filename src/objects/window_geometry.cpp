@@ -13,15 +13,6 @@ namespace korvel {
 
 namespace {
 
-constexpr int32_t kHorizontalScrollBarHeight = 4;
-constexpr int32_t kSizingFrameHeight = 8;
-constexpr int32_t kSizingFrameWidth = 9;
-constexpr int32_t kDialogFrameHeight = 14;
-constexpr int32_t kDialogFrameWidth = 15;
-constexpr int32_t kScreenHeight = 24;
-constexpr int32_t kScreenWidth = 25;
-
-int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
 
 // One past an included edge, without passing the 32-bit range.
 int32_t oneFurther(int32_t v) { return v == INT32_MAX ? v : v + 1; }
@@ -36,8 +27,8 @@ Frame frameOf(const WindowRecord& record) {
   const bool dialogFrame = record.kind == kPlainWindowKind ||
                            (record.kind == kDocumentWindowKind && (record.flags & kWindowResizable) == 0);
   if (record.kind == kChildWindowKind) return {};
-  if (dialogFrame) return {attribute(kDialogFrameWidth), attribute(kDialogFrameHeight)};
-  return {attribute(kSizingFrameWidth), attribute(kSizingFrameHeight)};
+  if (dialogFrame) return {appMetric(AppAttribute::dialogFrameWidth), appMetric(AppAttribute::dialogFrameHeight)};
+  return {appMetric(AppAttribute::sizingFrameWidth), appMetric(AppAttribute::sizingFrameHeight)};
 }
 
 bool horizontalBarHasRange(const WindowRecord& record) {
@@ -54,7 +45,7 @@ void readRectangleFromToolkit(WindowRecord& record) {
   r.left = outer.left + frame.width;
   r.bottom = outer.bottom - frame.height;
   r.right = r.left + client.width() - 1;
-  r.bottom -= horizontalBarHasRange(record) ? attribute(kHorizontalScrollBarHeight) : 1;
+  r.bottom -= horizontalBarHasRange(record) ? appMetric(AppAttribute::horizontalScrollBarHeight) : 1;
   r.top = r.bottom - client.height() + 1;
 }
 
@@ -72,8 +63,8 @@ int32_t pixelOf(double v) {
 Rect toolkitRectangle(const Rect& r) {
   auto edge = [](int32_t v) { return std::clamp(v, -32768, 32767); };
   Rect t{edge(r.left), edge(r.top), edge(r.right), edge(r.bottom)};
-  t.right = std::min(t.right, t.left + std::max(attribute(kScreenWidth), 1));
-  t.bottom = std::min(t.bottom, t.top + std::max(attribute(kScreenHeight), 1));
+  t.right = std::min(t.right, t.left + std::max(appMetric(AppAttribute::screenWidth), 1));
+  t.bottom = std::min(t.bottom, t.top + std::max(appMetric(AppAttribute::screenHeight), 1));
   return t;
 }
 

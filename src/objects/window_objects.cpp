@@ -27,14 +27,9 @@ namespace korvel {
 
 namespace {
 
-constexpr int32_t kButtonHeightAttribute = 1;
-constexpr int32_t kEditHeightAttribute = 3;
-constexpr int32_t kCaptionHeightAttribute = 6;
 
 WindowMenuTree menuTreeOf = nullptr;
 WindowMenuItemsInstalled markMenuItemsInstalled = nullptr;
-
-int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
 
 // Child windows (kind 7) are plain windows inside their parent's client area.
 ObjectKind toolkitTypeOf(int32_t kind) {
@@ -97,10 +92,10 @@ ToolkitObject* makeToolkitWindow(int32_t index, WindowRecord& record) {
 // The dialog boxes take the caption and frame metrics of the last window shown.
 void readDialogMetrics() {
   DialogMetrics& m = dialogMetrics();
-  m.lineHeight = attribute(kCaptionHeightAttribute);
-  m.buttonHeight = attribute(kButtonHeightAttribute);
-  m.verticalGap = attribute(kCaptionHeightAttribute);
-  m.editHeight = attribute(kEditHeightAttribute);
+  m.lineHeight = appMetric(AppAttribute::captionHeight);
+  m.buttonHeight = appMetric(AppAttribute::buttonHeight);
+  m.verticalGap = appMetric(AppAttribute::captionHeight);
+  m.editHeight = appMetric(AppAttribute::editHeight);
 }
 
 void createAndShow(int32_t index, WindowRecord& record) {
@@ -291,13 +286,7 @@ void setWindowMenuHooks(WindowMenuTree tree, WindowMenuItemsInstalled installed)
   markMenuItemsInstalled = installed;
 }
 
-void installWindowCreateMethods() {
-  setCreateMethod(ObjectSlotKind::window, createWindow);
-  setCreateMethod(ObjectSlotKind::printerWindow, createPrinterWindow);
-}
-
 void registerWindowObjectBuiltins() {
-  installWindowCreateMethods();
   registerPrintBuiltins();
   registerAttachedChannelBuiltins();
 }

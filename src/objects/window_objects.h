@@ -7,7 +7,7 @@
 
 #include "objects/object_table.h"
 #include "objects/value_lists.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 
@@ -41,9 +41,8 @@ using WindowMenuTree = const MenuTree* (*)(int32_t window);
 using WindowMenuItemsInstalled = void (*)(int32_t window);
 void setWindowMenuHooks(WindowMenuTree tree, WindowMenuItemsInstalled installed);
 
-// CREATE kinds 1 and 5, the print built-in 450 and the attached-channel built-ins 488 to 492.
+// The print built-in 450 and the attached-channel built-ins 488 to 492. CREATE kinds 1 and 5
+// (createWindow, createPrinterWindow) are installed by the runtime.
 void registerWindowObjectBuiltins();
-// Only the CREATE kinds, for callers that register no built-ins.
-void installWindowCreateMethods();
 
 }  // namespace korvel

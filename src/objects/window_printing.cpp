@@ -21,6 +21,7 @@
 #include "vm/dispatch.h"
 #include "vm/machine.h"
 #include "vm/operands.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -58,7 +59,7 @@ void startPrinterRecord(WindowRecord& record, ToolkitObject* page, const std::st
 // The window the program was in is where method 99 takes it back to after the job; inside a
 // callback the printer window is only noted for that return.
 void enterPrinterWindow(int32_t index) {
-  if (vm.windowsReady) setSavedWindow(currentWindowIndex());
+  if (windowsReady()) setSavedWindow(currentWindowIndex());
   makeWindowCurrentOrSaved(index);
 }
 
@@ -71,9 +72,7 @@ int32_t runPrinterWindowJob(intptr_t data) {
   startPrinterRecord(windowRecord(job.index), page, job.title);
   enterPrinterWindow(job.index);
   xp_print_start_page(page);
-  pushPollingFlag(vm.windowsReady);
-  vm.nestedRunDone = 0;
-  RunNested();
+  runNestedJob();
   return 1;
 }
 
@@ -292,7 +291,7 @@ void endPrinterWindowJob(WindowRecord& record) {
   record.channelWords.clear();
   record.title.clear();
   record.controls.clear();
-  vm.nestedRunDone = 1;
+  endNestedRun();
 }
 
 void printWindow(ObjectCall& call) {

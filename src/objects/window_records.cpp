@@ -6,8 +6,9 @@
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/machine.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -16,10 +17,6 @@ namespace {
 constexpr const char* kNoTitle = "No Title Supplied";
 constexpr const char* kWindowFontFamily = "courier";
 constexpr int32_t kWindowFontSize = 10;
-constexpr int32_t kScreenHeightAttribute = 24;
-constexpr int32_t kScreenWidthAttribute = 25;
-
-int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
 
 bool slotTaken(int32_t index) { return !windowRecord(index).isFree(); }
 
@@ -38,7 +35,7 @@ int32_t reserveWindowSlot() {
 
 void startWindowRecord(WindowRecord& record) {
   record = WindowRecord{};
-  record.clientOnScreen = Rect{40, 80, attribute(kScreenWidthAttribute) - 40, attribute(kScreenHeightAttribute) - 40};
+  record.clientOnScreen = Rect{40, 80, appMetric(AppAttribute::screenWidth) - 40, appMetric(AppAttribute::screenHeight) - 40};
   record.title = kNoTitle;
   record.kind = kDocumentWindowKind;
   record.keepBackingPixmap = 1;
@@ -100,7 +97,7 @@ void applyWindowFont(WindowRecord& record) {
 }
 
 void makeWindowCurrentOrSaved(int32_t index) {
-  if (vm.windowsReady) {
+  if (windowsReady()) {
     setCurrentWindowIndex(index);
   } else {
     setSavedWindow(index);

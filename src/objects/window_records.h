@@ -26,7 +26,7 @@ void applyWindowFont(WindowRecord& record);
 // A new toolkit font for the record's family, style and size; the record owns it.
 void makeWindowFont(WindowRecord& record);
 
-// The window is the one a window callback or print job returns to while WindowsReady is clear,
+// The window is the one a window callback or print job returns to while windowsReady is clear,
 // else it becomes the current window.
 void makeWindowCurrentOrSaved(int32_t index);
 

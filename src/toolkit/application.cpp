@@ -15,8 +15,6 @@
 #include "toolkit/message_box.h"
 #include "toolkit/printing.h"
 #include "toolkit/window.h"
-#include "vm/dispatch.h"
-#include "vm/machine.h"
 
 namespace korvel {
 
@@ -108,19 +106,6 @@ void createScreenObject() {
   app.screen = screen;
 }
 
-// The exit's tear-down, run on every way out of the process: windows first, then the task
-// window and the screen.
-void tearDown() {
-  setMessageStep(nullptr);
-  setMessageBoxPresenter(nullptr);
-  for (ToolkitObject* w : liveWindows()) {
-    if (isLiveObject(w)) freeToolkitObject(w);
-  }
-  if (isLiveObject(app.task)) freeToolkitObject(app.task);
-  if (isLiveObject(app.screen)) freeToolkitObject(app.screen);
-  app.task = app.screen = nullptr;
-}
-
 int captionHeight() { return QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight); }
 int scrollBarExtent() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 int frameWidth() { return QApplication::style()->pixelMetric(QStyle::PM_DefaultFrameWidth); }
@@ -142,16 +127,6 @@ int colourClass() {
   return 5;
 }
 
-// A benchmark build (compiled with KORVEL_BENCH_SWITCHES) can leave the message step out, so that
-// its cost to the interpreter can be measured against the same binary.
-bool messageStepWanted() {
-#ifdef KORVEL_BENCH_SWITCHES
-  return !std::getenv("KORVEL_BENCH_NO_MESSAGE_STEP");
-#else
-  return true;
-#endif
-}
-
 QSize screenSize() { return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(); }
 
 }  // namespace
@@ -161,7 +136,6 @@ int xp_app_create(int, char** argv, uint32_t, ToolkitEventHandler taskHandler, c
     reportToolkitError("xp_app_create", "app", ToolkitErrorCode::invalidParameter);
     return -1;
   }
-  setApplicationErrorHandler(config.errorHandler);
   chooseHeadlessWithoutDisplay();
   qInstallMessageHandler(quietQtMessages);
   app.argv[0] = argv[0];
@@ -172,11 +146,6 @@ int xp_app_create(int, char** argv, uint32_t, ToolkitEventHandler taskHandler, c
   QGuiApplication::setApplicationDisplayName(QString::fromStdString(config.applicationName));
   QGuiApplication::setQuitOnLastWindowClosed(false);
   createScreenObject();
-  setExitHook(tearDown);
-  // A native wait needs every event as it comes; the interpreter's polls go through the gate.
-  if (messageStepWanted()) {
-    setMessageStep([](bool force) { xp_app_process_pending_events(force || vm.nativeWaitActive != 0); });
-  }
   if (!isHeadless()) setMessageBoxPresenter(presentMessageBox);
   watchSystemQuit();
   // What creating windows posted must be delivered before the program's loop starts polling, or
@@ -191,6 +160,19 @@ int xp_app_create(int, char** argv, uint32_t, ToolkitEventHandler taskHandler, c
 }
 
 void ToolkitExit() { exitProcess(0); }
+
+// Windows first, then the task window and the screen. Before the application exists there is
+// nothing to tear down.
+void tearDownApplication() {
+  if (!app.qt) return;
+  setMessageBoxPresenter(nullptr);
+  for (ToolkitObject* w : liveWindows()) {
+    if (isLiveObject(w)) freeToolkitObject(w);
+  }
+  if (isLiveObject(app.task)) freeToolkitObject(app.task);
+  if (isLiveObject(app.screen)) freeToolkitObject(app.screen);
+  app.task = app.screen = nullptr;
+}
 
 intptr_t xp_app_query_attribute(int32_t number, ToolkitObject* object) {
   switch (number) {

@@ -5,7 +5,7 @@
 
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_object.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

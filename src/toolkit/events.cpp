@@ -4,7 +4,7 @@
 
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/toolkit_object.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

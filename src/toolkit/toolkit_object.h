@@ -40,6 +40,25 @@ enum class ObjectKind : int32_t {
   icon = 24,
 };
 
+// The control types of the object layer's controls: the toolkit's kinds of control objects, by
+// the same numbers, and none for a control whose type was never set.
+enum class ControlType : int32_t {
+  none = -1,
+  pushButton = static_cast<int32_t>(ObjectKind::pushButton),
+  radioButton = static_cast<int32_t>(ObjectKind::radioButton),
+  checkBox = static_cast<int32_t>(ObjectKind::checkBox),
+  horizontalScrollBar = static_cast<int32_t>(ObjectKind::horizontalScrollBar),
+  verticalScrollBar = static_cast<int32_t>(ObjectKind::verticalScrollBar),
+  editField = static_cast<int32_t>(ObjectKind::editField),
+  staticText = static_cast<int32_t>(ObjectKind::staticText),
+  listBox = static_cast<int32_t>(ObjectKind::listBox),
+  listButton = static_cast<int32_t>(ObjectKind::listButton),
+  listEdit = static_cast<int32_t>(ObjectKind::listEdit),
+  groupBox = static_cast<int32_t>(ObjectKind::groupBox),
+  textEdit = static_cast<int32_t>(ObjectKind::textEdit),
+};
+inline ObjectKind objectKindOf(ControlType type) { return static_cast<ObjectKind>(type); }
+
 struct ToolkitObject;
 struct ToolkitFont;  // toolkit/font*.h
 class WindowWidget;  // toolkit/window_widget.h, for the toolkit's implementation files

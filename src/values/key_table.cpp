@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "values/memory_block.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -17,7 +17,7 @@
 
 #include "values/arena.h"
 #include "values/unaligned.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

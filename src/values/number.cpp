@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -5,7 +5,7 @@
 
 #include "values/memory_block.h"
 #include "values/value_faults.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

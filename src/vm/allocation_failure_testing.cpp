@@ -8,7 +8,7 @@
 #include "image/image.h"
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/exceptions.h"
 #include "vm/machine.h"
 #include "vm/vm_stack.h"

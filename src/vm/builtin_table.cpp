@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

@@ -4,7 +4,7 @@
 
 #include "vm/builtin_table.h"
 #include "vm/instruction_handlers.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
 #include "vm/loop_registers.h"

@@ -15,7 +15,7 @@
 #include "image/image_format.h"
 #include "platform/host_paths.h"
 #include "platform/shared_library.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/machine.h"
 
 namespace korvel {

@@ -10,7 +10,7 @@
 #include "values/string_value.h"
 #include "values/value_faults.h"
 #include "vm/builtin_table.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/external_routine.h"
 #include "vm/frame_template.h"
 #include "vm/machine.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "vm/dispatch.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
 #include "vm/interpreter.h"

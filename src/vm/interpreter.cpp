@@ -1,15 +1,16 @@
 #include "vm/interpreter.h"
 
-#include "builtins/numeric_random.h"
+#include <string>
+
 #include "image/image.h"
-#include "objects/event_queue.h"
+#include "platform/message_box.h"
 #include "platform/process_exit.h"
-#include "values/value_faults.h"
 #include "vm/dispatch.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
 #include "vm/machine.h"
 #include "vm/operand_faults.h"
+#include "vm/builtin_table.h"
 #include "vm/vm_stack.h"
 
 namespace korvel {
@@ -18,6 +19,20 @@ bool InterpreterStarted = false;
 
 namespace {
 EndHook endHook = nullptr;
+StartHook startHook = nullptr;
+
+// Both may hold an image definition as well as a native handler: 13 and 14 take a native quick
+// path and hand the rest over, 94 and 356 defer to the image themselves.
+bool mayBeDefinedTwice(uint32_t n) { return n == 13 || n == 14 || n == 94 || n == 356; }
+
+void checkBuiltinDefinitions() {
+  for (uint32_t n = 0; n < kBuiltinCount; n++) {
+    if (builtinDefinition(n).entryOffset && nativeBuiltin(n) && !mayBeDefinedTwice(n)) {
+      showMessageBox(MessageBoxKind::information, "DUP " + std::to_string(n) + "\n");
+      exitProcess(1);
+    }
+  }
+}
 
 void resetRegisters() {
   VmAddr top = vmStackBase() + kStackTopOffset;
@@ -34,17 +49,23 @@ void resetRegisters() {
 }  // namespace
 
 void registerCoreBuiltins() {
-  setValueFaultHandler(badValue);
   registerDispatchBuiltins();
   registerFrameBuiltins();
   registerExceptionBuiltins();
 }
 
+void prepareProgram() {
+  allocateVmStack();
+  prepareImage();
+  checkBuiltinDefinitions();
+}
+
+void setStartHook(StartHook hook) { startHook = hook; }
+
 void enterMainProgram() {
   resetRegisters();
-  clearEventQueue();
   resetForCache();
-  seedRandom();
+  if (startHook) startHook();
   vm.calleeIndex = loader.startRoutine;
   vm.entryCursor = vmPtr(routineRecord(loader.startRoutine).base) + loader.startOffset;
   vm.ip = vm.entryCursor;

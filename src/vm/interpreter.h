@@ -9,10 +9,15 @@ namespace korvel {
 // Set once the first frame exists; the toolkit's error reporter logs only from then on.
 extern bool InterpreterStarted;
 
-// Registers every native built-in of the interpreter core and installs the handler that names the
-// running instruction or built-in in the fatal errors of bad values; called once before the first
-// image is prepared, so that the duplicate check sees the whole table.
+// Registers every native built-in of the interpreter core; called once before the first image is
+// prepared, so that the duplicate check sees the whole table.
 void registerCoreBuiltins();
+
+// Makes the loaded image a program the interpreter can start: the stack (allocated once for the
+// process), the image's checks (prepareImage), and the check that the image defines no built-in
+// the interpreter has natively, except the four that hand over to the image's definition; such
+// an image stops with "DUP n" and exit code 1. Runs again for every image a chain brings.
+void prepareProgram();
 
 // Thrown by restartWithImage to leave the running loops; start-up catches it, prepares the new
 // image and starts the interpreter again on the same stack.
@@ -26,8 +31,12 @@ struct ChainRestart {};
 void resetForCache();
 
 // Resets the registers and builds the first frames from the main entry's templates, leaving Ip
-// at the main program's first instruction.
+// at the main program's first instruction. The layers above that keep state of one program run
+// (the event queue, the random generator) start it afresh in the start hook, which runs once the
+// registers are reset and before the first frame is built.
 void enterMainProgram();
+using StartHook = void (*)();
+void setStartHook(StartHook hook);
 
 // enterMainProgram, then the main loop. Never returns.
 [[noreturn]] void startInterpreter();

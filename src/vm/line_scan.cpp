@@ -3,7 +3,7 @@
 #include "image/image.h"
 #include "image/line_table_codes.h"
 #include "values/arena.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 

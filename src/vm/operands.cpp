@@ -4,7 +4,7 @@
 
 #include "image/image_format.h"
 #include "values/value_faults.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/operand_faults.h"
 #include "vm/operand_modes.h"
 

@@ -69,7 +69,7 @@ Measure measure(uint32_t n, const kbc::Bytes& image, size_t listed) {
     uint8_t* block = allocateImageBlock(static_cast<uint32_t>(image.size()));
     std::memcpy(block, image.data(), image.size());
     adoptImage(block, static_cast<uint32_t>(image.size()));
-    prepareImage();
+    prepareProgram();
     enterMainProgram();
     vm.ip += 2;  // the opcode and the built-in's number
     const uint8_t* start = vm.ip;

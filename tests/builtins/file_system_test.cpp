@@ -17,7 +17,7 @@
 #include "builtins/scratch_dir.h"
 #include "platform/debug_log.h"
 #include "platform/system_clock.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "support/value_testing.h"
 
 namespace korvel {

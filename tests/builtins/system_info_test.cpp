@@ -10,7 +10,7 @@
 #include "builtins/system_info_exceptions.h"
 #include "values/arena.h"
 #include "values/number.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 namespace {

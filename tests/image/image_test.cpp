@@ -9,7 +9,6 @@
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
 #include "vm/builtin_table.h"
-#include "vm/vm_stack.h"
 
 namespace korvel {
 namespace {
@@ -84,29 +83,6 @@ TEST(ImagePrepare, BuildsRoutineRecords) {
   for (uint32_t k = 0; k < kCodeSectionWords; k++) EXPECT_EQ(fields[k], r.base + offsets[k]) << "section " << k;
   EXPECT_EQ(loader.startRoutine, 1);
   EXPECT_EQ(loader.startOffset, 20);
-  EXPECT_NE(vmStackBase(), 0u);
-}
-
-// Registers native handlers for `numbers`, defines the same numbers in an image and prepares it;
-// exits with 7 when preparing returns. Runs in a death-test child, so the registrations stay there.
-void prepareWithDefinitionsAndNatives(std::vector<uint16_t> numbers) {
-  static std::vector<BuiltinEntry> natives;
-  ImageBuilder b;
-  for (uint16_t n : numbers) {
-    natives.push_back({n, "native", [] {}});
-    b.builtins.push_back({n, {kCodeStart, 0}});
-  }
-  registerBuiltins(natives);
-  prepare(b.build());
-  std::exit(7);
-}
-
-TEST(ImagePrepare, BuiltinsThatMayBeDefinedTwiceStartNormally) {
-  EXPECT_EXIT(prepareWithDefinitionsAndNatives({13, 14, 94, 356}), ::testing::ExitedWithCode(7), "^$");
-}
-
-TEST(ImagePrepare, ABuiltinDefinedByImageAndNativelyStopsWithDup) {
-  EXPECT_EXIT(prepareWithDefinitionsAndNatives({13, 200}), ::testing::ExitedWithCode(1), "^DUP 200\n$");
 }
 
 // Each case breaks one thing; the loader must stop with the given text before following it.

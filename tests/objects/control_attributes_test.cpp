@@ -8,6 +8,7 @@
 #include "objects/object_display.h"
 #include "objects/object_errors.h"
 #include "object_call_testing.h"
+#include "runtime/runtime.h"
 
 namespace korvel {
 namespace {
@@ -20,7 +21,7 @@ using Texts = std::vector<std::string>;
 class Controls : public ::testing::Test {
  protected:
   void SetUp() override {
-    installObjectDisplay();
+    wireObjectDisplay();
     clearObjectTable();
   }
   void TearDown() override {

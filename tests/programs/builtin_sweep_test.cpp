@@ -22,7 +22,7 @@
 #include <sstream>
 #include <thread>
 
-#include "builtins/library.h"
+#include "runtime/runtime.h"
 #include "child_process.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"
@@ -134,8 +134,7 @@ std::vector<Variant> variants() {
 
 std::vector<uint32_t> registeredBuiltins() {
   static const bool registered = [] {
-    korvel::registerCoreBuiltins();
-    korvel::registerLibraryBuiltins();
+    korvel::prepareRuntime();
     return true;
   }();
   (void)registered;

@@ -11,7 +11,7 @@
 #include "values/arena.h"
 #include "values/memory_block.h"
 #include "values/string_value.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel::testing {
 

@@ -12,7 +12,7 @@
 #include "graphics/output_window.h"
 #include "toolkit/draw.h"
 #include "toolkit/toolkit_object.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel::test {
 

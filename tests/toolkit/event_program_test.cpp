@@ -8,14 +8,19 @@
 #include <vector>
 
 #include "assembler.h"
-#include "builtins/library.h"
+#include "runtime/runtime.h"
 #include "default_window_testing.h"
 #include "event_queue_testing.h"
 #include "image/image.h"
+#include "objects/object_call_testing.h"
+#include "objects/object_table.h"
+#include "graphics/output_window.h"
+#include "graphics/event_queue.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
+#include "vm/reentry.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -37,21 +42,24 @@ void noteEvent() {
   seen.push_back({text, IntegerOperand()});
 }
 void finishNestedRun() { vm.nestedRunDone = 1; }
+// 502 notes whether the program could poll where it runs.
+std::vector<int32_t> readyWhenRun;
+void noteWindowsReady() { readyWhenRun.push_back(vm.windowsReady); }
 
 constexpr BuiltinEntry kTestBuiltins[] = {
     {510, "note event", noteEvent},
     {511, "finish nested run", finishNestedRun},
+    {502, "note windows ready", noteWindowsReady},
 };
 
 // Loads the program as start-up would and enters it, without running it; the interpreter counts
 // as started until the fixture ends, so that window events may run it.
-class EventProgram : public testing::Test {
+class EventProgram : public ::testing::Test {
  protected:
   void load(const std::string& code) {
     // Other tests of this program may have registered the run-time's built-ins already.
     if (nativeBuiltin(487) == nullptr) {
-      registerCoreBuiltins();
-      registerLibraryBuiltins();
+      prepareRuntime();
     }
     if (nativeBuiltin(510) == nullptr) registerBuiltins(kTestBuiltins);
     const std::string text = ".block main\n.entry start\n    .num w, x, y\n    .str name\n    .finish unit\n" + code;
@@ -60,10 +68,11 @@ class EventProgram : public testing::Test {
     uint8_t* block = allocateImageBlock(static_cast<uint32_t>(assembled.image.size()));
     std::copy(assembled.image.begin(), assembled.image.end(), block);
     adoptImage(block, static_cast<uint32_t>(assembled.image.size()));
-    prepareImage();
+    prepareProgram();
     test::shownTextWindow();
     enterMainProgram();
     seen.clear();
+    readyWhenRun.clear();
   }
   void TearDown() override {
     InterpreterStarted = false;
@@ -87,6 +96,30 @@ TEST_F(EventProgram, AScrollEventRunsASliceThatSeesOnlyTheScroll) {
   EXPECT_EQ(vm.instructionCount, 3200u) << "the slice ends at the next multiple of 3200";
   EXPECT_EQ(vm.windowsReady, 1) << "polling is back as it was";
   EXPECT_EQ(vm.inSlice, 0);
+}
+
+// A scroll bar control runs its slice inside the handler as the window's own bars do: with polling
+// suspended, so that the program cannot have events delivered into the handler that runs it.
+TEST_F(EventProgram, AScrollBarControlsSliceRunsWithPollingSuspended) {
+  load("top:\n    Builtin 502\n    Jump top\n");
+  const int32_t bar = test::create({2, 16, 10, 30, 110, 10}, {"control type", "rectangle"});
+  test::run({kMethodShow, bar, {}, {}, {}});
+  ObjectSlot& slot = validObject(bar);
+  ToolkitEvent scroll = eventOf(ToolkitEventKind::control);
+  scroll.controlId = bar;
+  scroll.controlObject = slot.control->toolkitControl;
+  scroll.controlType = static_cast<int32_t>(slot.control->controlType);
+  scroll.action = static_cast<int32_t>(ScrollAction::lineDown);
+  scroll.position = 5;
+  vm.windowsReady = 1;
+  vm.instructionCount = 100;
+  outputWindowEvent(currentWindowRecord().toolkitWindow, scroll);
+  test::freeAll();
+  clearEventQueue();
+  ASSERT_FALSE(readyWhenRun.empty()) << "the slice ran";
+  for (int32_t ready : readyWhenRun) EXPECT_EQ(ready, 0) << "no poll from inside the handler";
+  EXPECT_EQ(vm.windowsReady, 1) << "polling is back as it was";
+  EXPECT_EQ(vm.instructionCount, 3200u);
 }
 
 TEST_F(EventProgram, ASliceLeavesOtherEventsQueuedForLater) {

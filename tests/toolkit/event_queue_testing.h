@@ -8,7 +8,7 @@
 
 #include "graphics/output_window.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "toolkit_testing.h"
 
 namespace korvel::test {

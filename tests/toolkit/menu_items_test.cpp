@@ -8,13 +8,14 @@
 
 #include "error_capture.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "objects/menu_attributes.h"
 #include "objects/menu_methods.h"
 #include "objects/menu_table.h"
 #include "objects/object_errors.h"
 #include "toolkit/window_widget.h"
 #include "window_objects_testing.h"
+#include "runtime/runtime.h"
 
 namespace korvel::test::menus {
 namespace {
@@ -50,7 +51,7 @@ class MenuItems : public windows::WindowObjects {
  protected:
   void SetUp() override {
     WindowObjects::SetUp();
-    installMenus();
+    wireMenus();
   }
   // A window with a toolkit window (hidden) that takes menus.
   int32_t shownWindow() {

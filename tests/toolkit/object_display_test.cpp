@@ -13,11 +13,12 @@
 #include "drawing_testing.h"
 #include "objects/control_events.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "objects/object_call_testing.h"
 #include "objects/object_display.h"
 #include "toolkit/list_controls.h"
 #include "toolkit/scroll_bars.h"
+#include "runtime/runtime.h"
 
 namespace korvel {
 namespace {
@@ -31,7 +32,7 @@ class ObjectDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     record_ = &shownTextWindow();
-    installObjectDisplay();
+    wireObjectDisplay();
     clearObjectTable();
     clearEventQueue();
     clearExitMark();

@@ -67,23 +67,5 @@ TEST(OutputWindowColours, TagsLiveAboveTheColour) {
   EXPECT_EQ(tagColour(toolkitColour(255, 255, 0), 16), 0x10FFFF00u);
 }
 
-TEST(PollingFlagStack, PopsInReverseAndGivesZeroWhenEmpty) {
-  while (popPollingFlag() != 0) {
-  }
-  pushPollingFlag(1);
-  pushPollingFlag(7);
-  EXPECT_EQ(popPollingFlag(), 7);
-  EXPECT_EQ(popPollingFlag(), 1);
-  EXPECT_EQ(popPollingFlag(), 0);
-}
-
-TEST(PollingFlagStack, DropsValuesBeyondAThousand) {
-  for (size_t i = 0; i < kPollingStackLimit; ++i) pushPollingFlag(static_cast<int32_t>(i + 1));
-  pushPollingFlag(-5);
-  EXPECT_EQ(popPollingFlag(), 1000);
-  for (size_t i = 1; i < kPollingStackLimit; ++i) popPollingFlag();
-  EXPECT_EQ(popPollingFlag(), 0);
-}
-
 }  // namespace
 }  // namespace korvel

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/library.h"
+#include "runtime/runtime.h"
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
 #include "graphics/snapshot.h"
@@ -352,8 +352,7 @@ TEST(EndSnapshots, ClosingTheDefaultWindowEndsTheProgramWithItsSnapshot) {
       {
         // The run-time's own wiring of the end, as start-up makes it.
         if (nativeBuiltin(487) == nullptr) {
-          registerCoreBuiltins();
-          registerLibraryBuiltins();
+          prepareRuntime();
         }
         setExitOnDefaultWindowDestroy(true);
         createDefaultWindow(kDefaultWindow);

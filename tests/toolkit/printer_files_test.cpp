@@ -11,6 +11,7 @@
 #include "builtins/files_ops.h"
 #include "builtins/files_registry.h"
 #include "builtins/printer_files.h"
+#include "graphics/printer_pages.h"
 #include "support/scoped_environment.h"
 #include "toolkit_testing.h"
 
@@ -62,6 +63,8 @@ class PrinterFiles : public ::testing::Test {
     pdfPath() = fs::temp_directory_path() / ("korvel-printer-" + std::to_string(getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".pdf");
     setPrinterRecordSource(pdfRecord);
+    // As the runtime wires the printer devices to the printer's pages.
+    setPrinterHooks(printerAvailable, printOnPrinter);
   }
   void TearDown() override {
     setPrinterRecordSource(nullptr);

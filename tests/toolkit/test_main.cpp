@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/process_exit.h"
+#include "runtime/runtime.h"
 #include "toolkit/application.h"
 #include "toolkit_testing.h"
 
@@ -30,5 +31,7 @@ int main(int argc, char** argv) {
   config.baseName = config.applicationName = "toolkit_tests";
   config.title = "toolkit tests";
   config.menuBarResource = 500;
+  // The message step and the exit's tear-down, as the run-time installs them.
+  korvel::wireApplication();
   return korvel::xp_app_create(argc, argv, 0, runTests, config);
 }

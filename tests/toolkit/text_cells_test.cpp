@@ -20,7 +20,7 @@
 #include "default_window_testing.h"
 #include "event_queue_testing.h"
 #include "toolkit_testing.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/machine.h"
 
 namespace korvel {

@@ -8,7 +8,7 @@
 #include "default_window_testing.h"
 #include "error_capture.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "objects/object_call_testing.h"
 #include "objects/object_display.h"
 #include "objects/object_errors.h"
@@ -17,6 +17,7 @@
 #include "toolkit/textedit.h"
 #include "toolkit/window_operations.h"
 #include "toolkit_testing.h"
+#include "runtime/runtime.h"
 
 namespace korvel {
 namespace {
@@ -31,7 +32,7 @@ class TextEditObjects : public ::testing::Test {
  protected:
   void SetUp() override {
     record_ = &shownTextWindow();
-    installObjectDisplay();
+    wireObjectDisplay();
     clearObjectTable();
     clearEventQueue();
   }

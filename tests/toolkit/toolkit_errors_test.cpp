@@ -7,7 +7,7 @@
 
 #include "error_capture.h"
 #include "platform/debug_log.h"
-#include "toolkit/toolkit_error_reporter.h"
+#include "runtime/runtime.h"
 #include "toolkit_testing.h"
 #include "vm/interpreter.h"
 

@@ -6,6 +6,7 @@
 #include "objects/object_errors.h"
 #include "toolkit/application.h"
 #include "toolkit/window_widget.h"
+#include "vm/reentry.h"
 #include "window_objects_testing.h"
 
 namespace korvel {
@@ -21,8 +22,8 @@ using test::windows::setNumbers;
 using test::windows::WindowCall;
 using test::windows::WindowObjects;
 
-int32_t screenWidth() { return static_cast<int32_t>(xp_app_query_attribute(25, nullptr)); }
-int32_t screenHeight() { return static_cast<int32_t>(xp_app_query_attribute(24, nullptr)); }
+int32_t screenWidth() { return appMetric(AppAttribute::screenWidth); }
+int32_t screenHeight() { return appMetric(AppAttribute::screenHeight); }
 
 using Numbers = std::vector<double>;
 using Texts = std::vector<std::string>;

@@ -15,6 +15,7 @@
 #include "support/value_testing.h"
 #include "toolkit/window_operations.h"
 #include "vm/machine.h"
+#include "runtime/runtime.h"
 
 // A namespace of their own: the object tests have helpers of the same names for other families.
 namespace korvel::test::windows {
@@ -57,7 +58,7 @@ class WindowObjects : public ::testing::Test {
  protected:
   void SetUp() override {
     shownTextWindow();
-    installWindowCreateMethods();
+    wireWindowObjects();
     vm.windowsReady = 1;
   }
   void TearDown() override {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assembler.h"
-#include "builtins/library.h"
+#include "runtime/runtime.h"
 #include "builtins/scratch_dir.h"
 #include "default_window_testing.h"
 #include "image/image.h"
@@ -62,7 +62,7 @@ class WindowPrinting : public ::testing::Test {
     std::replace(name.begin(), name.end(), '/', '-');  // parameterised names hold a slash
     path_ = std::filesystem::temp_directory_path() / ("korvel-winprint-" + std::to_string(getpid()) + "-" + name + ".pdf");
     test::shownTextWindow();
-    installWindowCreateMethods();
+    wireWindowObjects();
     vm.windowsReady = 1;
     PrintRecord& record = *windowRecord(kDefaultWindow).printRecord;
     saved_ = record;
@@ -82,8 +82,7 @@ class WindowPrinting : public ::testing::Test {
 
   void load(const std::string& declarations, const std::string& code) {
     if (nativeBuiltin(487) == nullptr) {
-      registerCoreBuiltins();
-      registerLibraryBuiltins();
+      prepareRuntime();
     }
     if (nativeBuiltin(503) == nullptr) registerBuiltins(kTestBuiltins);
     const std::string text = ".block main\n.entry start\n" + declarations + "    .finish unit\n" + code;
@@ -92,7 +91,7 @@ class WindowPrinting : public ::testing::Test {
     uint8_t* block = allocateImageBlock(static_cast<uint32_t>(assembled.image.size()));
     std::copy(assembled.image.begin(), assembled.image.end(), block);
     adoptImage(block, static_cast<uint32_t>(assembled.image.size()));
-    prepareImage();
+    prepareProgram();
     enterMainProgram();
   }
 

@@ -154,8 +154,8 @@ TEST(ObjectOperations, ScreenAndTaskWindowExist) {
   EXPECT_EQ(xp_vobj_get_type(screenObject()), 7);
   EXPECT_NE(drawableOf(screenObject()), nullptr) << "the screen is drawable";
   Rect screen = xp_vobj_get_client_rect(screenObject());
-  EXPECT_EQ(screen.height(), xp_app_query_attribute(24, nullptr));
-  EXPECT_EQ(screen.width(), xp_app_query_attribute(25, nullptr));
+  EXPECT_EQ(screen.height(), appMetric(AppAttribute::screenHeight));
+  EXPECT_EQ(screen.width(), appMetric(AppAttribute::screenWidth));
   ASSERT_TRUE(isLiveObject(taskWindow()));
   EXPECT_EQ(xp_vobj_get_type(taskWindow()), 5);
   EXPECT_EQ(xp_vobj_get_title(taskWindow(), 100), "toolkit tests");

@@ -11,7 +11,7 @@
 
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "support/value_testing.h"
 
 namespace korvel {

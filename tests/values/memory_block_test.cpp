@@ -10,7 +10,7 @@
 
 #include "platform/process_exit.h"
 #include "values/arena.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "support/value_testing.h"
 
 namespace korvel {

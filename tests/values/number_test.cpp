@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "support/value_testing.h"
 
 namespace korvel {

@@ -47,7 +47,7 @@ void enterProgram(std::vector<uint8_t> code) {
   uint8_t* block = allocateImageBlock(static_cast<uint32_t>(bytes.size()));
   std::memcpy(block, bytes.data(), bytes.size());
   adoptImage(block, static_cast<uint32_t>(bytes.size()));
-  prepareImage();
+  prepareProgram();
   enterMainProgram();
 }
 

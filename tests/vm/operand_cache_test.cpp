@@ -59,7 +59,7 @@ int32_t runMove(const std::vector<uint8_t>& bytes) {
   uint8_t* block = allocateImageBlock(static_cast<uint32_t>(bytes.size()));
   std::memcpy(block, bytes.data(), bytes.size());
   adoptImage(block, static_cast<uint32_t>(bytes.size()));
-  prepareImage();
+  prepareProgram();
   enterMainProgram();
   vm.instructionCount = 0;
   RunSlice();

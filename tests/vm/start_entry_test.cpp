@@ -34,7 +34,7 @@ void prepareWith(const std::vector<uint8_t>& templates) {
   uint8_t* block = allocateImageBlock(static_cast<uint32_t>(bytes.size()));
   std::memcpy(block, bytes.data(), bytes.size());
   adoptImage(block, static_cast<uint32_t>(bytes.size()));
-  prepareImage();
+  prepareProgram();
 }
 
 void startWith(const std::vector<uint8_t>& templates) {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "builtins/library.h"
+#include "runtime/runtime.h"
 #include "vm/builtin_shape.h"
 #include "vm/interpreter.h"
 

@@ -1,4 +1,4 @@
-#include "toolkit/toolkit_error_reporter.h"
+#include "runtime/runtime.h"
 
 #include "platform/debug_log.h"
 #include "vm/interpreter.h"

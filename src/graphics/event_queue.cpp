@@ -1,14 +1,12 @@
 // The event queue: a doubly linked list of EventNodes, appended at the tail and taken from the
 // head, so that the window event handler may append while a built-in is delivering.
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 
 #include <memory>
 
 #include "graphics/window_table.h"
-#include "objects/event_delivery.h"
-#include "objects/object_table.h"
 #include "toolkit/timers.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 
 namespace korvel {
 
@@ -43,6 +41,9 @@ constexpr int32_t kMouseMove = 41;
 constexpr int32_t kMouseUp = 42;
 constexpr int32_t kNotQueued = -1;
 }  // namespace kind
+
+ControlExists controlExists = nullptr;
+ControlPositionStore controlPositionStore = nullptr;
 
 constexpr int32_t kMenuItemTagBase = 10000;
 constexpr int32_t kThumbDragged = 6;
@@ -189,8 +190,7 @@ void deliverScroll(const EventNode& node, DeliveredEvent& out) {
     FatalError("Internal error: unable to get scrollbar position from event.");
   } else {
     // The control keeps the position it is told of last.
-    ObjectSlot* bar = liveObject(node.detail);
-    if (bar && bar->control) bar->control->scroll.position = e.position;
+    if (controlPositionStore) controlPositionStore(node.detail, e.position);
     out.x = e.position;
     out.y = node.detail;
   }
@@ -204,10 +204,7 @@ void deliverScroll(const EventNode& node, DeliveredEvent& out) {
   }
 }
 
-bool controlGone(int32_t id) {
-  const ObjectSlot* slot = liveObject(id);
-  return slot == nullptr || !slot->control;
-}
+bool controlGone(int32_t id) { return controlExists == nullptr || !controlExists(id); }
 
 void deliverPlain(const EventNode& node, DeliveredEvent& out) {
   const ToolkitEvent& e = node.eventCopy;
@@ -285,6 +282,11 @@ void appendTextEditKey(ToolkitObject* window, const ToolkitEvent& key, int32_t i
   node->selectionFlag = selection ? 1 : 0;
   link(std::move(node));
   queue.pendingKeys += 1;
+}
+
+void setEventControlHooks(ControlExists exists, ControlPositionStore storePosition) {
+  controlExists = exists;
+  controlPositionStore = storePosition;
 }
 
 int32_t pendingKeyCount() { return queue.pendingKeys; }

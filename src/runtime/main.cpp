@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "builtins/library.h"
+#include "runtime/runtime.h"
 #include "graphics/output_window.h"
 #include "graphics/splash_window.h"
 #include "image/image.h"
@@ -16,10 +16,9 @@
 #include "platform/process_exit.h"
 #include "platform/program_path.h"
 #include "toolkit/application.h"
-#include "toolkit/toolkit_error_reporter.h"
 #include "values/arena.h"
 #include "vm/allocation_failure_testing.h"
-#include "vm/errors.h"
+#include "base/errors.h"
 #include "vm/exceptions.h"
 #include "vm/interpreter.h"
 
@@ -37,7 +36,7 @@ constexpr int kApplicationEndedEarly = 1;
 [[noreturn]] void runProgram() {
   for (;;) {
     try {
-      prepareImage();
+      prepareProgram();
       startInterpreter();
     } catch (const ChainRestart&) {
     } catch (const RuntimeError& error) {
@@ -74,8 +73,7 @@ int main(int argc, char** argv) {
   programCodePage();
   // The host has split the command line already, quoted groups included.
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-  registerCoreBuiltins();
-  registerLibraryBuiltins();
+  prepareRuntime();
   loadBoundImage(runningExecutablePath(), std::move(arguments));
   // A bad event script is told before anything of the program runs or shows.
   if (!installUserInputStandIns()) return kApplicationEndedEarly;
@@ -85,7 +83,8 @@ int main(int argc, char** argv) {
   config.baseName = runningExecutablePath();
   config.applicationName = runningExecutablePath();
   config.title = "Korvel BASIC/2G";
-  config.errorHandler = ToolkitErrorReporter;
+  setApplicationErrorHandler(ToolkitErrorReporter);
+  wireApplication();
   xp_app_create(argc, argv, 0, taskEvent, config);
   return kApplicationEndedEarly;
 }

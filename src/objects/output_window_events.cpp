@@ -1,12 +1,13 @@
 // The window event handler of the output windows: what creation, resizing, repainting and
 // destruction must do so that a window can always be repainted from its backing pixmap, and the
-// events it queues for `get event` and keyboard input.
+// events it queues for `get event` and keyboard input. The output windows of graphics are created
+// with it through the handler the runtime installs (setOutputWindowEventHandler).
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
 #include "graphics/text_caret.h"
 #include "objects/control_events.h"
 #include "objects/event_delivery.h"
-#include "objects/event_queue.h"
+#include "graphics/event_queue.h"
 #include "objects/text_edit_events.h"
 #include "objects/text_edit_realise.h"
 #include "objects/window_callbacks.h"
@@ -20,23 +21,12 @@
 #include "vm/dispatch.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
 namespace {
 
-constexpr int32_t kWindowBackgroundAttribute = 0;
-constexpr int32_t kFrameHeightAttribute = 8;
-constexpr int32_t kFrameWidthAttribute = 9;
-constexpr int32_t kScreenHeightAttribute = 24;
-constexpr int32_t kScreenWidthAttribute = 25;
-
-ObjectEntryHandler graphicObjectHandler = nullptr;
-ObjectEntryHandler controlHandler = nullptr;
-WindowReleasedHandler releasedHandler = nullptr;
-bool exitOnDestroy = true;
-
-int32_t attribute(int32_t number) { return static_cast<int32_t>(xp_app_query_attribute(number, nullptr)); }
 
 // The record an event belongs to: the window data names the slot.
 WindowRecord* recordOf(ToolkitObject* object) {
@@ -46,7 +36,7 @@ WindowRecord* recordOf(ToolkitObject* object) {
 }
 
 void windowCreated(WindowRecord& record, ToolkitObject* window) {
-  Colour background = static_cast<Colour>(attribute(kWindowBackgroundAttribute));
+  Colour background = static_cast<Colour>(appMetric(AppAttribute::windowBackground));
   xp_dwin_clear(window, background);
   // The window's surface already has the client size; the native window is not laid out before
   // its first showing, so the toolkit's client rectangle cannot give it yet.
@@ -57,8 +47,8 @@ void windowCreated(WindowRecord& record, ToolkitObject* window) {
   record.backingPixmap = nullptr;
   if (!record.keepBackingPixmap) return;
   bool screenSized = (record.flags & kWindowResizable) != 0;
-  int32_t width = screenSized ? attribute(kScreenWidthAttribute) : record.clientWidth;
-  int32_t height = screenSized ? attribute(kScreenHeightAttribute) : record.clientHeight;
+  int32_t width = screenSized ? appMetric(AppAttribute::screenWidth) : record.clientWidth;
+  int32_t height = screenSized ? appMetric(AppAttribute::screenHeight) : record.clientHeight;
   record.backingPixmap = xp_pmap_create(width, height);
   if (record.backingPixmap) xp_dwin_clear(record.backingPixmap, background);
 }
@@ -75,9 +65,9 @@ void windowResized(WindowRecord& record, ToolkitObject* window, const ToolkitEve
   xp_dwin_set_clip(window, &client);
   xp_dwin_clear(window, record.backgroundToolkitColour);
   Rect outer = xp_vobj_get_outer_rect(window);
-  record.clientOnScreen.left = outer.left + attribute(kFrameWidthAttribute);
+  record.clientOnScreen.left = outer.left + appMetric(AppAttribute::sizingFrameWidth);
   record.clientOnScreen.right = record.clientOnScreen.left + record.clientWidth;
-  record.clientOnScreen.bottom = outer.bottom - attribute(kFrameHeightAttribute);
+  record.clientOnScreen.bottom = outer.bottom - appMetric(AppAttribute::sizingFrameHeight);
   record.clientOnScreen.top = record.clientOnScreen.bottom - record.clientHeight;
   record.resized = 1;
   if (eventMode()) appendEvent(window, event);
@@ -110,7 +100,7 @@ void windowDestroyed(WindowRecord& record, int32_t index) {
   // In event mode the program decides what the loss of its default window means. Otherwise the
   // program ends with it, and ends before anything of the window is released, so that the end's
   // snapshot still shows what the window showed.
-  if (index == kDefaultWindow && exitOnDestroy && !eventMode()) ToolkitExit();
+  if (index == kDefaultWindow && exitOnDefaultWindowDestroy() && !eventMode()) ToolkitExit();
   windowReleased(index);
   forgetCaretOf(record.toolkitWindow);
   if (record.font && record.font->font) xp_font_destroy(record.font->font);
@@ -184,13 +174,7 @@ void characterTyped(const WindowRecord& record, ToolkitObject* window, const Too
 
 // The window system runs its own loop while a scroll bar is dragged; a slice of the program runs
 // here so that it can follow the bar, without polling from inside this handler.
-void scrollTrackingBurst() {
-  if (!InterpreterStarted) return;
-  pushPollingFlag(vm.windowsReady);
-  vm.windowsReady = 0;
-  RunSlice();
-  vm.windowsReady = popPollingFlag();
-}
+void scrollTrackingBurst() { runEventSlice(); }
 
 void windowScrolled(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
   constexpr int32_t kFirstThumbAction = static_cast<int32_t>(ScrollAction::thumbReleased);
@@ -233,65 +217,6 @@ int32_t outputWindowEvent(ToolkitObject* object, const ToolkitEvent& event) {
     default: break;
   }
   return 0;
-}
-
-void postDrawRefresh(WindowRecord& record, bool copy) {
-  if (copy && record.backingPixmap) {
-    Rect whole{0, 0, record.clientWidth, record.clientHeight};  // pixels (0, 0) to (width - 1, height - 1)
-    xp_dwin_draw_pmap(record.toolkitWindow, record.backingPixmap, &whole, &whole);
-  }
-  ObjectList& list = record.objects;
-  list.busy = true;
-  for (list.iteration = 0; list.iteration < list.entries.size(); ++list.iteration) {
-    const ObjectListEntry entry = list.entries[list.iteration];
-    if (entry.kind == kGraphicObjectEntry && graphicObjectHandler) graphicObjectHandler(record, entry);
-    if (entry.kind == kControlEntry && controlHandler && !record.printing) controlHandler(record, entry);
-  }
-  list.busy = false;
-}
-
-void setObjectEntryHandlers(ObjectEntryHandler drawGraphicObject, ObjectEntryHandler placeControl) {
-  graphicObjectHandler = drawGraphicObject;
-  controlHandler = placeControl;
-}
-
-void setWindowReleasedHandler(WindowReleasedHandler handler) { releasedHandler = handler; }
-
-void windowReleased(int32_t index) {
-  if (releasedHandler) releasedHandler(index);
-}
-
-bool exitOnDefaultWindowDestroy() { return exitOnDestroy; }
-void setExitOnDefaultWindowDestroy(bool exit) { exitOnDestroy = exit; }
-
-namespace {
-
-// The window objects' close method: window 0 is hidden, never freed; the others are destroyed.
-void closeWindow(int32_t index) {
-  WindowRecord& record = windowRecord(index);
-  if (index == kDefaultWindow) {
-    xp_vobj_set_visible(record.toolkitWindow, false);
-    record.shown = ShownState::kHidden;
-    return;
-  }
-  xp_vobj_destroy(record.toolkitWindow);
-}
-
-}  // namespace
-
-void closeAllWindows() {
-  bool saved = exitOnDestroy;
-  exitOnDestroy = false;
-  for (int32_t i = highestWindowIndex(); i >= 1; --i) {
-    if (windowRecord(i).slot == SlotState::kInUse) closeWindow(i);
-  }
-  WindowRecord& first = windowRecord(kDefaultWindow);
-  if (first.slot == SlotState::kInUse) {
-    closeWindow(kDefaultWindow);
-    xp_vobj_destroy(first.toolkitWindow);
-  }
-  ProcessMessages(true);
-  exitOnDestroy = saved;
 }
 
 }  // namespace korvel

@@ -1,4 +1,4 @@
-#include "vm/errors.h"
+#include "base/errors.h"
 
 #include "platform/message_box.h"
 #include "platform/process_exit.h"
