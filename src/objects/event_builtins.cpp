@@ -12,6 +12,7 @@
 #include "toolkit/user_input.h"
 #include "vm/builtin_table.h"
 #include "vm/operands.h"
+#include "vm/watch.h"
 
 namespace korvel {
 
@@ -106,7 +107,9 @@ void getEventBuiltin() {
     timerSlot(TimerSlot::getEventWait) = -1;
   }
   const bool nothing = eventQueueEmpty();
-  store(out, takeNextEvent(filtered));
+  DeliveredEvent event = takeNextEvent(filtered);
+  if (watchActive && !event.name.empty()) watchEventDelivered(event.name, event.window, event.x, event.y);
+  store(out, event);
   // A program that polls without waiting looks for input all the same: a stand-in may act now,
   // and what it gives is the next call's.
   if (nothing && !burst) userInputWanted();

@@ -11,6 +11,7 @@
 #include "vm/machine.h"
 #include "vm/operand_faults.h"
 #include "vm/vm_stack.h"
+#include "vm/watch.h"
 
 namespace korvel {
 
@@ -50,6 +51,7 @@ void enterMainProgram() {
   vm.ip = vm.entryCursor;
   loadRoutine(loader.startRoutine);
   schedulePoll();
+  if (watchActive) watchProgramStarting();
   try {
     EnterRoutine();
   } catch (const RuntimeError& error) {
