@@ -226,7 +226,7 @@ class Debugger : public WatchObserver {
       return;
     }
     const FrameView& f = views[std::min(selected_, views.size() - 1)];
-    VmAddr cell = peekModeCell(v.mode, v.offset, f.fp, f.unitFp);
+    VmAddr cell = peekModeCell(followingReference(v, f), v.offset, f.fp, f.unitFp);
     std::string value;
     switch (v.kind) {
       case 'n': value = shortNumber(cell); break;
@@ -234,6 +234,23 @@ class Debugger : public WatchObserver {
       default: value = shortArray(cell); break;
     }
     io_->writeLine(name + " = " + value);
+  }
+
+  // A local that is a reference slot of its frame (a parameter by reference) is shown as what it
+  // refers to, as the frame's code reads it: the frame's counts say which slots are references.
+  static uint16_t followingReference(const VariableName& v, const FrameView& f) {
+    const bool unit = v.mode == static_cast<uint16_t>(OperandMode::UnitCell);
+    if (!unit && v.mode != static_cast<uint16_t>(OperandMode::FrameCell)) return v.mode;
+    const VmAddr frame = unit ? f.unitFp : f.fp;
+    const uint32_t first = static_cast<uint32_t>(-frame::kFirstSlot);
+    if (v.offset < first || (v.offset - first) % 8 != 0 || !arenaContains(frame - frame::kFixedSize, frame::kFixedSize)) {
+      return v.mode;
+    }
+    const uint32_t slot = (v.offset - first) / 8;
+    const auto managed = static_cast<uint16_t>(frameHalf(frame, frame::kManagedCount));
+    const auto references = static_cast<uint16_t>(frameHalf(frame, frame::kReferenceCount));
+    if (slot < managed || slot >= uint32_t{managed} + references) return v.mode;
+    return static_cast<uint16_t>(unit ? OperandMode::UnitIndirect : OperandMode::FrameIndirect);
   }
 
   std::unique_ptr<DebugConnection> io_;
