@@ -7,6 +7,7 @@
 #include "graphics/window_table.h"
 #include "toolkit/timers.h"
 #include "base/errors.h"
+#include "vm/watch.h"
 
 namespace korvel {
 
@@ -299,6 +300,7 @@ uint16_t takeKey() {
   while (node && !isKeyKind(node->kind)) node = node->next.get();
   if (node == nullptr) FatalError("Internal error: End of event queue reached in while retrieving key.");
   std::unique_ptr<EventNode> taken = unlink(node);
+  if (watchActive) watchKeyTaken(static_cast<uint16_t>(taken->eventCopy.key));
   return static_cast<uint16_t>(taken->eventCopy.key);
 }
 

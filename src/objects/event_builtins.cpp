@@ -13,6 +13,7 @@
 #include "vm/builtin_table.h"
 #include "vm/operands.h"
 #include "vm/reentry.h"
+#include "vm/watch.h"
 
 namespace korvel {
 
@@ -107,7 +108,9 @@ void getEventBuiltin() {
     timerSlot(TimerSlot::getEventWait) = -1;
   }
   const bool nothing = eventQueueEmpty();
-  store(out, takeNextEvent(filtered));
+  DeliveredEvent event = takeNextEvent(filtered);
+  if (watchActive && !event.name.empty()) watchEventDelivered(event.name, event.window, event.x, event.y);
+  store(out, event);
   // A program that polls without waiting looks for input all the same: a stand-in may act now,
   // and what it gives is the next call's.
   if (nothing && !burst) userInputWanted();

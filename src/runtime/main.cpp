@@ -1,6 +1,8 @@
 // The run-time's entry point. A bound program is a copy of this executable with a B-code image
 // appended; it takes no options, and every argument belongs to the BASIC program. The program
 // runs inside the task window's create event and leaves only by ending the process.
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "base/errors.h"
 #include "vm/exceptions.h"
 #include "vm/interpreter.h"
+#include "vm/watch_setup.h"
 
 namespace {
 
@@ -63,6 +66,25 @@ int32_t taskEvent(ToolkitObject* object, const ToolkitEvent& event) {
   }
 }
 
+// Tracing, profiling and the debugger, as the environment asks. A setting that cannot be used
+// stops the start, before anything of the program runs.
+bool startWatchingFromEnvironment() {
+  auto setting = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  WatchRequest request;
+  request.trace = setting("KORVEL_TRACE");
+  request.traceFile = setting("KORVEL_TRACE_FILE");
+  request.traceLimit = setting("KORVEL_TRACE_LIMIT");
+  request.profile = setting("KORVEL_PROFILE");
+  request.debug = setting("KORVEL_DEBUG");
+  std::string error;
+  if (startWatchingAsAsked(request, error)) return true;
+  std::fprintf(stderr, "korvel: %s\n", error.c_str());
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,6 +99,7 @@ int main(int argc, char** argv) {
   loadBoundImage(runningExecutablePath(), std::move(arguments));
   // A bad event script is told before anything of the program runs or shows.
   if (!installUserInputStandIns()) return kApplicationEndedEarly;
+  if (!startWatchingFromEnvironment()) return kApplicationEndedEarly;
   AppConfig config;
   config.menuBarResource = 500;
   config.aboutBoxResource = 0;

@@ -10,6 +10,7 @@
 #include "vm/loop_registers.h"
 #include "vm/machine.h"
 #include "vm/operands.h"
+#include "vm/watch.h"
 
 namespace korvel {
 
@@ -37,7 +38,12 @@ LimitSpent limitSpent = nullptr;
   if (serialService) serialService();
 }
 
-enum class LoopKind { main, nested };
+// The watched kinds call the watch before every instruction (vm/watch.h); the others are the
+// loops as they run when nothing watches, unchanged by it.
+enum class LoopKind { main, nested, watchedMain, watchedNested };
+
+constexpr bool isNested(LoopKind kind) { return kind == LoopKind::nested || kind == LoopKind::watchedNested; }
+constexpr bool isWatched(LoopKind kind) { return kind == LoopKind::watchedMain || kind == LoopKind::watchedNested; }
 
 // The loop body: fetch an opcode, run its handler, count. With computed goto every handler ends
 // in its own indirect jump, which the processor predicts far better than one shared dispatch
@@ -53,11 +59,17 @@ void runLoop() {
     poll();                                           \
     r.load();                                         \
   }                                                   \
-  if constexpr (kind == LoopKind::nested) {           \
+  if constexpr (isNested(kind)) {                     \
     if (vm.nestedRunDone) {                           \
       r.store();                                      \
       return;                                         \
     }                                                 \
+  }
+#define KORVEL_WATCH()              \
+  if constexpr (isWatched(kind)) {  \
+    r.store();                      \
+    watchInstruction();             \
+    r.load();                       \
   }
 #if KORVEL_COMPUTED_GOTO
   static void* targets[256];
@@ -69,15 +81,17 @@ void runLoop() {
 #undef KORVEL_TARGET
     ready = true;
   }
-  if constexpr (kind == LoopKind::nested) {
+  if constexpr (isNested(kind)) {
     if (vm.nestedRunDone) return;
   }
+  KORVEL_WATCH();
   goto* targets[*r.ip++];
 #define KORVEL_CASE(code, name, shape) \
   op_##name:                           \
   r.opcode = code;                     \
   ops::op##name(r);                    \
   KORVEL_COUNT();                      \
+  KORVEL_WATCH();                      \
   goto* targets[*r.ip++];
   KORVEL_OPCODES(KORVEL_CASE)
 #undef KORVEL_CASE
@@ -85,12 +99,13 @@ op_Illegal:
   ops::opIllegal(r);
 #else
   for (;;) {
-    if constexpr (kind == LoopKind::nested) {
+    if constexpr (isNested(kind)) {
       if (vm.nestedRunDone) {
         r.store();
         return;
       }
     }
+    KORVEL_WATCH();
     switch (*r.ip++) {
 #define KORVEL_CASE(code, name, shape) \
   case code:                           \
@@ -109,6 +124,7 @@ op_Illegal:
   }
 #endif
 #undef KORVEL_COUNT
+#undef KORVEL_WATCH
 }
 
 // Runs `loop` until it returns; a run-time error raised inside it is handed to the exception
@@ -182,6 +198,7 @@ void setInstructionLimit(uint32_t count, LimitSpent spent) {
 
 void callBuiltin(uint32_t n) {
   vm.executingBuiltin = static_cast<uint16_t>(n);
+  if (watchActive) return watchBuiltinCall(n);
   if (BuiltinHandler native = nativeBuiltin(n)) {
     native();
     return;
@@ -190,7 +207,7 @@ void callBuiltin(uint32_t n) {
 }
 
 void RunMain() {
-  runCatchingErrors(runLoop<LoopKind::main>);
+  runCatchingErrors(watchActive ? runLoop<LoopKind::watchedMain> : runLoop<LoopKind::main>);
   FatalError("Internal error: the main loop ended");
 }
 
@@ -224,7 +241,7 @@ class NotBetweenInstructions {
 
 int32_t RunNested() {
   NotBetweenInstructions nested;
-  runCatchingErrors(runLoop<LoopKind::nested>);
+  runCatchingErrors(watchActive ? runLoop<LoopKind::watchedNested> : runLoop<LoopKind::nested>);
   return vm.nestedRunDone;
 }
 
@@ -236,6 +253,7 @@ uint32_t RunSlice() {
   runCatchingErrors([&] {
     while (!started || vm.instructionCount % kSliceLength != 0) {
       started = true;
+      if (watchActive) watchInstruction();
       InstructionTable[*vm.ip++]();
       vm.instructionCount += 1;
     }

@@ -14,6 +14,7 @@
 #include "vm/line_scan.h"
 #include "vm/machine.h"
 #include "vm/operands.h"
+#include "vm/watch.h"
 
 namespace korvel {
 
@@ -197,6 +198,7 @@ const StringValue* raisingMessage() { return messageInRaise; }
 bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line,
            bool onlyIfTrapped) {
   if (raiseObserver) raiseObserver(RaiseEvent::raised, code);
+  if (watchActive) watchError(WatchErrorStage::raised, code);
   RaisingMessage raising(message);
   AbandonFrameBuild();
   if (vm.fp == 0) uncaughtException(code, stringView(message), nullptr);
@@ -207,7 +209,10 @@ bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethr
   VmAddr p = vm.fp;
   while (!findPosition(p)) {
     if (lineScan.line != 0) {
-      if (onlyIfTrapped) return false;
+      if (onlyIfTrapped) {
+        if (watchActive) watchError(WatchErrorStage::notTrapped, code);
+        return false;
+      }
       calledFlag = 1;
     }
     if (!rethrow) appendTrace();
@@ -224,6 +229,7 @@ bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethr
     PopFrame();
   }
   moveToHandler();
+  if (watchActive) watchError(WatchErrorStage::handled, code);
   if (!rethrow && !(d > 0 && d == lineScan.line)) recordException(code, message, d, calledFlag);
   exceptions.lastErrorCode = code;
   environmentCheck();
@@ -239,6 +245,7 @@ std::string_view traceEntryName(const TraceEntry& entry) {
 }
 
 void uncaughtException(ErrorCode code, std::string_view message, const TraceEntry* position) {
+  if (watchActive) watchError(WatchErrorStage::uncaught, code);
   std::string text = "uncaught exception: error " + std::to_string(code);
   std::optional<std::string> known = message.empty() ? messageTableText(code) : std::string(message);
   if (known && !known->empty()) text += " \"" + *known + "\"";

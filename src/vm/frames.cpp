@@ -16,6 +16,7 @@
 #include "vm/machine.h"
 #include "vm/operands.h"
 #include "vm/vm_stack.h"
+#include "vm/watch.h"
 
 namespace korvel {
 
@@ -234,6 +235,7 @@ void finishFrame(VmAddr f, uint32_t c, bool unit) {
   vm.stackTop = f - 2 * c;
   vm.ip = vm.entryCursor;
   loadRoutine(vm.calleeIndex);
+  if (watchActive) watchRoutineEntered();
 }
 
 void releaseFrame(VmAddr f);
@@ -346,6 +348,7 @@ void EnterRoutine() {
 }
 
 void PopFrame() {
+  if (watchActive) watchRoutineLeaving();
   VmAddr f = vm.fp;
   vm.unitFp = checkedFrame(frameWord(f, frame::kCallerUnit));
   for (;;) {

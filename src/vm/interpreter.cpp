@@ -12,6 +12,7 @@
 #include "vm/operand_faults.h"
 #include "vm/builtin_table.h"
 #include "vm/vm_stack.h"
+#include "vm/watch.h"
 
 namespace korvel {
 
@@ -71,6 +72,7 @@ void enterMainProgram() {
   vm.ip = vm.entryCursor;
   loadRoutine(loader.startRoutine);
   schedulePoll();
+  if (watchActive) watchProgramStarting();
   try {
     EnterRoutine();
   } catch (const RuntimeError& error) {

@@ -79,6 +79,7 @@ struct Expectations {
   std::string input;
   std::optional<std::string> output;
   std::map<std::string, std::string> files;
+  std::map<std::string, std::vector<std::string>> fileLines;  // what files hold after the run
 };
 
 inline std::vector<std::string> splitWords(const std::string& text) {
@@ -137,6 +138,9 @@ inline Expectations readExpectations(const fs::path& file) {
     } else if (after("; file ", rest)) {
       const size_t colon = rest.find(": ");
       if (colon != std::string::npos) e.files[rest.substr(0, colon)] += rest.substr(colon + 2) + "\n";
+    } else if (after("; expect file ", rest)) {
+      const size_t colon = rest.find(": ");
+      if (colon != std::string::npos) e.fileLines[rest.substr(0, colon)].push_back(rest.substr(colon + 2));
     } else if (after("; expect stdout: ", rest)) {
       e.output = e.output.value_or("") + unescaped(rest);
     } else if (after("; serial ", rest)) {

@@ -18,6 +18,9 @@
 //                                    (the lines of one NAME one after the other, each ended by a
 //                                    line feed), written before the program starts: an event
 //                                    script (KORVEL_EVENTS=${DIR}/NAME), data the program reads
+//   ; expect file NAME: TEXT         the file NAME in the program's directory holds exactly the
+//                                    lines TEXT of these directives, in their order, after the run
+//                                    (a trace file, say)
 //   ; expect stdout: BYTES           standard output is exactly the lines' BYTES one after the
 //                                    other (not looked at without any)
 //   ; serial COMn input: BYTES       COMn is a pseudo-terminal (KORVEL_COMn names it) on whose
@@ -122,6 +125,10 @@ void runCase(const fs::path& source, uint64_t addressSpaceLimit) {
     EXPECT_EQ(logged, expected);
   }
   if (e.output) EXPECT_EQ(fileText(dir.path() / "run.stdout"), *e.output) << "standard output";
+  for (const auto& [name, lines] : e.fileLines) {
+    EXPECT_TRUE(fs::exists(dir.path() / name)) << name << " was not written";
+    EXPECT_EQ(readLines(dir.path() / name), lines) << "the lines of " << name;
+  }
   EXPECT_EQ(untranslatedNames(dir.path()), std::vector<std::string>{}) << "names that hold \\ or :";
   for (const auto& [port, line] : e.serialLines) {
     if (line.sent) {

@@ -30,6 +30,7 @@ constexpr const char* kUsage =
     "  dis IMAGE [-o TEXT] [--explicit]  print an image (or a bound program) as kbc source\n"
     "  bind INPUT -o PROGRAM [--runtime PATH]  append an image to the run-time\n"
     "  run INPUT [--runtime PATH] [-- ARGS...]  bind to a temporary program and run it\n"
+    "  debug INPUT [--runtime PATH] [-- ARGS...]  run it stopped, under the debugger on stdin/stdout\n"
     "  info INPUT                     tell what a bound program, an image or a source holds\n"
     "  --version                      print kbc's version\n"
     "\n"
@@ -62,6 +63,12 @@ constexpr const char* kRunHelp =
     "usage: kbc run INPUT [--runtime PATH] [-- ARGS...]\n"
     "Assembles INPUT when it is source (or takes the image of a bound program), binds it to a\n"
     "temporary program, runs that with ARGS, removes it, and exits with the program's exit status.\n";
+
+constexpr const char* kDebugHelp =
+    "usage: kbc debug INPUT [--runtime PATH] [-- ARGS...]\n"
+    "As kbc run, with the program started stopped under the run-time's debugger, which reads its\n"
+    "commands from standard input and answers on standard output, one line each (docs/debugging.md):\n"
+    "break ROUTINE:LINE, step, next, finish, continue, where, frame N, print VARIABLE, quit.\n";
 
 constexpr const char* kInfoHelp =
     "usage: kbc info INPUT\n"
@@ -125,7 +132,7 @@ void parseArgs(int argc, char** argv, const Command& command, Args& a) {
 const std::string& onePath(const Args& a, const char* what) {
   if (a.positional.empty()) throw UsageError{std::string("no ") + what + " given"};
   if (a.positional.size() > 1) {
-    std::string extra = a.command == "run" ? "; the program's arguments go after --" : "";
+    std::string extra = a.command == "run" || a.command == "debug" ? "; the program's arguments go after --" : "";
     throw UsageError{std::string("one ") + what + " only, but " + std::to_string(a.positional.size()) +
                      " given (" + show(a.positional[0]) + ", " + show(a.positional[1]) +
                      (a.positional.size() > 2 ? ", ..." : "") + ")" + extra};
@@ -258,12 +265,19 @@ int cmdRun(const Args& a) {
   return status;
 }
 
+// The run-time serves its debugger on its standard streams, which the child shares with kbc.
+int cmdDebug(const Args& a) {
+  if (setenv("KORVEL_DEBUG", "stdio", 1) != 0) throw std::runtime_error(std::string("cannot set KORVEL_DEBUG: ") + std::strerror(errno));
+  return cmdRun(a);
+}
+
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       {"asm", kAsmHelp, {"-o"}, cmdAsm},
       {"dis", kDisHelp, {"-o", "--explicit"}, cmdDis},
       {"bind", kBindHelp, {"-o", "--runtime"}, cmdBind},
       {"run", kRunHelp, {"--runtime", "--"}, cmdRun},
+      {"debug", kDebugHelp, {"--runtime", "--"}, cmdDebug},
       {"info", kInfoHelp, {}, cmdInfo},
   };
   return list;
