@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "error_capture.h"
+#include "support/error_capture.h"
 #include "platform/process_exit.h"
 #include "toolkit/message_box.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {

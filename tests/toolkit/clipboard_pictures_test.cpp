@@ -8,7 +8,7 @@
 #include <QImage>
 #include <cstring>
 
-#include "error_capture.h"
+#include "support/error_capture.h"
 #include "toolkit/clipboard_buffers.h"
 #include "toolkit/clipboard_pictures.h"
 

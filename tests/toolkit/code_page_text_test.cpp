@@ -12,7 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 
-#include "controls_testing.h"
+#include "support/controls_testing.h"
 #include "toolkit/list_controls.h"
 #include "toolkit/menus.h"
 

@@ -13,8 +13,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 
-#include "controls_testing.h"
-#include "error_capture.h"
+#include "support/controls_testing.h"
+#include "support/error_capture.h"
 
 namespace korvel {
 namespace {

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "controls_testing.h"
-#include "error_capture.h"
+#include "support/controls_testing.h"
+#include "support/error_capture.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/font.h"
 #include "toolkit/font_dialog.h"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "error_capture.h"
+#include "support/error_capture.h"
 #include "toolkit/clipboard_buffers.h"
 #include "toolkit/directories.h"
 

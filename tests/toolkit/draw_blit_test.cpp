@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "box_testing.h"
-#include "draw_test_helpers.h"
-#include "error_capture.h"
+#include "support/box_testing.h"
+#include "support/draw_test_helpers.h"
+#include "support/error_capture.h"
 #include "toolkit/draw_pixels.h"
 #include "toolkit/raster_operation.h"
 

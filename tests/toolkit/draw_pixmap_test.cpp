@@ -1,8 +1,8 @@
 // Pixmaps: their size, their tools and the sizes they refuse.
 #include <gtest/gtest.h>
 
-#include "draw_test_helpers.h"
-#include "error_capture.h"
+#include "support/draw_test_helpers.h"
+#include "support/error_capture.h"
 
 namespace korvel {
 namespace {

@@ -5,8 +5,8 @@
 #include <climits>
 #include <random>
 
-#include "draw_test_helpers.h"
-#include "error_capture.h"
+#include "support/draw_test_helpers.h"
+#include "support/error_capture.h"
 
 namespace korvel {
 namespace {

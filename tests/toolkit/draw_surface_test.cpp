@@ -3,8 +3,8 @@
 
 #include <climits>
 
-#include "draw_test_helpers.h"
-#include "error_capture.h"
+#include "support/draw_test_helpers.h"
+#include "support/error_capture.h"
 #include "toolkit/font.h"
 
 namespace korvel {

@@ -10,8 +10,8 @@
 #include <random>
 #include <string>
 
-#include "draw_test_helpers.h"
-#include "toolkit_testing.h"
+#include "support/draw_test_helpers.h"
+#include "support/toolkit_testing.h"
 #include "toolkit/font.h"
 #include "toolkit/font_host.h"
 #include "toolkit/qt_text.h"

@@ -5,7 +5,7 @@
 #include <QCloseEvent>
 #include <chrono>
 
-#include "event_queue_testing.h"
+#include "support/event_queue_testing.h"
 #include "toolkit/timers.h"
 
 namespace korvel {

@@ -2,7 +2,7 @@
 // events delivered by name, and the ones whose control cannot be found.
 #include <gtest/gtest.h>
 
-#include "event_queue_testing.h"
+#include "support/event_queue_testing.h"
 #include "platform/process_exit.h"
 
 namespace korvel {

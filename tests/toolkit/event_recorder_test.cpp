@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "controls_testing.h"
+#include "support/controls_testing.h"
 #include "toolkit/event_recorder.h"
 #include "toolkit/synthetic_input.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,

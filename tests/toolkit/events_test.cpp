@@ -9,9 +9,9 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-#include "controls_testing.h"
+#include "support/controls_testing.h"
 #include "toolkit/keys.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {

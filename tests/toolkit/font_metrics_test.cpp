@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "draw_test_helpers.h"
-#include "error_capture.h"
+#include "support/draw_test_helpers.h"
+#include "support/error_capture.h"
 #include "toolkit/font.h"
 #include "toolkit/font_host.h"
 

@@ -4,8 +4,8 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include "controls_testing.h"
-#include "error_capture.h"
+#include "support/controls_testing.h"
+#include "support/error_capture.h"
 #include "toolkit/list_controls.h"
 
 namespace korvel {

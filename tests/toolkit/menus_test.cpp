@@ -4,9 +4,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "error_capture.h"
+#include "support/error_capture.h"
 #include "toolkit/menus.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {

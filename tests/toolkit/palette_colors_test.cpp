@@ -1,8 +1,8 @@
 // Palettes: the built-in tables and the rules of reading and adding colours.
 #include <gtest/gtest.h>
 
-#include "draw_test_helpers.h"
-#include "error_capture.h"
+#include "support/draw_test_helpers.h"
+#include "support/error_capture.h"
 #include "toolkit/palette.h"
 
 namespace korvel {

@@ -10,12 +10,12 @@
 #include <sstream>
 
 #include "builtins/scratch_dir.h"
-#include "error_capture.h"
-#include "print_testing.h"
+#include "support/error_capture.h"
+#include "support/print_testing.h"
 #include "toolkit/draw.h"
 #include "toolkit/print_target.h"
 #include "toolkit/printing.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel::test {
 

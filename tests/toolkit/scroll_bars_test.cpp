@@ -3,8 +3,8 @@
 
 #include <QScrollBar>
 
-#include "controls_testing.h"
-#include "error_capture.h"
+#include "support/controls_testing.h"
+#include "support/error_capture.h"
 #include "toolkit/scroll_bars.h"
 
 namespace korvel {

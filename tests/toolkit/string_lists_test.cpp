@@ -1,7 +1,7 @@
 // The toolkit's string lists.
 #include <gtest/gtest.h>
 
-#include "error_capture.h"
+#include "support/error_capture.h"
 #include "toolkit/string_lists.h"
 
 namespace korvel {

@@ -2,8 +2,8 @@
 // sets it, and the settings that move line breaks.
 #include <gtest/gtest.h>
 
-#include "error_capture.h"
-#include "textedit_testing.h"
+#include "support/error_capture.h"
+#include "support/textedit_testing.h"
 #include "toolkit/keys.h"
 
 namespace korvel {

@@ -3,8 +3,8 @@
 
 #include <QKeyEvent>
 
-#include "error_capture.h"
-#include "textedit_testing.h"
+#include "support/error_capture.h"
+#include "support/textedit_testing.h"
 #include "toolkit/keys.h"
 
 namespace korvel {

@@ -2,7 +2,7 @@
 // horizontal offset. The fixed-pitch font is drawn without smoothing, so pixels are exact.
 #include <gtest/gtest.h>
 
-#include "textedit_testing.h"
+#include "support/textedit_testing.h"
 
 namespace korvel {
 namespace {

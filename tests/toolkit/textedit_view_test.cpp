@@ -5,7 +5,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 
-#include "textedit_testing.h"
+#include "support/textedit_testing.h"
 #include "toolkit/keys.h"
 #include "toolkit/textedit_selection.h"
 

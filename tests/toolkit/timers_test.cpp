@@ -3,9 +3,9 @@
 
 #include <chrono>
 
-#include "error_capture.h"
+#include "support/error_capture.h"
 #include "toolkit/timers.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {

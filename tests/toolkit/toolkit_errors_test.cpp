@@ -5,10 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "error_capture.h"
+#include "support/error_capture.h"
 #include "platform/debug_log.h"
 #include "runtime/runtime.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 #include "vm/interpreter.h"
 
 namespace korvel {

@@ -1,9 +1,9 @@
 // Creating windows, and the operations every object offers.
 #include <gtest/gtest.h>
 
-#include "error_capture.h"
+#include "support/error_capture.h"
 #include "toolkit/draw.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "graphics/output_window.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel::test {
 

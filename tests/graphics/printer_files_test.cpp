@@ -13,7 +13,7 @@
 #include "builtins/printer_files.h"
 #include "graphics/printer_pages.h"
 #include "support/scoped_environment.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <climits>
 
-#include "box_testing.h"
-#include "drawing_testing.h"
+#include "support/box_testing.h"
+#include "support/drawing_testing.h"
 #include "graphics/box_keep.h"
 #include "graphics/box_show.h"
 #include "toolkit/raster_operation.h"

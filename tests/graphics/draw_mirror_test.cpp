@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "default_window_testing.h"
+#include "support/default_window_testing.h"
 #include "graphics/output_window.h"
 #include "toolkit/draw.h"
 #include "toolkit/draw_mirror.h"

@@ -5,8 +5,8 @@
 
 #include <tuple>
 
-#include "default_window_testing.h"
-#include "error_capture.h"
+#include "support/default_window_testing.h"
+#include "support/error_capture.h"
 #include "objects/event_delivery.h"
 #include "graphics/event_queue.h"
 #include "objects/object_call_testing.h"
@@ -16,7 +16,7 @@
 #include "objects/text_edit_text.h"
 #include "toolkit/textedit.h"
 #include "toolkit/window_operations.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 #include "runtime/runtime.h"
 
 namespace korvel {

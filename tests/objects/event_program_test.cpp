@@ -9,8 +9,8 @@
 
 #include "assembler.h"
 #include "runtime/runtime.h"
-#include "default_window_testing.h"
-#include "event_queue_testing.h"
+#include "support/default_window_testing.h"
+#include "support/event_queue_testing.h"
 #include "image/image.h"
 #include "objects/object_call_testing.h"
 #include "objects/object_table.h"

@@ -10,9 +10,9 @@
 #include <climits>
 #include <filesystem>
 
-#include "box_testing.h"
-#include "draw_test_helpers.h"
-#include "drawing_testing.h"
+#include "support/box_testing.h"
+#include "support/draw_test_helpers.h"
+#include "support/drawing_testing.h"
 #include "graphics/box_keep.h"
 #include "graphics/colour_table.h"
 #include "graphics/image_files.h"

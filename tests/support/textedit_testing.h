@@ -10,7 +10,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
 #include "toolkit/textedit.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel::test {
 

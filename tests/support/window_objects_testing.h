@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "default_window_testing.h"
+#include "support/default_window_testing.h"
 #include "objects/object_call_testing.h"
 #include "objects/object_methods.h"
 #include "objects/object_table.h"

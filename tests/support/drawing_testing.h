@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "default_window_testing.h"
+#include "support/default_window_testing.h"
 #include "graphics/colour_table.h"
 #include "graphics/colours.h"
 #include "graphics/output_window.h"

@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "controls_testing.h"
+#include "support/controls_testing.h"
 #include "graphics/drawing.h"
-#include "drawing_testing.h"
+#include "support/drawing_testing.h"
 #include "objects/control_events.h"
 #include "objects/event_delivery.h"
 #include "graphics/event_queue.h"

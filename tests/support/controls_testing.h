@@ -7,7 +7,7 @@
 
 #include "toolkit/control_host.h"
 #include "toolkit/controls.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel::test {
 

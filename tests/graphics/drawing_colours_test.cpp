@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "drawing_testing.h"
+#include "support/drawing_testing.h"
 #include "graphics/drawing.h"
 #include "graphics/flood_fill.h"
 #include "graphics/pixel_read.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builtins/string_list.h"
-#include "default_window_testing.h"
+#include "support/default_window_testing.h"
 #include "graphics/text_input.h"
 #include "objects/object_errors.h"
 #include "objects/object_methods.h"

@@ -20,7 +20,7 @@
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
 #include "toolkit/window_widget.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"
 

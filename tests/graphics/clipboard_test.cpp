@@ -10,8 +10,8 @@
 #include <QImage>
 #include <cstring>
 
-#include "box_testing.h"
-#include "draw_test_helpers.h"
+#include "support/box_testing.h"
+#include "support/draw_test_helpers.h"
 #include "graphics/box_keep.h"
 #include "support/value_testing.h"
 #include "toolkit/clipboard_buffers.h"

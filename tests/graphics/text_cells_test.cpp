@@ -17,9 +17,9 @@
 #include "toolkit/draw.h"
 #include "toolkit/keys.h"
 #include "toolkit/user_input.h"
-#include "default_window_testing.h"
-#include "event_queue_testing.h"
-#include "toolkit_testing.h"
+#include "support/default_window_testing.h"
+#include "support/event_queue_testing.h"
+#include "support/toolkit_testing.h"
 #include "base/errors.h"
 #include "vm/machine.h"
 

@@ -14,7 +14,7 @@
 #include "toolkit/surface.h"
 #include "toolkit/toolkit_object.h"
 #include "toolkit/window_widget.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "event_queue_testing.h"
+#include "support/event_queue_testing.h"
 #include "graphics/text_input.h"
 #include "platform/process_exit.h"
 

@@ -9,7 +9,7 @@
 #include "graphics/output_window.h"
 #include "objects/event_delivery.h"
 #include "graphics/event_queue.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
 
 namespace korvel::test {
 

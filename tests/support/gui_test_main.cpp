@@ -1,6 +1,7 @@
-// The toolkit tests run the way the run-time runs a program: inside the task window's create
-// event, with the application created once. Without a display Qt's offscreen platform is used;
-// the screenshot check runs in a child under Xvfb (see screenshot_test.cpp).
+// The tests of the window layers run the way the run-time runs a program: inside the task
+// window's create event, with the application created once. Without a display Qt's offscreen
+// platform is used; the toolkit's screenshot check runs in a child under Xvfb (see
+// toolkit/screenshot_test.cpp), which only the toolkit's tests define.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,13 +9,19 @@
 #include "platform/process_exit.h"
 #include "runtime/runtime.h"
 #include "toolkit/application.h"
-#include "toolkit_testing.h"
+#include "support/toolkit_testing.h"
+
+namespace korvel::test {
+[[gnu::weak]] int screenshotCheck();
+}  // namespace korvel::test
 
 namespace {
 
 int32_t runTests(korvel::ToolkitObject*, const korvel::ToolkitEvent& event) {
   if (event.type != korvel::ToolkitEventKind::create) return 0;
-  if (std::getenv(korvel::test::kScreenshotChildVariable)) korvel::exitProcess(korvel::test::screenshotCheck());
+  if (std::getenv(korvel::test::kScreenshotChildVariable) && korvel::test::screenshotCheck) {
+    korvel::exitProcess(korvel::test::screenshotCheck());
+  }
   korvel::exitProcess(RUN_ALL_TESTS());
 }
 

@@ -7,7 +7,7 @@
 #include "toolkit/application.h"
 #include "toolkit/window_widget.h"
 #include "vm/reentry.h"
-#include "window_objects_testing.h"
+#include "support/window_objects_testing.h"
 
 namespace korvel {
 namespace {

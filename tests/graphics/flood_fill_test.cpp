@@ -3,8 +3,8 @@
 // put back.
 #include <gtest/gtest.h>
 
-#include "draw_test_helpers.h"
-#include "drawing_testing.h"
+#include "support/draw_test_helpers.h"
+#include "support/drawing_testing.h"
 #include "graphics/drawing.h"
 #include "graphics/flood_fill.h"
 

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "error_capture.h"
+#include "support/error_capture.h"
 #include "objects/event_delivery.h"
 #include "graphics/event_queue.h"
 #include "objects/menu_attributes.h"
@@ -14,7 +14,7 @@
 #include "objects/menu_table.h"
 #include "objects/object_errors.h"
 #include "toolkit/window_widget.h"
-#include "window_objects_testing.h"
+#include "support/window_objects_testing.h"
 #include "runtime/runtime.h"
 
 namespace korvel::test::menus {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing_testing.h"
+#include "support/drawing_testing.h"
 #include "graphics/drawing.h"
 #include "graphics/pixel_text.h"
 #include "toolkit/draw_realise.h"

@@ -7,8 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "controls_testing.h"
-#include "toolkit_testing.h"
+#include "support/controls_testing.h"
+#include "support/toolkit_testing.h"
 #include "toolkit/dialogs.h"
 #include "objects/dialog_layout.h"
 #include "objects/dialog_run.h"

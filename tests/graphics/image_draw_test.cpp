@@ -14,7 +14,7 @@
 #include "toolkit/draw_pixels.h"
 #include "toolkit/palette.h"
 #include "toolkit/toolkit_object.h"
-#include "default_window_testing.h"
+#include "support/default_window_testing.h"
 
 namespace korvel {
 namespace {
