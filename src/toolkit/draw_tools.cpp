@@ -37,7 +37,8 @@ void realiseDrawTools(Drawable& drawable, const DrawTools& tools) {
   state.textColour = tools.penColour & 0xFFFFFF;
   state.backColour = tools.backgroundColour & 0xFFFFFF;
   state.mode = drawingModeOf(tools.drawingMode);
-  drawable.noteToolsRealised();
+  // The state stands for the record only when these are the record's tools.
+  if (drawable.tools() == tools) drawable.noteToolsRealised();
 }
 
 void xp_dwin_get_draw_ctools(ToolkitObject* object, DrawTools* tools) {

@@ -66,6 +66,12 @@ TEST(DrawTools, TheSameToolsGivenAgainAreRealisedAfterAnyOtherChange) {
          other.penWidth = 3;
          xp_dwin_set_draw_ctools(o, &other);
        }},
+      {"other tools realised, the record kept", [](ToolkitObject* o) {
+         DrawTools other;
+         other.penPattern = kPenHollow;
+         other.brushColour = kGreen;
+         realiseDrawTools(*drawableOf(o), other);
+       }},
   };
   DrawTools tools;
   tools.penColour = kRed;
