@@ -24,6 +24,12 @@ bool noRounds = false;
 // The workload's number of rounds, or none.
 int rounds(int full) { return noRounds ? 0 : full; }
 
+// The grid workloads repeat their 46 rounds, so that each run is long enough to time.
+constexpr int kRectPasses = 72;
+constexpr int kEllipsePasses = 11;
+constexpr int kPolygonPasses = 4;
+constexpr int kBoxPasses = 10;
+
 // The run-time's colour numbers 1 to 255 after start-up, near enough: any colour will do, as long
 // as it changes from one round to the next.
 QColor colourOf(int n) { return QColor::fromRgb((n * 0x3F1A27) & 0xFFFFFF); }
@@ -55,35 +61,43 @@ void burst(QPainter& p) {
 }
 
 void rects(QPainter& p) {
-  for (int r = 1; r <= rounds(46); r++) {
-    for (int x = 0; x <= 600; x += 30) {
-      for (int y = 0; y <= 600; y += 30) {
-        p.fillRect(QRect(x, y, 100, 60), colourOf(r));
+  for (int pass = 0; pass < kRectPasses; pass++) {
+    for (int r = 1; r <= rounds(46); r++) {
+      for (int x = 0; x <= 600; x += 30) {
+        for (int y = 0; y <= 600; y += 30) {
+          p.fillRect(QRect(x, y, 100, 60), colourOf(r));
+        }
       }
     }
   }
 }
 
 void ellipses(QPainter& p) {
-  for (int r = 1; r <= rounds(46); r++) {
-    p.setPen(thinPen(r));
-    p.setBrush(colourOf(r));
-    for (int x = 0; x <= 600; x += 30) {
-      for (int y = 0; y <= 600; y += 30) p.drawEllipse(QRect(x, y, 100, 60));
+  for (int pass = 0; pass < kEllipsePasses; pass++) {
+    for (int r = 1; r <= rounds(46); r++) {
+      p.setPen(thinPen(r));
+      p.setBrush(colourOf(r));
+      for (int x = 0; x <= 600; x += 30) {
+        for (int y = 0; y <= 600; y += 30) p.drawEllipse(QRect(x, y, 100, 60));
+      }
+    }
+  }
+}
+
+void polygonRound(QPainter& p, int r) {
+  p.setPen(thinPen(r));
+  p.setBrush(colourOf(r));
+  for (int x = 0; x <= 600; x += 30) {
+    for (int y = 0; y <= 600; y += 30) {
+      const QPoint star[] = {{x + 50, y}, {x + 80, y + 100}, {x, y + 38}, {x + 100, y + 38}, {x + 20, y + 100}};
+      p.drawPolygon(star, 5, Qt::OddEvenFill);
     }
   }
 }
 
 void polygons(QPainter& p) {
-  for (int r = 1; r <= rounds(46); r++) {
-    p.setPen(thinPen(r));
-    p.setBrush(colourOf(r));
-    for (int x = 0; x <= 600; x += 30) {
-      for (int y = 0; y <= 600; y += 30) {
-        const QPoint star[] = {{x + 50, y}, {x + 80, y + 100}, {x, y + 38}, {x + 100, y + 38}, {x + 20, y + 100}};
-        p.drawPolygon(star, 5, Qt::OddEvenFill);
-      }
-    }
+  for (int pass = 0; pass < kPolygonPasses; pass++) {
+    for (int r = 1; r <= rounds(46); r++) polygonRound(p, r);
   }
 }
 
@@ -147,17 +161,21 @@ void text(QPainter& p) {
   }
 }
 
-void boxes(QImage& image) {
-  for (int r = 1; r <= rounds(46); r++) {
-    for (int x = 0; x <= 600; x += 30) {
-      for (int y = 0; y <= 600; y += 30) {
-        const QImage box = image.copy(QRect(y, x, 64, 64));
-        QPainter p(&image);
-        p.setCompositionMode((r & 1) != 0 ? QPainter::CompositionMode_Source
-                                          : QPainter::RasterOp_SourceXorDestination);
-        p.drawImage(QPoint(x, y), box);
-      }
+void boxRound(QImage& image, int r) {
+  for (int x = 0; x <= 600; x += 30) {
+    for (int y = 0; y <= 600; y += 30) {
+      const QImage box = image.copy(QRect(y, x, 64, 64));
+      QPainter p(&image);
+      p.setCompositionMode((r & 1) != 0 ? QPainter::CompositionMode_Source
+                                        : QPainter::RasterOp_SourceXorDestination);
+      p.drawImage(QPoint(x, y), box);
     }
+  }
+}
+
+void boxes(QImage& image) {
+  for (int pass = 0; pass < kBoxPasses; pass++) {
+    for (int r = 1; r <= rounds(46); r++) boxRound(image, r);
   }
 }
 

@@ -53,8 +53,8 @@ bind_without_shapes() {
 }
 
 # The shapes each workload draws (text: strings; box_show: keeps with their shows).
-declare -A shapes=([lines]=200160 [rects]=20286 [ellipses]=20286 [polygons]=20286 [flood_fill]=200
-                   [text]=100035 [box_show]=20286 [burst]=100800 [repaints]=2000)
+declare -A shapes=([lines]=200160 [rects]=1460592 [ellipses]=223146 [polygons]=81144 [flood_fill]=200
+                   [text]=100035 [box_show]=202860 [burst]=100800 [repaints]=2000)
 
 # Wall-clock seconds of a headless run (no display: the run-time and the peer both draw offscreen;
 # the peer's Qt gets a runtime directory of its own, as the run-time makes one for itself).

@@ -29,7 +29,7 @@ class ScreenSurface : public Drawable {
     if (!surface_) surface_ = std::make_unique<Surface>(width_, height_);
     return *surface_;
   }
-  DrawTools& tools() override { return owner_.tools; }
+  DrawTools& toolsRecord() override { return owner_.tools; }
   void changed(const Rect&) override {}
   // Nothing shows the desktop's surface, so there is nothing to repaint.
   bool invalidate(const Rect&) override { return true; }

@@ -24,16 +24,16 @@ bool sameResolution(const Surface& a, const Surface& b) {
   return a.dotsPerMeterX() == b.dotsPerMeterX() && a.dotsPerMeterY() == b.dotsPerMeterY();
 }
 
-// Whether drawing on the window and on the pixmap gives the same pixels inside the window. The
-// palette is left out: it is kept for the program to read back, and no drawing looks at it.
-bool drawAlike(Drawable& window, Drawable& pixmap) {
+// Whether the window's and the pixmap's tools and drawing states give the same pixels inside the
+// window. The palette is left out: it is kept for the program to read back, and no drawing looks
+// at it.
+bool statesAlike(Drawable& window, Drawable& pixmap) {
   const DrawState& a = window.drawState();
   const DrawState& b = pixmap.drawState();
   const Rect inside = boundsOf(window.storedSurface());
   return a.pen == b.pen && a.brush == b.brush && a.mode == b.mode && a.textColour == b.textColour &&
          a.backColour == b.backColour && a.font == b.font && a.penPosition == b.penPosition &&
-         window.tools() == pixmap.tools() && clipWithin(a, inside) == clipWithin(b, inside) &&
-         sameResolution(window.storedSurface(), pixmap.storedSurface());
+         window.tools() == pixmap.tools() && clipWithin(a, inside) == clipWithin(b, inside);
 }
 
 }  // namespace
@@ -90,13 +90,33 @@ void mirrorPixmap(Drawable& window, Drawable& pixmap) {
   if (intersect(inside, boundsOf(pixmap.storedSurface())) != inside) return;
   window.mirror_.pixmap = &pixmap;
   window.mirror_.stale = Rect{};
+  window.mirror_.alikeWindowState = 0;
+  window.mirror_.alikePixmapState = 0;
   pixmap.mirror_.window = &window;
+}
+
+// Every drawing for both asks this, and most find both as they were the last time: the states are
+// compared again only when either has changed since, or the window's size has.
+bool Drawable::drawsAlikeWith(Drawable& pixmap) {
+  Mirror& m = mirror_;
+  Surface& shown = storedSurface();
+  if (!sameResolution(shown, pixmap.storedSurface())) return false;
+  if (m.alikeWindowState == stateNumber_ && m.alikePixmapState == pixmap.stateNumber_ && m.alikeWidth == shown.width() &&
+      m.alikeHeight == shown.height()) {
+    return true;
+  }
+  if (!statesAlike(*this, pixmap)) return false;
+  m.alikeWindowState = stateNumber_;
+  m.alikePixmapState = pixmap.stateNumber_;
+  m.alikeWidth = shown.width();
+  m.alikeHeight = shown.height();
+  return true;
 }
 
 MirroredDrawing::MirroredDrawing(ToolkitObject* windowObject, ToolkitObject* pixmapObject) {
   Drawable* window = drawableOf(windowObject);
   Drawable* pixmap = drawableOf(pixmapObject);
-  if (window == nullptr || pixmap == nullptr || window->mirror_.pixmap != pixmap || !drawAlike(*window, *pixmap)) return;
+  if (window == nullptr || pixmap == nullptr || window->mirror_.pixmap != pixmap || !window->drawsAlikeWith(*pixmap)) return;
   window_ = window;
   pixmap_ = pixmap;
   pixmap_->mirror_.drawingForBoth = true;

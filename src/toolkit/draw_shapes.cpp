@@ -224,7 +224,7 @@ Box reachOfPoints(const ToolkitPoint* points, int32_t count, int penWidth) {
 void xp_dwin_draw_set_pos(ToolkitObject* object, uint32_t point) {
   Drawable* drawable = drawableFor(object, "xp_dwin_draw_set_pos");
   if (drawable == nullptr) return;
-  drawable->drawState().penPosition = pointFromWord(point);
+  drawable->editDrawState().penPosition = pointFromWord(point);
 }
 
 void xp_dwin_draw_line(ToolkitObject* object, uint32_t point) {
@@ -232,7 +232,7 @@ void xp_dwin_draw_line(ToolkitObject* object, uint32_t point) {
   if (drawable == nullptr) return;
   const Point from = drawable->drawState().penPosition;
   const Point to = pointFromWord(point);
-  drawable->drawState().penPosition = to;
+  drawable->editDrawState().penPosition = to;
   if (drawable->paintingDeferred()) return;
   const DrawState& state = drawable->drawState();
   if (state.pen.width <= 1) {
@@ -254,7 +254,7 @@ void xp_dwin_draw_aline(ToolkitObject* object, uint32_t point, int32_t arrowAtSt
   if (drawable == nullptr) return;
   const Point from = drawable->drawState().penPosition;
   const Point to = pointFromWord(point);
-  drawable->drawState().penPosition = to;
+  drawable->editDrawState().penPosition = to;
   if (drawable->paintingDeferred()) return;
   constexpr int kHeadReach = 13;
   Strokes strokes(*drawable, reachOf({from, to}, drawable->drawState().pen.width + kHeadReach));

@@ -65,9 +65,9 @@ void xp_dwin_set_clip(ToolkitObject* object, const Rect* rect) {
   Drawable* drawable = drawableFor(object, "xp_dwin_set_clip");
   if (drawable == nullptr) return;
   if (rect == nullptr) {
-    drawable->drawState().clip.reset();
+    drawable->editDrawState().clip.reset();
   } else {
-    drawable->drawState().clip = normalised(*rect);
+    drawable->editDrawState().clip = normalised(*rect);
   }
 }
 

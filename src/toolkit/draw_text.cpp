@@ -137,7 +137,7 @@ void xp_dwin_set_font(ToolkitObject* object, ToolkitFont* font) {
   if (font == nullptr) return reportInvalidParameter("xp_dwin_set_font");
   if (!font->mapped) xp_font_map(font, object);
   if (!font->native) return;
-  drawable->drawState().font = font->native;
+  drawable->editDrawState().font = font->native;
   object->font = font;
   drawable->createCaret(1, QFontMetrics(font->native->font).height());
 }

@@ -31,12 +31,14 @@ Brush brushFromTools(const DrawTools& tools) {
 }
 
 void realiseDrawTools(Drawable& drawable, const DrawTools& tools) {
-  DrawState& state = drawable.drawState();
+  DrawState& state = drawable.editDrawState();
   state.pen = penFromTools(tools);
   state.brush = brushFromTools(tools);
   state.textColour = tools.penColour & 0xFFFFFF;
   state.backColour = tools.backgroundColour & 0xFFFFFF;
   state.mode = drawingModeOf(tools.drawingMode);
+  // The state stands for the record only when these are the record's tools.
+  if (drawable.tools() == tools) drawable.noteToolsRealised();
 }
 
 void xp_dwin_get_draw_ctools(ToolkitObject* object, DrawTools* tools) {
@@ -50,22 +52,25 @@ void xp_dwin_set_draw_ctools(ToolkitObject* object, const DrawTools* tools) {
   Drawable* drawable = drawableFor(object, "xp_dwin_set_draw_ctools");
   if (drawable == nullptr) return;
   if (tools == nullptr) return reportInvalidParameter("xp_dwin_set_draw_ctools");
-  drawable->tools() = *tools;
+  // Programs give the same tools again and again (every fill in a colour number gives them twice);
+  // those that are already realised are left as they stand.
+  if (drawable->toolsRealised() && drawable->tools() == *tools) return;
+  drawable->editTools() = *tools;
   realiseDrawTools(*drawable, *tools);
 }
 
 void xp_dwin_set_back_color(ToolkitObject* object, Colour colour) {
   Drawable* drawable = drawableFor(object, "xp_dwin_set_back_color");
   if (drawable == nullptr) return;
-  drawable->drawState().backColour = colour & 0xFFFFFF;
-  drawable->tools().backgroundColour = colour & 0xFFFFFF;
+  drawable->editDrawState().backColour = colour & 0xFFFFFF;
+  drawable->editTools().backgroundColour = colour & 0xFFFFFF;
 }
 
 void xp_dwin_set_std_cbrush(ToolkitObject* object, int32_t brush) {
   Drawable* drawable = drawableFor(object, "xp_dwin_set_std_cbrush");
   if (drawable == nullptr) return;
   if (brush != 0 && brush != 1) return reportInvalidParameter("xp_dwin_set_std_cbrush");
-  drawable->drawState().brush = Brush{false, 0, brush == 0 ? kBlack : kWhite};
+  drawable->editDrawState().brush = Brush{false, 0, brush == 0 ? kBlack : kWhite};
 }
 
 void xp_dwin_set_std_cpen(ToolkitObject* object, int32_t pen) {
@@ -79,7 +84,7 @@ void xp_dwin_set_std_cpen(ToolkitObject* object, int32_t pen) {
     case 8: stock.colour = kWhite; break;
     default: return reportInvalidParameter("xp_dwin_set_std_cpen");
   }
-  drawable->drawState().pen = stock;
+  drawable->editDrawState().pen = stock;
 }
 
 }  // namespace korvel

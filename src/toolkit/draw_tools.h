@@ -57,9 +57,18 @@ struct DrawTools {
   Colour backgroundColour = kWhite;  // the background of opaque text
   int32_t opaqueText = 1;
 
-  // The words compared as one block, which the compiler does in place: every drawing for both a
-  // window and its pixmap compares their tools.
-  bool operator==(const DrawTools& other) const { return std::memcmp(this, &other, sizeof *this) == 0; }
+  // The words compared as five 64-bit ones, which the compiler does in place (a memcmp() of the
+  // block it leaves to the library): every fill in a colour number compares the tools it gives
+  // with those in place, on the window and on its pixmap.
+  bool operator==(const DrawTools& other) const {
+    uint64_t a[5];
+    uint64_t b[5];
+    std::memcpy(a, this, sizeof a);
+    std::memcpy(b, &other, sizeof b);
+    uint64_t differ = 0;
+    for (int i = 0; i < 5; i++) differ |= a[i] ^ b[i];
+    return differ == 0;
+  }
 };
 
 static_assert(sizeof(DrawTools) == 10 * sizeof(int32_t), "the tools are ten 32-bit words");

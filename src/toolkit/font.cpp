@@ -64,9 +64,10 @@ std::shared_ptr<const NativeFont> makeNativeFont(const std::string& family, int3
 }
 
 std::shared_ptr<const NativeFont> selectedFont(Drawable& drawable) {
-  DrawState& state = drawable.drawState();
-  if (!state.font) state.font = makeNativeFont(kDefaultFamily, kDefaultSize, 0, drawable.storedSurface().dotsPerInch());
-  return state.font;
+  if (!drawable.drawState().font) {
+    drawable.editDrawState().font = makeNativeFont(kDefaultFamily, kDefaultSize, 0, drawable.storedSurface().dotsPerInch());
+  }
+  return drawable.drawState().font;
 }
 
 ToolkitFont* xp_font_create() { return new ToolkitFont(); }

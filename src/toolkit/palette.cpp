@@ -101,7 +101,7 @@ void xp_vobj_set_palet(ToolkitObject* object, const ToolkitPalette* palette) {
   Drawable* drawable = drawableFor(object, "xp_vobj_set_palet", "vobj");
   if (drawable == nullptr) return;
   if (palette == nullptr) return reportInvalidParameter("xp_vobj_set_palet", "vobj");
-  drawable->drawState().palette = std::make_shared<const std::vector<Colour>>(palette->colours);
+  drawable->editDrawState().palette = std::make_shared<const std::vector<Colour>>(palette->colours);
 }
 
 }  // namespace korvel

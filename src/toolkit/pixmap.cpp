@@ -21,7 +21,7 @@ class PixmapSurface : public Drawable {
   }
   const Surface& surfaceToRead() override { return surface_; }
   Surface& storedSurface() override { return surface_; }
-  DrawTools& tools() override { return owner_.tools; }
+  DrawTools& toolsRecord() override { return owner_.tools; }
   // Nothing shows a pixmap until it is copied somewhere; a window that mirrors it is told later.
   void changed(const Rect& area) override { noteDrawnForBoth(area); }
 

@@ -102,7 +102,7 @@ class PrintJobSurface : public Drawable {
   PrintJobSurface& operator=(const PrintJobSurface&) = delete;
 
   Surface& surface() override { return surface_; }
-  DrawTools& tools() override { return owner_.tools; }
+  DrawTools& toolsRecord() override { return owner_.tools; }
   void changed(const Rect&) override {}
   void textDrawn(const DrawnText& text) override {
     if (pageOpen_) pageText_.push_back(text);

@@ -1,7 +1,10 @@
 #include "toolkit/surface.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "toolkit/surface_host.h"
@@ -10,9 +13,32 @@ namespace korvel {
 
 namespace {
 constexpr double kMetresPerInch = 0.0254;
+constexpr size_t kHugePage = size_t{2} << 20;
+
+void freePixels(void* pixels) { std::free(pixels); }
+
+// A surface of a megabyte or more takes its pixels in huge pages where the system gives them on
+// request: filling it white then faults in one page instead of hundreds, which is much of what
+// starting a program with its window and backing pixmap costs. A null image when there are none.
+QImage imageInHugePages(int width, int height) {
+  const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  if (bytes < kHugePage / 2) return QImage();
+  const size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  void* pixels = std::aligned_alloc(kHugePage, rounded);
+  if (pixels == nullptr) return QImage();
+  madvise(pixels, rounded, MADV_HUGEPAGE);  // only a hint: without it the pages are small
+  QImage image(static_cast<uchar*>(pixels), width, height, static_cast<qsizetype>(width) * 4, QImage::Format_RGB32,
+               freePixels, pixels);
+  // A null image took nothing over, not even the buffer.
+  if (image.isNull()) std::free(pixels);
+  return image;
+}
 
 QImage whiteImage(int width, int height, int dpi = 96) {
-  QImage image(width > 0 ? width : 1, height > 0 ? height : 1, QImage::Format_RGB32);
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  QImage image = imageInHugePages(width, height);
+  if (image.isNull()) image = QImage(width, height, QImage::Format_RGB32);
   image.fill(0xFFFFFFFF);
   image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / kMetresPerInch)));
   image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / kMetresPerInch)));

@@ -34,7 +34,7 @@ class WindowSurface : public Drawable {
     return surface_;
   }
   Surface& storedSurface() override { return surface_; }
-  DrawTools& tools() override { return owner_.tools; }
+  DrawTools& toolsRecord() override { return owner_.tools; }
   void changed(const Rect& area) override;
   bool invalidate(const Rect& area) override;
   void setClient(ClientArea* client) { client_ = client; }

@@ -101,6 +101,57 @@ TEST(DeferredDrawing, ToolsThatDifferOnTheWindowAndThePixmapDrawOnBoth) {
   EXPECT_EQ(storedPixel(record.backingPixmap, 17, 17), kRed);
 }
 
+// Whether the window and its pixmap draw alike is worked out once and kept while neither changes:
+// a change of any part of either's tools or drawing state is seen by the next drawing for both,
+// which draws on both until the other side is given the same.
+TEST(DeferredDrawing, EveryChangeOfEitherSideIsSeenByTheNextDrawingForBoth) {
+  ToolkitFont* larger = xp_font_create();
+  xp_font_set_size(larger, 30);
+  struct Change {
+    const char* name;
+    std::function<void(ToolkitObject*)> apply;
+  } changes[] = {
+      {"tools", [](ToolkitObject* o) { setTools(o, kRed, kWhite, 0); }},
+      {"drawing mode", [](ToolkitObject* o) { setTools(o, kBlack, kWhite, 2); }},
+      {"background colour", [](ToolkitObject* o) { xp_dwin_set_back_color(o, kBlue); }},
+      {"stock brush", [](ToolkitObject* o) { xp_dwin_set_std_cbrush(o, 0); }},
+      {"stock pen", [](ToolkitObject* o) { xp_dwin_set_std_cpen(o, 2); }},
+      {"font", [&](ToolkitObject* o) { xp_dwin_set_font(o, larger); }},
+      {"clip", [](ToolkitObject* o) {
+         const Rect clip{0, 0, 15, 15};
+         xp_dwin_set_clip(o, &clip);
+       }},
+      {"pen position", [](ToolkitObject* o) { xp_dwin_draw_set_pos(o, pointWord(5, 7)); }},
+  };
+  for (const Change& change : changes) {
+    for (bool onWindow : {true, false}) {
+      const std::string where = std::string(change.name) + (onWindow ? " of the window" : " of the pixmap");
+      WindowRecord& record = test::shownTextWindow();
+      for (ToolkitObject* o : {record.toolkitWindow, record.backingPixmap}) xp_dwin_set_font(o, record.font->font);
+      repaintedWindow();
+      ToolkitObject* changed = onWindow ? record.toolkitWindow : record.backingPixmap;
+      ToolkitObject* other = onWindow ? record.backingPixmap : record.toolkitWindow;
+      {
+        MirroredDrawing mirrored(record.toolkitWindow, record.backingPixmap);
+        ASSERT_TRUE(mirrored.deferred()) << where;
+      }
+      change.apply(changed);
+      {
+        MirroredDrawing mirrored(record.toolkitWindow, record.backingPixmap);
+        EXPECT_FALSE(mirrored.deferred()) << where;
+      }
+      change.apply(other);
+      {
+        MirroredDrawing mirrored(record.toolkitWindow, record.backingPixmap);
+        EXPECT_TRUE(mirrored.deferred()) << where << ", then the same of the other";
+      }
+    }
+  }
+  WindowRecord& record = test::shownTextWindow();
+  for (ToolkitObject* o : {record.toolkitWindow, record.backingPixmap}) xp_dwin_set_font(o, record.font->font);
+  xp_font_destroy(larger);
+}
+
 TEST(DeferredDrawing, AWindowWhosePixmapGoesTakesItsPixelsFirst) {
   WindowRecord& record = test::shownTextWindow();
   ToolkitObject* window = record.toolkitWindow;

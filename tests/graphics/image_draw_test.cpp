@@ -87,12 +87,12 @@ TEST(ImageDraw, ClipLimitsTheDrawing) {
 TEST(ImageDraw, PaletteIsSelectedOnlyWhenAskedAndNotDuringARefresh) {
   WindowRecord& window = clearedWindow();
   const ImageRecord record = imageFromString(twoByTwo());
-  DrawState& state = drawableOf(window.toolkitWindow)->drawState();
+  const DrawState& state = drawableOf(window.toolkitWindow)->drawState();
   const auto hasImageColours = [&] {
     return state.palette && std::find(state.palette->begin(), state.palette->end(), 0x00FF00u) != state.palette->end() &&
            state.palette->size() == record.palette()->colours.size();
   };
-  state.palette.reset();
+  drawableOf(window.toolkitWindow)->editDrawState().palette.reset();
   drawImage(window, record, false, 0, 0, 1, 1);
   EXPECT_FALSE(state.palette);
   window.objects.busy = true;

@@ -7,6 +7,7 @@
 
 #include "support/draw_test_helpers.h"
 #include "support/error_capture.h"
+#include "toolkit/draw_realise.h"
 
 namespace korvel {
 namespace {
@@ -48,6 +49,52 @@ TEST(DrawTools, SetReplacesTheRecordAndTheNativePenAndBrush) {
   EXPECT_EQ(state.mode, DrawingMode::kXor);
 }
 
+// Tools given again are left as they stand only while nothing else changed the pen, the brush or
+// the colours in between: after each of these, giving the same tools again realises them again.
+TEST(DrawTools, TheSameToolsGivenAgainAreRealisedAfterAnyOtherChange) {
+  struct Change {
+    const char* name;
+    void (*apply)(ToolkitObject* object);
+  } changes[] = {
+      {"stock white pen", [](ToolkitObject* o) { xp_dwin_set_std_cpen(o, 8); }},
+      {"stock hollow pen", [](ToolkitObject* o) { xp_dwin_set_std_cpen(o, 2); }},
+      {"stock black brush", [](ToolkitObject* o) { xp_dwin_set_std_cbrush(o, 0); }},
+      {"background colour", [](ToolkitObject* o) { xp_dwin_set_back_color(o, kGreen); }},
+      {"other tools", [](ToolkitObject* o) {
+         DrawTools other;
+         other.drawingMode = 2;
+         other.penWidth = 3;
+         xp_dwin_set_draw_ctools(o, &other);
+       }},
+      {"other tools realised, the record kept", [](ToolkitObject* o) {
+         DrawTools other;
+         other.penPattern = kPenHollow;
+         other.brushColour = kGreen;
+         realiseDrawTools(*drawableOf(o), other);
+       }},
+  };
+  DrawTools tools;
+  tools.penColour = kRed;
+  tools.brushColour = 0x123456;
+  tools.backgroundColour = 0x654321;
+  tools.drawingMode = 6;
+  Canvas canvas;
+  for (const Change& change : changes) {
+    canvas.setTools(tools);
+    change.apply(canvas.object());
+    canvas.setTools(tools);
+    const DrawState& state = drawableOf(canvas.object())->drawState();
+    EXPECT_EQ(state.pen, penFromTools(tools)) << change.name;
+    EXPECT_EQ(state.brush, brushFromTools(tools)) << change.name;
+    EXPECT_EQ(state.textColour, kRed) << change.name;
+    EXPECT_EQ(state.backColour, 0x654321u) << change.name;
+    EXPECT_EQ(state.mode, DrawingMode::kNotXor) << change.name;
+    DrawTools read;
+    xp_dwin_get_draw_ctools(canvas.object(), &read);
+    EXPECT_EQ(read, tools) << change.name;
+  }
+}
+
 TEST(DrawTools, PenAndBrushPatterns) {
   struct Case {
     int32_t penPattern, penStyle, brushPattern;
@@ -78,7 +125,7 @@ TEST(DrawTools, PenAndBrushPatterns) {
 TEST(DrawTools, StockPensAndBrushes) {
   Canvas canvas;
   test::ErrorCapture errors;
-  DrawState& state = drawableOf(canvas.object())->drawState();
+  const DrawState& state = drawableOf(canvas.object())->drawState();
   xp_dwin_set_std_cbrush(canvas.object(), 0);
   EXPECT_EQ(state.brush, (Brush{false, 0, kBlack}));
   xp_dwin_set_std_cbrush(canvas.object(), 1);

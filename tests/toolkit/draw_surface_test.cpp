@@ -21,7 +21,7 @@ class RecordingSurface : public Drawable {
  public:
   RecordingSurface(ToolkitObject& owner, int width, int height) : owner_(owner), surface_(width, height) {}
   Surface& surface() override { return surface_; }
-  DrawTools& tools() override { return owner_.tools; }
+  DrawTools& toolsRecord() override { return owner_.tools; }
   void changed(const Rect& area) override { changes.push_back(area); }
   bool invalidate(const Rect& area) override {
     invalidated.push_back(area);
