@@ -45,7 +45,7 @@ std::optional<ChainEnd> findKey(const StringValue* t, const uint8_t* key, uint32
   uint32_t link = 1 + keyTableBucket(key, keyLength, buckets);
   if (link >= words) return std::nullopt;
   for (uint32_t e = readWord(t, link); e != 0; e = readWord(t, link)) {
-    if (e <= link || words - e < kEntryHeaderWords) return std::nullopt;
+    if (e <= link || e >= words || words - e < kEntryHeaderWords) return std::nullopt;
     if (readWord(t, e + 2) == keyLength) {
       if (4 * uint64_t{e + kEntryHeaderWords} + keyLength > t->length) return std::nullopt;
       if (keyMatches(t, e, key, keyLength)) return ChainEnd{e, link};

@@ -202,6 +202,8 @@ TEST_F(KeyTableTest, AStringThatIsNoTableFindsNothingAndTakesNoStore) {
       {"bucket count INT_MIN puts the head past the end", {{0, 0x80000000}}, 496, "x", -1},
       {"head past the end", {{87, 124}, {124, 0}, {125, 42}, {126, 1}, {127, 'x'}}, 496, "x", -1},
       {"entry header past the end", {{87, 122}, {124, 1}, {125, 'x'}}, 496, "x", -1},
+      {"head far past the block", {{87, 0x40000000}}, 496, "x", -1},
+      {"later entry far past the block", {{120, 0x40000000}, {123, 'y'}}, 496, "x", -1},
       {"key past the end",
        {{38, 120}, {121, 42}, {122, 5}, {123, 0x6C6C6568}, {124, 'o'}},
        496,
