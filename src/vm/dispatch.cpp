@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "vm/builtin_table.h"
+#include "vm/decoded_form.h"
+#include "vm/decoded_handlers.h"
 #include "vm/instruction_handlers.h"
 #include "vm/errors.h"
 #include "vm/exceptions.h"
@@ -39,76 +41,124 @@ LimitSpent limitSpent = nullptr;
 
 enum class LoopKind { main, nested };
 
-// The loop body: fetch an opcode, run its handler, count. With computed goto every handler ends
-// in its own indirect jump, which the processor predicts far better than one shared dispatch
-// point; the switch form is the portable build of the same loop. Ip and the count live in the
-// loop's registers (loop_registers.h) and go back to the machine record before a poll and before
-// the nested loop returns.
+// A poll between two instructions: Ip is the next slot's position, and whatever the window system
+// runs may move it or drop decoded forms.
+[[gnu::noinline]] Slot* pollBetween(Slot* next, uint32_t& count) {
+  vm.ip = next->at;
+  vm.instructionCount = count;
+  const uint32_t epoch = codeEpoch;
+  poll();
+  count = vm.instructionCount;
+  if (!formsUnchanged(epoch) || vm.ip != next->at) return slotAt(vm.ip);
+  return next;
+}
+
+// Runs the instruction at `s` from its B-code, on the machine record, and finds the slot of
+// wherever it leaves Ip.
+[[gnu::noinline]] Slot* runGeneric(Slot* s, uint32_t& count) {
+  const uint8_t* at = s->at;
+  const uint32_t epoch = codeEpoch;
+  vm.ip = at + 1;
+  vm.instructionCount = count;
+  InstructionTable[*at]();
+  count = vm.instructionCount;
+  return slotAfterGeneric(s, epoch);
+}
+
+// The loop body over the decoded form: run a slot's handler, count the instructions it stood for,
+// and every PollInterval instructions hand over to the window system. With computed goto every
+// handler ends in its own indirect jump, which the processor predicts far better than one shared
+// dispatch point; the switch form is the portable build of the same loop. The slot pointer and
+// the count are the loop's own; Ip and the count go back to the machine record before a poll,
+// before anything runs on the generic path and before the nested loop returns.
 template <LoopKind kind>
 void runLoop() {
-  LoopRegisters r = LoopRegisters::fromRecord();
-#define KORVEL_COUNT()                                \
-  if (__builtin_expect(++r.count == vm.nextPollAt, 0)) {   \
-    r.store();                                        \
-    poll();                                           \
-    r.load();                                         \
-  }                                                   \
-  if constexpr (kind == LoopKind::nested) {           \
-    if (vm.nestedRunDone) {                           \
-      r.store();                                      \
-      return;                                         \
-    }                                                 \
-  }
-#if KORVEL_COMPUTED_GOTO
-  static void* targets[256];
-  static bool ready = false;
-  if (!ready) {
-    for (void*& t : targets) t = &&op_Illegal;
-#define KORVEL_TARGET(code, name, shape) targets[code] = &&op_##name;
-    KORVEL_OPCODES(KORVEL_TARGET)
-#undef KORVEL_TARGET
-    ready = true;
-  }
   if constexpr (kind == LoopKind::nested) {
     if (vm.nestedRunDone) return;
   }
-  goto* targets[*r.ip++];
-#define KORVEL_CASE(code, name, shape) \
-  op_##name:                           \
-  r.opcode = code;                     \
-  ops::op##name(r);                    \
-  KORVEL_COUNT();                      \
-  goto* targets[*r.ip++];
-  KORVEL_OPCODES(KORVEL_CASE)
+  uint32_t count = vm.instructionCount;
+  Slot* pc = slotAt(vm.ip);
+  uint32_t ran;
+#define KORVEL_AFTER(n)                                       \
+  count += (n);                                               \
+  if (__builtin_expect(count == vm.nextPollAt, 0)) pc = pollBetween(pc, count); \
+  if constexpr (kind == LoopKind::nested) {                   \
+    if (vm.nestedRunDone) {                                   \
+      vm.ip = pc->at;                                         \
+      vm.instructionCount = count;                            \
+      return;                                                 \
+    }                                                         \
+  }
+#define KORVEL_SLOT_HANDLERS(X)                                                  \
+  X(numMove, slots::numMove(pc))                                                 \
+  X(numAdd, slots::arithmetic<numAddFast>(pc))                                   \
+  X(numSub, slots::arithmetic<numSubFast>(pc))                                   \
+  X(numMul, slots::arithmetic<numMulFast>(pc))                                   \
+  X(numDiv, slots::arithmetic<numDivFast>(pc))                                   \
+  X(numEqualTest, slots::numTest<slots::Test::equal>(pc))                        \
+  X(numGreaterTest, slots::numTest<slots::Test::greater>(pc))                    \
+  X(numGreaterEqualTest, slots::numTest<slots::Test::greaterEqual>(pc))          \
+  X(jumpIfSet, slots::jumpIf(pc, vm.conditionFlag != 0))                         \
+  X(jumpIfClear, slots::jumpIf(pc, vm.conditionFlag == 0))                       \
+  X(jump, slots::jumpIf(pc, true))                                               \
+  X(forStart, slots::forStart(pc))                                               \
+  X(forNext, slots::forNext(pc))                                                 \
+  X(numElement, slots::numElement(pc))                                           \
+  X(strConcat, slots::strConcat(pc))                                             \
+  X(nop, slots::nop(pc))                                                         \
+  X(numAddForNext, slots::numAddForNext(pc, count))                              \
+  X(numGreaterJumpIfSet, (slots::numTestJump<slots::Test::greater, true>(pc, count)))          \
+  X(numGreaterJumpIfClear, (slots::numTestJump<slots::Test::greater, false>(pc, count)))       \
+  X(numGreaterEqualJumpIfSet, (slots::numTestJump<slots::Test::greaterEqual, true>(pc, count))) \
+  X(numGreaterEqualJumpIfClear, (slots::numTestJump<slots::Test::greaterEqual, false>(pc, count))) \
+  X(numEqualJumpIfSet, (slots::numTestJump<slots::Test::equal, true>(pc, count)))              \
+  X(numEqualJumpIfClear, (slots::numTestJump<slots::Test::equal, false>(pc, count)))
+#if KORVEL_COMPUTED_GOTO
+  static void* const targets[kSlotKindCount] = {
+#define KORVEL_TARGET(name) &&slot_##name,
+      KORVEL_SLOT_KINDS(KORVEL_TARGET)
+#undef KORVEL_TARGET
+  };
+  goto* targets[static_cast<uint8_t>(pc->kind)];
+#define KORVEL_CASE(name, handler) \
+  slot_##name:                     \
+  ran = handler;                   \
+  if (!ran) goto slot_generic;     \
+  KORVEL_AFTER(ran);               \
+  goto* targets[static_cast<uint8_t>(pc->kind)];
+  KORVEL_SLOT_HANDLERS(KORVEL_CASE)
 #undef KORVEL_CASE
-op_Illegal:
-  ops::opIllegal(r);
+slot_link:
+  pc = pc->target;
+  goto* targets[static_cast<uint8_t>(pc->kind)];
+slot_generic:
+  pc = runGeneric(pc, count);
+  KORVEL_AFTER(1);
+  goto* targets[static_cast<uint8_t>(pc->kind)];
 #else
   for (;;) {
-    if constexpr (kind == LoopKind::nested) {
-      if (vm.nestedRunDone) {
-        r.store();
-        return;
-      }
-    }
-    switch (*r.ip++) {
-#define KORVEL_CASE(code, name, shape) \
-  case code:                           \
-    r.opcode = code;                   \
-    ops::op##name(r);                  \
+    switch (pc->kind) {
+#define KORVEL_CASE(name, handler) \
+  case SlotKind::name:             \
+    ran = handler;                 \
+    if (!ran) goto generic;        \
     break;
-      KORVEL_OPCODES(KORVEL_CASE)
+      KORVEL_SLOT_HANDLERS(KORVEL_CASE)
 #undef KORVEL_CASE
-      default: ops::opIllegal(r);
+      case SlotKind::link:
+        pc = pc->target;
+        continue;
+      case SlotKind::generic:
+      generic:
+        pc = runGeneric(pc, count);
+        ran = 1;
+        break;
     }
-    if (++r.count == vm.nextPollAt) {
-      r.store();
-      poll();
-      r.load();
-    }
+    KORVEL_AFTER(ran);
   }
 #endif
-#undef KORVEL_COUNT
+#undef KORVEL_SLOT_HANDLERS
+#undef KORVEL_AFTER
 }
 
 // Runs `loop` until it returns; a run-time error raised inside it is handed to the exception

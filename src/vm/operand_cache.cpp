@@ -26,6 +26,15 @@ DecodedTables* makeDecodedTables(uint32_t routine) {
 }
 }  // namespace detail
 
+void forgetDecodedOperands(uint32_t routine) {
+  detail::OperandCache& c = detail::operandCache;
+  if (c.generation != loader.generation || routine >= c.tables.size() || !c.tables[routine]) return;
+  DecodedTables& t = *c.tables[routine];
+  for (auto& table : t.table) {
+    for (DecodedOperand& e : table) e = DecodedOperand{};
+  }
+}
+
 void descriptorTableEntries(const RoutineRecord& r, uint32_t (&entries)[kDescriptorTableCount]) {
   const uint8_t* body = vmPtr(r.base);
   uint32_t starts[kCodeSectionWords];

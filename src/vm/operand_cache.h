@@ -64,6 +64,11 @@ inline DecodedTables* decodedTables(uint32_t routine) {
   return detail::makeDecodedTables(routine);
 }
 
+// Forgets what was decoded for routine `routine`'s operand bytes, after its body was written: the
+// bytes are decoded again, through the full path, the next time they are read. The tables stay
+// where they are, as the machine record may point at them.
+void forgetDecodedOperands(uint32_t routine);
+
 // Fills `entry` from the raw descriptor `d` when the cell can be found without the full path:
 // the plain and indirect modes. Leaves it undecoded for the extended index and for a code that is
 // no mode.
