@@ -41,6 +41,7 @@ DecodedRoutine& currentForm() {
   if (store.generation != loader.generation) {
     dropAll();
     store.generation = loader.generation;
+    updateCodeSpan();
   }
   const uint32_t index = vm.currentRoutineIndex;
   if (store.routines.size() <= index) store.routines.resize(size_t{index} + 1);
