@@ -41,28 +41,33 @@ LimitSpent limitSpent = nullptr;
 
 enum class LoopKind { main, nested };
 
+// The loop's registers after a call out of the loop, returned in two host registers: the count
+// passed by reference would keep it in memory throughout the loop.
+struct Resume {
+  Slot* pc;
+  uint32_t count;
+};
+
 // A poll between two instructions: Ip is the next slot's position, and whatever the window system
 // runs may move it or drop decoded forms.
-[[gnu::noinline]] Slot* pollBetween(Slot* next, uint32_t& count) {
+[[gnu::noinline]] Resume pollBetween(Slot* next, uint32_t count) {
   vm.ip = next->at;
   vm.instructionCount = count;
   const uint32_t epoch = codeEpoch;
   poll();
-  count = vm.instructionCount;
-  if (!formsUnchanged(epoch) || vm.ip != next->at) return slotAt(vm.ip);
-  return next;
+  if (!formsUnchanged(epoch) || vm.ip != next->at) return {slotAt(vm.ip), vm.instructionCount};
+  return {next, vm.instructionCount};
 }
 
 // Runs the instruction at `s` from its B-code, on the machine record, and finds the slot of
 // wherever it leaves Ip.
-[[gnu::noinline]] Slot* runGeneric(Slot* s, uint32_t& count) {
+[[gnu::noinline]] Resume runGeneric(Slot* s, uint32_t count) {
   const uint8_t* at = s->at;
   const uint32_t epoch = codeEpoch;
   vm.ip = at + 1;
   vm.instructionCount = count;
   InstructionTable[*at]();
-  count = vm.instructionCount;
-  return slotAfterGeneric(s, epoch);
+  return {slotAfterGeneric(s, epoch), vm.instructionCount};
 }
 
 // The loop body over the decoded form: run a slot's handler, count the instructions it stood for,
@@ -81,7 +86,11 @@ void runLoop() {
   uint32_t ran;
 #define KORVEL_AFTER(n)                                       \
   count += (n);                                               \
-  if (__builtin_expect(count == vm.nextPollAt, 0)) pc = pollBetween(pc, count); \
+  if (__builtin_expect(count == vm.nextPollAt, 0)) {           \
+    Resume resumed = pollBetween(pc, count);                  \
+    pc = resumed.pc;                                          \
+    count = resumed.count;                                    \
+  }                                                           \
   if constexpr (kind == LoopKind::nested) {                   \
     if (vm.nestedRunDone) {                                   \
       vm.ip = pc->at;                                         \
@@ -131,8 +140,11 @@ void runLoop() {
 slot_link:
   pc = pc->target;
   goto* targets[static_cast<uint8_t>(pc->kind)];
-slot_generic:
-  pc = runGeneric(pc, count);
+slot_generic: {
+  Resume resumed = runGeneric(pc, count);
+  pc = resumed.pc;
+  count = resumed.count;
+}
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
 #else
@@ -149,10 +161,13 @@ slot_generic:
         pc = pc->target;
         continue;
       case SlotKind::generic:
-      generic:
-        pc = runGeneric(pc, count);
+      generic: {
+        Resume resumed = runGeneric(pc, count);
+        pc = resumed.pc;
+        count = resumed.count;
         ran = 1;
         break;
+      }
     }
     KORVEL_AFTER(ran);
   }
