@@ -1,5 +1,7 @@
 #include "vm/decoded_form.h"
 
+#include <cstddef>
+
 #include "image/image.h"
 #include "image/image_format.h"
 #include "vm/machine.h"
@@ -96,6 +98,13 @@ class InstructionDecoder {
         s.kind = SlotKind::numElement;
         return operand(p, kNumericArrayTable, s.op[0]) && operand(p, kNumericTable, s.op[1]) &&
                offsetOnly(p, kNumericTable, s.elementTarget);
+      case Opcode::NumElementN:
+        // As many indexes follow as the array has dimensions, which only the array can tell: the
+        // slot takes two-dimensional arrays, and checks that the array still has two when it runs.
+        s.kind = SlotKind::numElement2;
+        return operand(p, kNumericArrayTable, s.op[0]) && holdsArrayOfTwoDimensions(s.op[0]) &&
+               operand(p, kNumericTable, s.op[1]) && operand(p, kNumericTable, s.op[2]) &&
+               offsetOnly(p, kNumericTable, s.elementTarget);
       case Opcode::StrConcat:
         s.kind = SlotKind::strConcat;
         return operand(p, kStringTable, s.op[0]) && operand(p, kStringTable, s.op[1]) &&
@@ -144,6 +153,13 @@ class InstructionDecoder {
     return true;
   }
 
+  static bool holdsArrayOfTwoDimensions(const DecodedOperand& e) {
+    VmAddr cell;
+    if (!decodedCell(e, cell)) return false;
+    const AddressCell array = word32(cell);
+    return isArrayOf(array, ElementKind::numeric) && vmPtr<ArrayValue>(array)->dims == 2;
+  }
+
   bool signedShort(const uint8_t*& p, int32_t& value) {
     if (p >= end_) return false;
     const ptrdiff_t length = *p < 0x80 ? 1 : *p < 0xC0 ? 2 : 3;
@@ -182,8 +198,42 @@ SlotKind fusedKind(const Slot& first, const Slot& second) {
   return first.kind;
 }
 
+// The operands of `arithmetic` that name the element `element` leaves in its frame slot.
+uint8_t elementOperands(const Slot& element, const Slot& arithmetic, uint32_t operands) {
+  const DecodedOperand slot = {DecodedKind::indirect, static_cast<uint16_t>(offsetof(Machine, fp)),
+                               0u - element.elementTarget};
+  uint8_t mask = 0;
+  for (uint32_t k = 0; k < operands; k++) {
+    const DecodedOperand& e = arithmetic.op[k];
+    if (e.kind == slot.kind && e.base == slot.base && e.displacement == slot.displacement) mask |= 1u << k;
+  }
+  return mask;
+}
+
+// An element instruction and the arithmetic that uses the element.
+SlotKind fusedElementKind(const Slot& first, const Slot& second) {
+  const bool one = first.kind == SlotKind::numElement;
+  if (!one && first.kind != SlotKind::numElement2) return first.kind;
+  switch (second.kind) {
+    case SlotKind::numAdd: return one ? SlotKind::numElementThenAdd : SlotKind::numElement2ThenAdd;
+    case SlotKind::numSub: return one ? SlotKind::numElementThenSub : SlotKind::numElement2ThenSub;
+    case SlotKind::numMul: return one ? SlotKind::numElementThenMul : SlotKind::numElement2ThenMul;
+    case SlotKind::numMove: return one ? SlotKind::numElementThenMove : SlotKind::numElement2ThenMove;
+    default: return first.kind;
+  }
+}
+
 void fusePairs(std::vector<Slot>& run) {
   for (size_t i = 0; i + 1 < run.size(); i++) {
+    SlotKind element = fusedElementKind(run[i], run[i + 1]);
+    if (element != run[i].kind) {
+      uint32_t operands = run[i + 1].kind == SlotKind::numMove ? 2 : 3;
+      run[i].elementOperands = elementOperands(run[i], run[i + 1], operands);
+      if (run[i].elementOperands == 0) continue;
+      run[i].kind = element;
+      run[i].instructions = 2;
+      continue;
+    }
     SlotKind fused = fusedKind(run[i], run[i + 1]);
     if (fused == run[i].kind) continue;
     run[i].kind = fused;

@@ -42,6 +42,7 @@ namespace korvel {
   X(forStart)                \
   X(forNext)                 \
   X(numElement)              \
+  X(numElement2)             \
   X(strConcat)               \
   X(nop)                     \
   X(numAddForNext)           \
@@ -50,7 +51,15 @@ namespace korvel {
   X(numGreaterEqualJumpIfSet) \
   X(numGreaterEqualJumpIfClear) \
   X(numEqualJumpIfSet)       \
-  X(numEqualJumpIfClear)
+  X(numEqualJumpIfClear)     \
+  X(numElementThenAdd)       \
+  X(numElementThenSub)       \
+  X(numElementThenMul)       \
+  X(numElementThenMove)      \
+  X(numElement2ThenAdd)      \
+  X(numElement2ThenSub)      \
+  X(numElement2ThenMul)      \
+  X(numElement2ThenMove)
 
 enum class SlotKind : uint8_t {
 #define KORVEL_SLOT_ENUM(name) name,
@@ -68,6 +77,10 @@ struct Slot {
   uint8_t instructions;
   // Numeric element instructions: the frame offset that receives the element's address.
   uint16_t elementTarget;
+  // An element instruction fused with the arithmetic after it: bit k is set when operand k of the
+  // arithmetic reaches the element through that frame offset, so that the element's address is
+  // used as it is instead of being read back from the frame.
+  uint8_t elementOperands;
   // Generic slots: the codeEpoch in which `target` and `targetAt` were cached.
   uint32_t cacheEpoch;
   const uint8_t* at;  // the opcode byte

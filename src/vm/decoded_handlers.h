@@ -147,21 +147,91 @@ KORVEL_HANDLER uint32_t numAddForNext(Slot*& pc, uint32_t count) {
   return 2;
 }
 
-// The element's address goes into the frame at the target's offset, whatever the target's mode
-// (opNumElement).
-KORVEL_HANDLER uint32_t numElement(Slot*& pc) {
+[[gnu::always_inline]] inline bool indexOf(const DecodedOperand& e, int32_t& index) {
+  NumericValue* v;
+  if (!cell(e, v)) return false;
+  index = isIntegerForm(*v) ? static_cast<int32_t>(v->low) : integerValue(*v);
+  return true;
+}
+
+// The element the slot's array and indexes name (elementPosition), stored into the frame at the
+// target's offset whatever the target's mode (opNumElement); false, with nothing stored, for the
+// generic path to raise what is wrong.
+template <uint32_t dims>
+[[gnu::always_inline]] inline bool storeElement(const Slot* s, NumericValue*& element) {
   AddressCell* arrayCell;
-  NumericValue* index;
-  if (!cell(pc->op[0], arrayCell) || !isArrayOf(*arrayCell, ElementKind::numeric)) return 0;
-  if (!cell(pc->op[1], index)) return 0;
+  if (!cell(s->op[0], arrayCell) || !isArrayOf(*arrayCell, ElementKind::numeric)) return false;
   const auto* a = vmPtr<ArrayValue>(*arrayCell);
-  const int32_t i = isIntegerForm(*index) ? static_cast<int32_t>(index->low) : integerValue(*index);
-  const int64_t d = int64_t{i} - a->dim()[0].lower;
-  if (d < 0 || d >= a->count || d >= a->storageCount) [[unlikely]] return 0;  // 2001
-  VmAddr element = vmAddr(a->elements() + 8 * static_cast<uint32_t>(d));
-  std::memcpy(vmPtr(vm.fp - pc->elementTarget), &element, sizeof element);
+  uint64_t position;
+  int32_t i;
+  if (!indexOf(s->op[1], i)) return false;
+  if constexpr (dims == 1) {
+    const int64_t d = int64_t{i} - a->dim()[0].lower;
+    if (d < 0 || d >= a->count || d >= a->storageCount) [[unlikely]] return false;  // 2001
+    position = static_cast<uint64_t>(d);
+  } else {
+    int32_t j;
+    if (a->dims != 2 || !indexOf(s->op[2], j)) [[unlikely]] return false;
+    const int64_t d0 = int64_t{i} - a->dim()[0].lower;
+    const int64_t d1 = int64_t{j} - a->dim()[1].lower;
+    if (d0 < 0 || d0 >= a->dim()[0].extent || d1 < 0 || d1 >= a->dim()[1].extent) [[unlikely]] return false;
+    position = static_cast<uint64_t>(d0) * static_cast<uint32_t>(a->dim()[1].extent) + static_cast<uint64_t>(d1);
+    if (position >= a->storageCount) [[unlikely]] return false;
+  }
+  VmAddr address = vmAddr(a->elements() + 8 * static_cast<uint32_t>(position));
+  std::memcpy(vmPtr(vm.fp - s->elementTarget), &address, sizeof address);
+  element = vmPtr<NumericValue>(address);
+  return true;
+}
+
+template <uint32_t dims>
+KORVEL_HANDLER uint32_t numElement(Slot*& pc) {
+  NumericValue* element;
+  if (!storeElement<dims>(pc, element)) return 0;
   pc += 1;
   return 1;
+}
+
+// Operand k of the arithmetic after an element instruction: the element itself where the operand
+// reads it back from the frame slot the element instruction has just written.
+[[gnu::always_inline]] inline bool operandAfterElement(const Slot* element, const Slot* next, uint32_t k,
+                                                       NumericValue* address, NumericValue*& out) {
+  if (element->elementOperands & (1u << k)) {
+    out = address;
+    return true;
+  }
+  return cell(next->op[k], out);
+}
+
+enum class ElementUse { add, sub, mul, move };
+
+// An element instruction and the arithmetic after it that uses the element. When the arithmetic
+// cannot run on its fast path, or a poll falls between the two, the element instruction has run
+// alone and the arithmetic runs as the slot behind it.
+template <uint32_t dims, ElementUse use>
+KORVEL_HANDLER uint32_t numElementThen(Slot*& pc, uint32_t count) {
+  if (count + 1 == vm.nextPollAt) [[unlikely]] return numElement<dims>(pc);
+  NumericValue* element;
+  if (!storeElement<dims>(pc, element)) return 0;
+  const Slot* next = pc + 1;
+  NumericValue *a, *b, *out;
+  bool done;
+  if constexpr (use == ElementUse::move) {
+    done = operandAfterElement(pc, next, 0, element, a) && operandAfterElement(pc, next, 1, element, out);
+    if (done) *out = *a;
+  } else {
+    done = operandAfterElement(pc, next, 0, element, a) && operandAfterElement(pc, next, 1, element, b) &&
+           operandAfterElement(pc, next, 2, element, out);
+    if constexpr (use == ElementUse::add) done = done && numAddFast(a, b, out);
+    if constexpr (use == ElementUse::sub) done = done && numSubFast(a, b, out);
+    if constexpr (use == ElementUse::mul) done = done && numMulFast(a, b, out);
+  }
+  if (!done) [[unlikely]] {
+    pc += 1;
+    return 1;
+  }
+  pc += 2;
+  return 2;
 }
 
 [[gnu::always_inline]] inline bool stringCell(const DecodedOperand& e, StringSlot*& slot) {

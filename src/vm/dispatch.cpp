@@ -112,7 +112,16 @@ void runLoop() {
   X(jump, slots::jumpIf(pc, true))                                               \
   X(forStart, slots::forStart(pc))                                               \
   X(forNext, slots::forNext(pc))                                                 \
-  X(numElement, slots::numElement(pc))                                           \
+  X(numElement, slots::numElement<1>(pc))                                        \
+  X(numElement2, slots::numElement<2>(pc))                                       \
+  X(numElementThenAdd, (slots::numElementThen<1, slots::ElementUse::add>(pc, count)))   \
+  X(numElementThenSub, (slots::numElementThen<1, slots::ElementUse::sub>(pc, count)))   \
+  X(numElementThenMul, (slots::numElementThen<1, slots::ElementUse::mul>(pc, count)))   \
+  X(numElementThenMove, (slots::numElementThen<1, slots::ElementUse::move>(pc, count))) \
+  X(numElement2ThenAdd, (slots::numElementThen<2, slots::ElementUse::add>(pc, count)))  \
+  X(numElement2ThenSub, (slots::numElementThen<2, slots::ElementUse::sub>(pc, count)))  \
+  X(numElement2ThenMul, (slots::numElementThen<2, slots::ElementUse::mul>(pc, count)))  \
+  X(numElement2ThenMove, (slots::numElementThen<2, slots::ElementUse::move>(pc, count))) \
   X(strConcat, slots::strConcat(pc))                                             \
   X(nop, slots::nop(pc))                                                         \
   X(numAddForNext, slots::numAddForNext(pc, count))                              \
