@@ -111,6 +111,8 @@ class InstructionDecoder {
                operand(p, kStringTable, s.op[2]);
       case Opcode::Nop:
       case Opcode::Nop2: s.kind = SlotKind::nop; return true;
+      case Opcode::Call: return call(p, s);
+      case Opcode::Return: s.kind = SlotKind::ret; return true;
       default: return false;
     }
   }
@@ -158,6 +160,26 @@ class InstructionDecoder {
     if (!decodedCell(e, cell)) return false;
     const AddressCell array = word32(cell);
     return isArrayOf(array, ElementKind::numeric) && vmPtr<ArrayValue>(array)->dims == 2;
+  }
+
+  // The call table entry an index selects, with the checks of ops::call: a slot for an entry that
+  // fails them would have to raise where the generic path does.
+  bool call(const uint8_t*& p, Slot& s) {
+    if (p >= end_) return false;
+    const ptrdiff_t length = *p < 0x80 ? 1 : *p < 0xC0 ? 2 : 3;
+    if (end_ - p < length) return false;
+    const uint32_t index = readUnsignedShortAt(p);
+    const RoutineRecord& r = *vm.currentRoutine;
+    if (index == 0 || uint64_t{r.callTable} + 4 * (uint64_t{index} + 1) > uint64_t{r.base} + r.length) return false;
+    const uint8_t* entry = vmPtr(r.callTable) + 4 * index;
+    const uint32_t offset = readLe16(entry);
+    const uint32_t routine = readLe16(entry + 2);
+    if (routine >= loader.routineCount || offset < kCodeStart || offset >= routineRecord(routine).length) return false;
+    s.kind = SlotKind::call;
+    s.callee = routine;
+    s.entry = vmPtr(routineRecord(routine).base) + offset;
+    s.operands = p;
+    return true;
   }
 
   bool signedShort(const uint8_t*& p, int32_t& value) {
@@ -273,7 +295,8 @@ Slot* decodeRun(DecodedRoutine& form, const uint8_t* p) {
       break;
     }
     run.push_back(s);
-    if (s.kind == SlotKind::jump) break;
+    // Where a call returns to depends on the callee's template, which reads the operands.
+    if (s.kind == SlotKind::jump || s.kind == SlotKind::call || s.kind == SlotKind::ret) break;
     p = next;
   }
   fusePairs(run);
@@ -309,7 +332,7 @@ bool formsUnchanged(uint32_t epoch) { return epoch == codeEpoch && store.generat
 // Only generic slots keep the slot that followed them: a decoded slot whose instruction took the
 // generic path keeps its jump target there.
 Slot* slotAfterGeneric(Slot* s, uint32_t epoch) {
-  if (!formsUnchanged(epoch) || s == &straySlot || s->kind != SlotKind::generic) return slotAt(vm.ip);
+  if (!formsUnchanged(epoch) || s == &straySlot || !keepsSuccessor(s->kind)) return slotAt(vm.ip);
   if (s->cacheEpoch == codeEpoch && s->target && s->targetAt == vm.ip) return s->target;
   Slot* next = slotAt(vm.ip);
   if (epoch == codeEpoch && next != &straySlot) {

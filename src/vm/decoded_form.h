@@ -28,6 +28,8 @@ namespace korvel {
 #define KORVEL_SLOT_KINDS(X) \
   X(generic)                 \
   X(link)                    \
+  X(call)                    \
+  X(ret)                     \
   X(numMove)                 \
   X(numAdd)                  \
   X(numSub)                  \
@@ -90,6 +92,11 @@ struct Slot {
   Slot* target;
   const uint8_t* targetAt;
   DecodedOperand op[4];
+  // CALL: the routine entered, its entry (the template) and where the caller's operands start;
+  // the call table entry was checked when the slot was decoded.
+  const uint8_t* entry;
+  const uint8_t* operands;
+  uint32_t callee;
 };
 
 // Counts the decoded forms dropped (for a code write, a new image): a slot pointer kept across
@@ -107,6 +114,9 @@ Slot* slotAt(const uint8_t* ip);
 
 // Whether `s` is that slot for positions outside the code, which must not be kept.
 bool isStraySlot(const Slot* s);
+
+// Whether a slot's target is the slot that followed it last time (slotAfterGeneric).
+constexpr bool keepsSuccessor(SlotKind k) { return k == SlotKind::generic || k == SlotKind::call; }
 
 // The slot a generic slot's B-code run left Ip at; `epoch` is codeEpoch from before that run.
 Slot* slotAfterGeneric(Slot* s, uint32_t epoch);

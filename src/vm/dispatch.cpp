@@ -70,6 +70,27 @@ struct Resume {
   return {slotAfterGeneric(s, epoch), vm.instructionCount};
 }
 
+// CALL with its call table entry taken from the slot.
+[[gnu::noinline]] Resume runCall(Slot* s, uint32_t count) {
+  const uint32_t epoch = codeEpoch;
+  vm.ip = s->operands;
+  vm.instructionCount = count;
+  vm.executingOpcode = static_cast<uint8_t>(Opcode::Call);
+  vm.calleeIndex = s->callee;
+  vm.entryCursor = s->entry;
+  EnterRoutine();
+  return {slotAfterGeneric(s, epoch), vm.instructionCount};
+}
+
+// RETURN: its caller's position differs from call to call, so no successor is kept.
+[[gnu::noinline]] Resume runReturn(Slot* s, uint32_t count) {
+  vm.ip = s->at + 1;
+  vm.instructionCount = count;
+  vm.executingOpcode = static_cast<uint8_t>(Opcode::Return);
+  ops::returnFromRoutine();
+  return {slotAt(vm.ip), vm.instructionCount};
+}
+
 // The loop body over the decoded form: run a slot's handler, count the instructions it stood for,
 // and every PollInterval instructions hand over to the window system. With computed goto every
 // handler ends in its own indirect jump, which the processor predicts far better than one shared
@@ -149,6 +170,20 @@ void runLoop() {
 slot_link:
   pc = pc->target;
   goto* targets[static_cast<uint8_t>(pc->kind)];
+slot_call: {
+  Resume resumed = runCall(pc, count);
+  pc = resumed.pc;
+  count = resumed.count;
+}
+  KORVEL_AFTER(1);
+  goto* targets[static_cast<uint8_t>(pc->kind)];
+slot_ret: {
+  Resume resumed = runReturn(pc, count);
+  pc = resumed.pc;
+  count = resumed.count;
+}
+  KORVEL_AFTER(1);
+  goto* targets[static_cast<uint8_t>(pc->kind)];
 slot_generic: {
   Resume resumed = runGeneric(pc, count);
   pc = resumed.pc;
@@ -169,6 +204,20 @@ slot_generic: {
       case SlotKind::link:
         pc = pc->target;
         continue;
+      case SlotKind::call: {
+        Resume resumed = runCall(pc, count);
+        pc = resumed.pc;
+        count = resumed.count;
+        ran = 1;
+        break;
+      }
+      case SlotKind::ret: {
+        Resume resumed = runReturn(pc, count);
+        pc = resumed.pc;
+        count = resumed.count;
+        ran = 1;
+        break;
+      }
       case SlotKind::generic:
       generic: {
         Resume resumed = runGeneric(pc, count);
