@@ -333,12 +333,15 @@ bool formsUnchanged(uint32_t epoch) { return epoch == codeEpoch && store.generat
 // generic path keeps its jump target there.
 Slot* slotAfterGeneric(Slot* s, uint32_t epoch) {
   if (!formsUnchanged(epoch) || s == &straySlot || !keepsSuccessor(s->kind)) return slotAt(vm.ip);
-  if (s->cacheEpoch == codeEpoch && s->target && s->targetAt == vm.ip) return s->target;
+  if (s->cacheEpoch == codeEpoch && s->target && s->targetAt == vm.ip && s->cacheRoutine == vm.currentRoutineIndex) {
+    return s->target;
+  }
   Slot* next = slotAt(vm.ip);
   if (epoch == codeEpoch && next != &straySlot) {
     s->target = next;
     s->targetAt = vm.ip;
     s->cacheEpoch = codeEpoch;
+    s->cacheRoutine = vm.currentRoutineIndex;
   }
   return next;
 }

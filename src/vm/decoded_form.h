@@ -83,8 +83,11 @@ struct Slot {
   // arithmetic reaches the element through that frame offset, so that the element's address is
   // used as it is instead of being read back from the frame.
   uint8_t elementOperands;
-  // Generic slots: the codeEpoch in which `target` and `targetAt` were cached.
+  // Generic slots: the codeEpoch in which `target` and `targetAt` were cached, and the routine
+  // that was current then (a corrupt image may give two routines the same code bytes, which
+  // decode differently with each one's tables).
   uint32_t cacheEpoch;
+  uint32_t cacheRoutine;
   const uint8_t* at;  // the opcode byte
   // Jumps and FOR: the slot the jump lands on, found the first time it is taken (nullptr until
   // then); FOR's NEXT: the loop body's slot; a link: the slot the run continues in; a generic

@@ -54,8 +54,11 @@ struct Resume {
   vm.ip = next->at;
   vm.instructionCount = count;
   const uint32_t epoch = codeEpoch;
+  const uint32_t routine = vm.currentRoutineIndex;
   poll();
-  if (!formsUnchanged(epoch) || vm.ip != next->at) return {slotAt(vm.ip), vm.instructionCount};
+  if (!formsUnchanged(epoch) || vm.ip != next->at || vm.currentRoutineIndex != routine) {
+    return {slotAt(vm.ip), vm.instructionCount};
+  }
   return {next, vm.instructionCount};
 }
 
