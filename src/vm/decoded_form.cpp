@@ -12,6 +12,7 @@
 namespace korvel {
 
 uint32_t codeEpoch = 0;
+LastForm lastForm;
 
 namespace {
 
@@ -313,8 +314,9 @@ Slot* decodeRun(DecodedRoutine& form, const uint8_t* p) {
 
 }  // namespace
 
-Slot* slotAt(const uint8_t* ip) {
+Slot* slotAtSlowly(const uint8_t* ip) {
   DecodedRoutine& form = currentForm();
+  lastForm = {vm.currentRoutineIndex, codeEpoch, store.generation, form.base, form.length, form.slotOfOffset.data()};
   if (ip < form.base + kCodeStart || ip >= form.base + form.length) {
     straySlot = Slot{};
     straySlot.at = ip;
@@ -332,7 +334,7 @@ bool formsUnchanged(uint32_t epoch) { return epoch == codeEpoch && store.generat
 // Only generic slots keep the slot that followed them: a decoded slot whose instruction took the
 // generic path keeps its jump target there.
 Slot* slotAfterGeneric(Slot* s, uint32_t epoch) {
-  if (!formsUnchanged(epoch) || s == &straySlot || !keepsSuccessor(s->kind)) return slotAt(vm.ip);
+  if (!formsUnchanged(epoch) || s == &straySlot || s->kind != SlotKind::generic) return slotAt(vm.ip);
   if (s->cacheEpoch == codeEpoch && s->target && s->targetAt == vm.ip && s->cacheRoutine == vm.currentRoutineIndex) {
     return s->target;
   }

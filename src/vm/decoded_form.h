@@ -20,7 +20,10 @@
 #include <memory>
 #include <vector>
 
+#include "image/image.h"
+#include "image/image_format.h"
 #include "values/arena.h"
+#include "vm/machine.h"
 #include "vm/operand_cache.h"
 
 namespace korvel {
@@ -113,13 +116,33 @@ bool formsUnchanged(uint32_t epoch);
 // The slot of the B-code position `ip` of the current routine, decoding from there when the
 // position has not been reached before. A position outside the routine's code gets a slot of its
 // own that runs the one instruction there through the generic path.
-Slot* slotAt(const uint8_t* ip);
+Slot* slotAtSlowly(const uint8_t* ip);
+
+// The map of the routine whose form slotAtSlowly used last, for the common case of a position
+// in the same routine that has been decoded: a return into the calling routine, a recursion.
+struct LastForm {
+  uint32_t routine = UINT32_MAX;
+  uint32_t epoch = 0;
+  uint32_t generation = 0;
+  const uint8_t* base = nullptr;
+  uint32_t length = 0;
+  Slot* const* slotOfOffset = nullptr;
+};
+extern LastForm lastForm;
+
+inline Slot* slotAt(const uint8_t* ip) {
+  const LastForm& f = lastForm;
+  if (f.routine == vm.currentRoutineIndex && f.epoch == codeEpoch && f.generation == loader.generation) {
+    const uintptr_t offset = static_cast<uintptr_t>(ip - f.base);
+    if (offset >= kCodeStart && offset < f.length) {
+      if (Slot* s = f.slotOfOffset[offset]) return s;
+    }
+  }
+  return slotAtSlowly(ip);
+}
 
 // Whether `s` is that slot for positions outside the code, which must not be kept.
 bool isStraySlot(const Slot* s);
-
-// Whether a slot's target is the slot that followed it last time (slotAfterGeneric).
-constexpr bool keepsSuccessor(SlotKind k) { return k == SlotKind::generic || k == SlotKind::call; }
 
 // The slot a generic slot's B-code run left Ip at; `epoch` is codeEpoch from before that run.
 Slot* slotAfterGeneric(Slot* s, uint32_t epoch);

@@ -74,15 +74,14 @@ struct Resume {
 }
 
 // CALL with its call table entry taken from the slot.
-[[gnu::noinline]] Resume runCall(Slot* s, uint32_t count) {
-  const uint32_t epoch = codeEpoch;
+[[gnu::noinline]] Resume runCall(const Slot* s, uint32_t count) {
   vm.ip = s->operands;
   vm.instructionCount = count;
   vm.executingOpcode = static_cast<uint8_t>(Opcode::Call);
   vm.calleeIndex = s->callee;
   vm.entryCursor = s->entry;
   EnterRoutine();
-  return {slotAfterGeneric(s, epoch), vm.instructionCount};
+  return {slotAt(vm.ip), vm.instructionCount};
 }
 
 // RETURN: its caller's position differs from call to call, so no successor is kept.
