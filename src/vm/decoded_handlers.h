@@ -101,12 +101,15 @@ KORVEL_HANDLER uint32_t forStart(Slot*& pc) {
 }
 
 // NEXT once its loop's cache holds (the first NEXT of a loop fills it on the generic path). Adds
-// the step; false, with nothing changed, when only the full addition can.
+// the step; false, with nothing changed, when only the full addition can. An integer variable,
+// limit and step whose sum does not overflow is what numAddFast and NumLess take on their integer
+// paths, for any variable, not only one inside the range opForNext tests for.
 [[gnu::always_inline]] inline bool stepLoop(bool& finished) {
   const ops::ForCache& c = ops::forCache;
   NumericValue* var = c.variable;
-  if (c.fast && ops::inFastRange(*var)) {
-    int32_t v = static_cast<int32_t>(var->low) + static_cast<int32_t>(c.step.low);
+  int32_t v;
+  if (c.fast && isIntegerForm(*var) &&
+      !__builtin_add_overflow(static_cast<int32_t>(var->low), static_cast<int32_t>(c.step.low), &v)) [[likely]] {
     SetInteger(var, v);
     auto limit = static_cast<int32_t>(c.limit.low);
     finished = c.negative ? v < limit : limit < v;
