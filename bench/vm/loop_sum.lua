@@ -1,2 +1,2 @@
 local s = 0
-for i = 1, 100000000 do s = s + i end
+for i = 1, 130000000 do s = s + i end

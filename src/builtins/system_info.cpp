@@ -12,6 +12,7 @@
 #include "values/memory_block.h"
 #include "vm/builtin_table.h"
 #include "base/errors.h"
+#include "vm/decoded_form.h"
 #include "vm/interpreter.h"
 #include "vm/operands.h"
 
@@ -37,7 +38,9 @@ void readMemoryByte() {
 void writeMemoryByte() {
   int32_t address = IntegerOperand();
   int32_t value = IntegerOperand();
-  *vmPtr(checkedByteAddress(address)) = static_cast<uint8_t>(value);
+  VmAddr at = checkedByteAddress(address);
+  noteCodeWrite(at, 1);  // a program may write its own code
+  *vmPtr(at) = static_cast<uint8_t>(value);
 }
 
 void freeMemory() {

@@ -2,9 +2,11 @@
 
 #include <optional>
 
-#include "vm/builtin_table.h"
-#include "vm/instruction_handlers.h"
 #include "base/errors.h"
+#include "vm/builtin_table.h"
+#include "vm/decoded_form.h"
+#include "vm/decoded_handlers.h"
+#include "vm/instruction_handlers.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
 #include "vm/loop_registers.h"
@@ -38,93 +40,216 @@ LimitSpent limitSpent = nullptr;
   if (serialService) serialService();
 }
 
-// The watched kinds call the watch before every instruction (vm/watch.h); the others are the
-// loops as they run when nothing watches, unchanged by it.
-enum class LoopKind { main, nested, watchedMain, watchedNested };
+enum class LoopKind { main, nested };
 
-constexpr bool isNested(LoopKind kind) { return kind == LoopKind::nested || kind == LoopKind::watchedNested; }
-constexpr bool isWatched(LoopKind kind) { return kind == LoopKind::watchedMain || kind == LoopKind::watchedNested; }
+// The loop's registers after a call out of the loop, returned in two host registers: the count
+// passed by reference would keep it in memory throughout the loop.
+struct Resume {
+  Slot* pc;
+  uint32_t count;
+};
 
-// The loop body: fetch an opcode, run its handler, count. With computed goto every handler ends
-// in its own indirect jump, which the processor predicts far better than one shared dispatch
-// point; the switch form is the portable build of the same loop. Ip and the count live in the
-// loop's registers (loop_registers.h) and go back to the machine record before a poll and before
-// the nested loop returns.
+// A poll between two instructions: Ip is the next slot's position, and whatever the window system
+// runs may move it or drop decoded forms.
+[[gnu::noinline]] Resume pollBetween(Slot* next, uint32_t count) {
+  vm.ip = next->at;
+  vm.instructionCount = count;
+  const uint32_t epoch = codeEpoch;
+  const uint32_t routine = vm.currentRoutineIndex;
+  poll();
+  if (!formsUnchanged(epoch) || vm.ip != next->at || vm.currentRoutineIndex != routine) {
+    return {slotAt(vm.ip), vm.instructionCount};
+  }
+  return {next, vm.instructionCount};
+}
+
+// Runs the instruction at `s` from its B-code, on the machine record, and finds the slot of
+// wherever it leaves Ip.
+[[gnu::noinline]] Resume runGeneric(Slot* s, uint32_t count) {
+  const uint8_t* at = s->at;
+  const uint32_t epoch = codeEpoch;
+  vm.ip = at + 1;
+  vm.instructionCount = count;
+  InstructionTable[*at]();
+  return {slotAfterGeneric(s, epoch), vm.instructionCount};
+}
+
+// CALL with its call table entry taken from the slot.
+[[gnu::noinline]] Resume runCall(const Slot* s, uint32_t count) {
+  vm.ip = s->operands;
+  vm.instructionCount = count;
+  vm.executingOpcode = static_cast<uint8_t>(Opcode::Call);
+  vm.calleeIndex = s->callee;
+  vm.entryCursor = s->entry;
+  EnterRoutine();
+  return {slotAt(vm.ip), vm.instructionCount};
+}
+
+// RETURN: its caller's position differs from call to call, so no successor is kept.
+[[gnu::noinline]] Resume runReturn(Slot* s, uint32_t count) {
+  vm.ip = s->at + 1;
+  vm.instructionCount = count;
+  vm.executingOpcode = static_cast<uint8_t>(Opcode::Return);
+  ops::returnFromRoutine();
+  return {slotAt(vm.ip), vm.instructionCount};
+}
+
+// The loop body over the decoded form: run a slot's handler, count the instructions it stood for,
+// and every PollInterval instructions hand over to the window system. With computed goto every
+// handler ends in its own indirect jump, which the processor predicts far better than one shared
+// dispatch point; the switch form is the portable build of the same loop. The slot pointer and
+// the count are the loop's own; Ip and the count go back to the machine record before a poll,
+// before anything runs on the generic path and before the nested loop returns.
 template <LoopKind kind>
 void runLoop() {
-  LoopRegisters r = LoopRegisters::fromRecord();
-#define KORVEL_COUNT()                                \
-  if (__builtin_expect(++r.count == vm.nextPollAt, 0)) {   \
-    r.store();                                        \
-    poll();                                           \
-    r.load();                                         \
-  }                                                   \
-  if constexpr (isNested(kind)) {                     \
-    if (vm.nestedRunDone) {                           \
-      r.store();                                      \
-      return;                                         \
-    }                                                 \
-  }
-#define KORVEL_WATCH()              \
-  if constexpr (isWatched(kind)) {  \
-    r.store();                      \
-    watchInstruction();             \
-    r.load();                       \
-  }
-#if KORVEL_COMPUTED_GOTO
-  static void* targets[256];
-  static bool ready = false;
-  if (!ready) {
-    for (void*& t : targets) t = &&op_Illegal;
-#define KORVEL_TARGET(code, name, shape) targets[code] = &&op_##name;
-    KORVEL_OPCODES(KORVEL_TARGET)
-#undef KORVEL_TARGET
-    ready = true;
-  }
-  if constexpr (isNested(kind)) {
+  if constexpr (kind == LoopKind::nested) {
     if (vm.nestedRunDone) return;
   }
-  KORVEL_WATCH();
-  goto* targets[*r.ip++];
-#define KORVEL_CASE(code, name, shape) \
-  op_##name:                           \
-  r.opcode = code;                     \
-  ops::op##name(r);                    \
-  KORVEL_COUNT();                      \
-  KORVEL_WATCH();                      \
-  goto* targets[*r.ip++];
-  KORVEL_OPCODES(KORVEL_CASE)
+  uint32_t count = vm.instructionCount;
+  Slot* pc = slotAt(vm.ip);
+  uint32_t ran;
+#define KORVEL_AFTER(n)                                       \
+  count += (n);                                               \
+  if (__builtin_expect(count == vm.nextPollAt, 0)) {           \
+    Resume resumed = pollBetween(pc, count);                  \
+    pc = resumed.pc;                                          \
+    count = resumed.count;                                    \
+  }                                                           \
+  if constexpr (kind == LoopKind::nested) {                   \
+    if (vm.nestedRunDone) {                                   \
+      vm.ip = pc->at;                                         \
+      vm.instructionCount = count;                            \
+      return;                                                 \
+    }                                                         \
+  }
+#define KORVEL_SLOT_HANDLERS(X)                                                  \
+  X(numMove, slots::numMove(pc))                                                 \
+  X(numAdd, slots::arithmetic<numAddFast>(pc))                                   \
+  X(numSub, slots::arithmetic<numSubFast>(pc))                                   \
+  X(numMul, slots::arithmetic<numMulFast>(pc))                                   \
+  X(numDiv, slots::arithmetic<numDivFast>(pc))                                   \
+  X(numEqualTest, slots::numTest<slots::Test::equal>(pc))                        \
+  X(numGreaterTest, slots::numTest<slots::Test::greater>(pc))                    \
+  X(numGreaterEqualTest, slots::numTest<slots::Test::greaterEqual>(pc))          \
+  X(jumpIfSet, slots::jumpIf(pc, vm.conditionFlag != 0))                         \
+  X(jumpIfClear, slots::jumpIf(pc, vm.conditionFlag == 0))                       \
+  X(jump, slots::jumpIf(pc, true))                                               \
+  X(forStart, slots::forStart(pc))                                               \
+  X(forNext, slots::forNext(pc))                                                 \
+  X(numElement, slots::numElement<1>(pc))                                        \
+  X(numElement2, slots::numElement<2>(pc))                                       \
+  X(numElementThenAdd, (slots::numElementThen<1, slots::ElementUse::add>(pc, count)))   \
+  X(numElementThenSub, (slots::numElementThen<1, slots::ElementUse::sub>(pc, count)))   \
+  X(numElementThenMul, (slots::numElementThen<1, slots::ElementUse::mul>(pc, count)))   \
+  X(numElementThenMove, (slots::numElementThen<1, slots::ElementUse::move>(pc, count))) \
+  X(numElement2ThenAdd, (slots::numElementThen<2, slots::ElementUse::add>(pc, count)))  \
+  X(numElement2ThenSub, (slots::numElementThen<2, slots::ElementUse::sub>(pc, count)))  \
+  X(numElement2ThenMul, (slots::numElementThen<2, slots::ElementUse::mul>(pc, count)))  \
+  X(numElement2ThenMove, (slots::numElementThen<2, slots::ElementUse::move>(pc, count))) \
+  X(strConcat, slots::strConcat(pc))                                             \
+  X(nop, slots::nop(pc))                                                         \
+  X(numAddForNext, slots::numAddForNext(pc, count))                              \
+  X(numGreaterJumpIfSet, (slots::numTestJump<slots::Test::greater, true>(pc, count)))          \
+  X(numGreaterJumpIfClear, (slots::numTestJump<slots::Test::greater, false>(pc, count)))       \
+  X(numGreaterEqualJumpIfSet, (slots::numTestJump<slots::Test::greaterEqual, true>(pc, count))) \
+  X(numGreaterEqualJumpIfClear, (slots::numTestJump<slots::Test::greaterEqual, false>(pc, count))) \
+  X(numEqualJumpIfSet, (slots::numTestJump<slots::Test::equal, true>(pc, count)))              \
+  X(numEqualJumpIfClear, (slots::numTestJump<slots::Test::equal, false>(pc, count)))
+#if KORVEL_COMPUTED_GOTO
+  static void* const targets[kSlotKindCount] = {
+#define KORVEL_TARGET(name) &&slot_##name,
+      KORVEL_SLOT_KINDS(KORVEL_TARGET)
+#undef KORVEL_TARGET
+  };
+  goto* targets[static_cast<uint8_t>(pc->kind)];
+#define KORVEL_CASE(name, handler) \
+  slot_##name:                     \
+  ran = handler;                   \
+  if (!ran) goto slot_generic;     \
+  KORVEL_AFTER(ran);               \
+  goto* targets[static_cast<uint8_t>(pc->kind)];
+  KORVEL_SLOT_HANDLERS(KORVEL_CASE)
 #undef KORVEL_CASE
-op_Illegal:
-  ops::opIllegal(r);
+slot_link:
+  pc = pc->target;
+  goto* targets[static_cast<uint8_t>(pc->kind)];
+slot_call: {
+  Resume resumed = runCall(pc, count);
+  pc = resumed.pc;
+  count = resumed.count;
+}
+  KORVEL_AFTER(1);
+  goto* targets[static_cast<uint8_t>(pc->kind)];
+slot_ret: {
+  Resume resumed = runReturn(pc, count);
+  pc = resumed.pc;
+  count = resumed.count;
+}
+  KORVEL_AFTER(1);
+  goto* targets[static_cast<uint8_t>(pc->kind)];
+slot_generic: {
+  Resume resumed = runGeneric(pc, count);
+  pc = resumed.pc;
+  count = resumed.count;
+}
+  KORVEL_AFTER(1);
+  goto* targets[static_cast<uint8_t>(pc->kind)];
 #else
   for (;;) {
-    if constexpr (isNested(kind)) {
-      if (vm.nestedRunDone) {
-        r.store();
-        return;
+    switch (pc->kind) {
+#define KORVEL_CASE(name, handler) \
+  case SlotKind::name:             \
+    ran = handler;                 \
+    if (!ran) goto generic;        \
+    break;
+      KORVEL_SLOT_HANDLERS(KORVEL_CASE)
+#undef KORVEL_CASE
+      case SlotKind::link:
+        pc = pc->target;
+        continue;
+      case SlotKind::call: {
+        Resume resumed = runCall(pc, count);
+        pc = resumed.pc;
+        count = resumed.count;
+        ran = 1;
+        break;
+      }
+      case SlotKind::ret: {
+        Resume resumed = runReturn(pc, count);
+        pc = resumed.pc;
+        count = resumed.count;
+        ran = 1;
+        break;
+      }
+      case SlotKind::generic:
+      generic: {
+        Resume resumed = runGeneric(pc, count);
+        pc = resumed.pc;
+        count = resumed.count;
+        ran = 1;
+        break;
       }
     }
-    KORVEL_WATCH();
-    switch (*r.ip++) {
-#define KORVEL_CASE(code, name, shape) \
-  case code:                           \
-    r.opcode = code;                   \
-    ops::op##name(r);                  \
-    break;
-      KORVEL_OPCODES(KORVEL_CASE)
-#undef KORVEL_CASE
-      default: ops::opIllegal(r);
-    }
-    if (++r.count == vm.nextPollAt) {
-      r.store();
-      poll();
-      r.load();
-    }
+    KORVEL_AFTER(ran);
   }
 #endif
-#undef KORVEL_COUNT
-#undef KORVEL_WATCH
+#undef KORVEL_SLOT_HANDLERS
+#undef KORVEL_AFTER
+}
+
+// The loop while something watches the program (vm/watch.h): the B-code itself, one instruction
+// at a time on the machine record, with the watch called before each, as a slice runs it. The
+// decoded loop above stays as it is when nothing watches.
+template <LoopKind kind>
+void runWatchedLoop() {
+  for (;;) {
+    if constexpr (kind == LoopKind::nested) {
+      if (vm.nestedRunDone) return;
+    }
+    watchInstruction();
+    InstructionTable[*vm.ip++]();
+    if (++vm.instructionCount == vm.nextPollAt) poll();
+  }
 }
 
 // Runs `loop` until it returns; a run-time error raised inside it is handed to the exception
@@ -207,7 +332,7 @@ void callBuiltin(uint32_t n) {
 }
 
 void RunMain() {
-  runCatchingErrors(watchActive ? runLoop<LoopKind::watchedMain> : runLoop<LoopKind::main>);
+  runCatchingErrors(watchActive ? runWatchedLoop<LoopKind::main> : runLoop<LoopKind::main>);
   FatalError("Internal error: the main loop ended");
 }
 
@@ -241,7 +366,7 @@ class NotBetweenInstructions {
 
 int32_t RunNested() {
   NotBetweenInstructions nested;
-  runCatchingErrors(watchActive ? runLoop<LoopKind::watchedNested> : runLoop<LoopKind::nested>);
+  runCatchingErrors(watchActive ? runWatchedLoop<LoopKind::nested> : runLoop<LoopKind::nested>);
   return vm.nestedRunDone;
 }
 

@@ -11,6 +11,7 @@
 #include "values/value_faults.h"
 #include "vm/builtin_table.h"
 #include "base/errors.h"
+#include "vm/decoded_form.h"
 #include "vm/external_routine.h"
 #include "vm/frame_template.h"
 #include "vm/machine.h"
@@ -251,6 +252,8 @@ void callExternal(VmAddr f, const FrameCursor& at) {
     ~Release() { releaseFrame(frame); }
   } release{f};
   callExternalRoutine(const_cast<uint8_t*>(vm.entryCursor), at.slot + 8);
+  // The procedure may have written anywhere, the program's code too.
+  dropDecodedForms();
 }
 
 // A managed slot holds a string value or an array; anything else (a number stored over it through

@@ -1,7 +1,8 @@
-// The instruction handlers. Each reads its own operands at Ip, left to right. They are defined
-// here, inline, so that the dispatch loop can fold them into its body, and they work on the loop's
-// registers (loop_registers.h): the common instructions in them alone, the rest, and every rare
-// case, after handing the registers back to the machine record.
+// The instruction handlers on B-code. Each reads its own operands at Ip, left to right. They run
+// every instruction the decoded form leaves to its generic path (decoded_form.h), and the
+// instructions of RunSlice, through the handler table; they work on registers (loop_registers.h):
+// the common instructions in them alone, the rest, and every rare case, after handing the
+// registers back to the machine record.
 #pragma once
 
 #include <cstring>

@@ -38,6 +38,10 @@ struct Machine {
   VmAddr sharedHeads[3] = {};
   // Always 0: the base register of decoded operands whose whole address is known (region cells).
   VmAddr absoluteBase = 0;
+  // The code of the image's routines lies in [codeLow + 7, codeLow + codeSize): an 8-byte cell
+  // at a with a - codeLow < codeSize overlaps it (codeSpan in operand_cache.h).
+  VmAddr codeLow = 0;
+  uint32_t codeSize = 0;
 
   uint32_t conditionFlag = 0;
 

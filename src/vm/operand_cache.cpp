@@ -19,12 +19,38 @@ DecodedTables* makeDecodedTables(uint32_t routine) {
   }
   size_t needed = std::max<size_t>(loader.routineCount, size_t{routine} + 1);
   if (c.tables.size() < needed) c.tables.resize(needed);
+  updateCodeSpan();
   // Value-initialised: every entry undecoded.
   c.tables[routine] = std::make_unique<DecodedTables>();
   descriptorTableEntries(routineRecord(routine), c.tables[routine]->entries);
   return c.tables[routine].get();
 }
 }  // namespace detail
+
+void forgetDecodedOperands(uint32_t routine) {
+  detail::OperandCache& c = detail::operandCache;
+  if (c.generation != loader.generation || routine >= c.tables.size() || !c.tables[routine]) return;
+  DecodedTables& t = *c.tables[routine];
+  for (auto& table : t.table) {
+    for (DecodedOperand& e : table) e = DecodedOperand{};
+  }
+}
+
+void updateCodeSpan() {
+  static uint32_t generation = 0;
+  if (generation == loader.generation && vm.codeSize != 0) return;
+  generation = loader.generation;
+  uint64_t low = UINT32_MAX;
+  uint64_t high = 0;
+  for (uint32_t i = 0; i < loader.routineCount; i++) {
+    const RoutineRecord& r = routineRecord(i);
+    low = std::min<uint64_t>(low, r.base);
+    high = std::max<uint64_t>(high, uint64_t{r.base} + r.length);
+  }
+  if (high <= low) low = high = 8;  // no code: a span no cell reaches
+  vm.codeLow = static_cast<VmAddr>(low - 7);
+  vm.codeSize = static_cast<uint32_t>(high - (low - 7));
+}
 
 void descriptorTableEntries(const RoutineRecord& r, uint32_t (&entries)[kDescriptorTableCount]) {
   const uint8_t* body = vmPtr(r.base);
@@ -53,9 +79,14 @@ constexpr uint16_t kAbsolute = registerAt(offsetof(Machine, absoluteBase));
 constexpr uint16_t kSharedHead0 = registerAt(offsetof(Machine, sharedHeads));
 
 // Stack cells lie below their base register; region cells above the region's base, which stays
-// where the loader put it until the next image, so their address is decoded whole.
+// where the loader put it until the next image, so their address is decoded whole. A region
+// cell that reaches into the code stays undecoded: the full path tells the decoded forms.
 DecodedOperand below(uint16_t base, uint32_t off) { return {DecodedKind::direct, base, 0u - off}; }
-DecodedOperand at(VmAddr address) { return {DecodedKind::direct, kAbsolute, address}; }
+DecodedOperand at(VmAddr address) {
+  updateCodeSpan();
+  if (cellInCode(address, vm.codeLow, vm.codeSize)) return {};
+  return {DecodedKind::direct, kAbsolute, address};
+}
 DecodedOperand indirectBelow(uint16_t base, uint32_t off) { return {DecodedKind::indirect, base, 0u - off}; }
 
 }  // namespace

@@ -64,6 +64,21 @@ inline DecodedTables* decodedTables(uint32_t routine) {
   return detail::makeDecodedTables(routine);
 }
 
+// Forgets what was decoded for routine `routine`'s operand bytes, after its body was written: the
+// bytes are decoded again, through the full path, the next time they are read. The tables stay
+// where they are, as the machine record may point at them.
+void forgetDecodedOperands(uint32_t routine);
+
+// Brings vm.codeLow and vm.codeSize up to date with the current image: the span from the first
+// routine body to the end of the last. Operands whose cell lies there write the program's own
+// code, which the decoded forms must hear of (decoded_form.h), so they take the full path.
+void updateCodeSpan();
+
+// True when the 8-byte cell at `cell` overlaps the span.
+inline bool cellInCode(VmAddr cell, const uint32_t codeLow, const uint32_t codeSize) {
+  return cell - codeLow < codeSize;
+}
+
 // Fills `entry` from the raw descriptor `d` when the cell can be found without the full path:
 // the plain and indirect modes. Leaves it undecoded for the extended index and for a code that is
 // no mode.

@@ -5,6 +5,7 @@
 #include "image/image_format.h"
 #include "values/value_faults.h"
 #include "base/errors.h"
+#include "vm/decoded_form.h"
 #include "vm/operand_faults.h"
 #include "vm/operand_modes.h"
 
@@ -29,6 +30,14 @@ void checkIndex(DescriptorTableKind which, const uint8_t* at, uint32_t index) {
   }
 }
 
+// A cell the full path hands out: when it overlaps the program's code, the operand may write
+// there, and no decoded form of that code may run again unchecked.
+uint8_t* inCode(VmAddr cell) {
+  updateCodeSpan();
+  if (cellInCode(cell, vm.codeLow, vm.codeSize)) noteCodeWrite(cell, 8);
+  return vmPtr(cell);
+}
+
 // Where the mode of a descriptor puts its cell. By-reference parameters and element targets hold
 // a cell's address; a corrupt image could have the cell hold any number, so the address is
 // checked before it is followed.
@@ -37,16 +46,16 @@ uint8_t* applyDescriptor(DescriptorTableKind which, const uint8_t* at, const uin
   auto indirect = [&](VmAddr holder) {
     VmAddr target = word32(holder);
     if (!arenaContains(target, 8)) badOperand(which, at, "holds no address of the VM");
-    return vmPtr(target);
+    return inCode(target);
   };
   switch (static_cast<OperandMode>(readLe16(d))) {
     case OperandMode::UnitCell: return vmPtr(vm.unitFp - off);
     case OperandMode::FrameCell: return vmPtr(vm.fp - off);
     case OperandMode::UnitIndirect: return indirect(vm.unitFp - off);
     case OperandMode::FrameIndirect: return indirect(vm.fp - off);
-    case OperandMode::Region1Cell: return vmPtr(loader.regionBase1 + off);
-    case OperandMode::Region3Cell: return vmPtr(loader.regionBase3 + off);
-    case OperandMode::Region2Cell: return vmPtr(loader.regionBase2 + off);
+    case OperandMode::Region1Cell: return inCode(loader.regionBase1 + off);
+    case OperandMode::Region3Cell: return inCode(loader.regionBase3 + off);
+    case OperandMode::Region2Cell: return inCode(loader.regionBase2 + off);
     case OperandMode::OutermostCell: return vmPtr(vm.initialTop - off);
     case OperandMode::Shared0Cell: return vmPtr(vm.sharedHeads[0] - off);
     case OperandMode::Shared1Cell: return vmPtr(vm.sharedHeads[1] - off);

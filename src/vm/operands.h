@@ -39,9 +39,10 @@ uint8_t* undecodedOperandCell(DescriptorTableKind which);
   if (e.kind == DecodedKind::direct) [[likely]] return true;
   if (e.kind != DecodedKind::indirect) return false;
   // A by-reference parameter or an element target: the slot holds the cell's address, which a
-  // corrupt image could make any number, so it is checked before it is followed.
+  // corrupt image could make any number, so it is checked before it is followed. A cell in the
+  // program's own code takes the full path, which tells the decoded forms of the write.
   cell = word32(cell);
-  return arenaContains(cell, 8);
+  return arenaContains(cell, 8) && !cellInCode(cell, vm.codeLow, vm.codeSize);
 }
 
 // The cell named by the operand at Ip in table `which`; moves Ip past the operand. Every
