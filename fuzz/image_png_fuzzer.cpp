@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/errors.h"
 #include "graphics/image_png.h"
 #include "image_file_checks.h"
-#include "base/errors.h"
 
 namespace {
 

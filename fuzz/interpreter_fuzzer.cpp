@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/errors.h"
 #include "image/image.h"
 #include "native_builtins.h"
 #include "platform/message_box.h"
@@ -24,17 +25,16 @@
 #include "values/arena.h"
 #include "values/memory_block.h"
 #include "values/string_value.h"
+#include "values/value_faults.h"
 #include "vm/builtin_shape.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "base/errors.h"
 #include "vm/external_routine.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
+#include "vm/operand_faults.h"
 #include "vm/operands.h"
 #include "vm/vm_stack.h"
-#include "values/value_faults.h"
-#include "vm/operand_faults.h"
 
 namespace korvel {
 void registerNumericBuiltins();

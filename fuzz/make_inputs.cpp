@@ -45,14 +45,17 @@ int bcodeDictionary(const char* file) {
 #define KORVEL_DICT_OPCODE(code, name, shape) entry(out, "op_" #name, {code});
   KORVEL_OPCODES(KORVEL_DICT_OPCODE)
 #undef KORVEL_DICT_OPCODE
-  for (const korvel::BindingInfo& info : korvel::kBindingInfo) entry(out, std::string("bind_") + info.name, {info.code});
+  for (const korvel::BindingInfo& info : korvel::kBindingInfo)
+    entry(out, std::string("bind_") + info.name, {info.code});
   for (const korvel::OperandModeInfo& mode : korvel::kOperandModeInfo) {
-    entry(out, std::string("mode_") + mode.name, {static_cast<uint8_t>(mode.code), static_cast<uint8_t>(mode.code >> 8)});
+    entry(out, std::string("mode_") + mode.name,
+          {static_cast<uint8_t>(mode.code), static_cast<uint8_t>(mode.code >> 8)});
   }
   entry(out, "magic", {std::begin(korvel::kImageMagic), std::end(korvel::kImageMagic)});
   uint32_t v = korvel::kImageVersion;
-  entry(out, "version", {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                         static_cast<uint8_t>(v >> 24)});
+  entry(out, "version",
+        {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+         static_cast<uint8_t>(v >> 24)});
   entry(out, "line_table_end", {0xA3});
   return out ? 0 : 1;
 }
@@ -139,7 +142,8 @@ int images(const std::string& dir) {
   palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
   palette.transparency = {0, 128};
   writePngFile(dir + "/palette.png", palette);
-  PngFixture interlaced(3, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18}});
+  PngFixture interlaced(3, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8,
+                        {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}, {13, 14, 15, 16, 17, 18}});
   interlaced.interlaced = true;
   writePngFile(dir + "/interlaced.png", interlaced);
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/errors.h"
 #include "builtins/string_list.h"
 #include "objects/object_methods.h"
 #include "objects/object_table.h"
@@ -27,7 +28,6 @@
 #include "platform/message_box.h"
 #include "platform/process_exit.h"
 #include "values/arena.h"
-#include "base/errors.h"
 
 namespace {
 

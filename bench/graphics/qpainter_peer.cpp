@@ -166,8 +166,7 @@ void boxRound(QImage& image, int r) {
     for (int y = 0; y <= 600; y += 30) {
       const QImage box = image.copy(QRect(y, x, 64, 64));
       QPainter p(&image);
-      p.setCompositionMode((r & 1) != 0 ? QPainter::CompositionMode_Source
-                                        : QPainter::RasterOp_SourceXorDestination);
+      p.setCompositionMode((r & 1) != 0 ? QPainter::CompositionMode_Source : QPainter::RasterOp_SourceXorDestination);
       p.drawImage(QPoint(x, y), box);
     }
   }

@@ -7,9 +7,7 @@ namespace korvel {
 
 void RaiseError(ErrorCode code) { throw RuntimeError(code, std::string()); }
 
-void RaiseErrorWithMessage(ErrorCode code, std::string_view message) {
-  throw RuntimeError(code, std::string(message));
-}
+void RaiseErrorWithMessage(ErrorCode code, std::string_view message) { throw RuntimeError(code, std::string(message)); }
 
 void FatalError(std::string_view text) {
   showMessageBox(MessageBoxKind::error, text);

@@ -96,8 +96,7 @@ ArrayValue* setArrayBounds(AddressCell* cell, const StringValue* bounds) {
   std::vector<ArrayDim> next(dims);
   for (uint32_t i = 0; i < dims; ++i) {
     auto at = static_cast<int32_t>(8 * i);
-    next[i] = {static_cast<int32_t>(StringWord32At(bounds, at)),
-               static_cast<int32_t>(StringWord32At(bounds, at + 4))};
+    next[i] = {static_cast<int32_t>(StringWord32At(bounds, at)), static_cast<int32_t>(StringWord32At(bounds, at + 4))};
   }
   ArrayValue* a = setArrayCount(cell, countOfExtents(next.data(), dims));
   for (uint32_t i = 0; i < dims; ++i) a->dim()[i] = next[i];

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "values/array_value.h"
 #include "base/errors.h"
+#include "values/array_value.h"
 
 namespace korvel {
 

@@ -40,11 +40,11 @@ void chainToImage() {
 }
 
 constexpr BuiltinEntry kChainBuiltins[] = {
-    {106, "argument block", argumentBlock,
-        "out S", "the program's argument block: its name and arguments, each followed by a NUL", "1106"},
-    {372, "chain to image", chainToImage,
-        "S image, S arguments",
-        "replaces the running program by the image held in a string, with the argument block given; does not return", "5000"},
+    {106, "argument block", argumentBlock, "out S",
+     "the program's argument block: its name and arguments, each followed by a NUL", "1106"},
+    {372, "chain to image", chainToImage, "S image, S arguments",
+     "replaces the running program by the image held in a string, with the argument block given; does not return",
+     "5000"},
 };
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "vm/builtin_table.h"
 #include "base/errors.h"
+#include "vm/builtin_table.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -27,8 +27,7 @@ tm localTime(time_t seconds) {
 void timeOfDay() {
   timespec t = now(CLOCK_REALTIME);
   tm local = localTime(t.tv_sec);
-  *NumericOperand() = timeOfDayValue(local.tm_hour, local.tm_min, local.tm_sec,
-                                     static_cast<int>(t.tv_nsec / 1000000));
+  *NumericOperand() = timeOfDayValue(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(t.tv_nsec / 1000000));
 }
 
 void dateDigitsBuiltin() {

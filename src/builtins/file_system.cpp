@@ -51,8 +51,7 @@ using Option = void (*)(StringSlot* s1, StringSlot* s2, StringSlot* s3);
 
 void getDirectory(StringSlot* s1, StringSlot*, StringSlot*) {
   char text[kDirectoryText + 1];
-  if (!getcwd(text, sizeof text))
-    RaiseError(errno == ERANGE ? kInvalidDirectory : kCannotGetDirectory);
+  if (!getcwd(text, sizeof text)) RaiseError(errno == ERANGE ? kInvalidDirectory : kCannotGetDirectory);
   std::string name = programFormOf(text);
   if (name.size() > kDirectoryText) RaiseError(kInvalidDirectory);
   assignText(s1, name);
@@ -76,8 +75,7 @@ ErrorCode renameError(int e) { return 9000 + fileStatusFromErrno(e); }
 
 // A pattern in a directory that names nothing here lists nothing, as a directory that cannot be
 // read does.
-void assignListing(std::string_view pattern, bool withSubdirectories, StringSlot* s2,
-                   StringSlot* s3) {
+void assignListing(std::string_view pattern, bool withSubdirectories, StringSlot* s2, StringSlot* s3) {
   Listing listing;
   const HostPattern host = translatePattern(pattern, kAsWritten);
   try {
@@ -89,9 +87,7 @@ void assignListing(std::string_view pattern, bool withSubdirectories, StringSlot
   assignText(s3, listing.details);
 }
 
-void listWithSubdirectories(StringSlot* s1, StringSlot* s2, StringSlot* s3) {
-  assignListing(textOf(s1), true, s2, s3);
-}
+void listWithSubdirectories(StringSlot* s1, StringSlot* s2, StringSlot* s3) { assignListing(textOf(s1), true, s2, s3); }
 
 void list(StringSlot* s1, StringSlot* s2, StringSlot* s3) {
   std::string pattern = textOf(s1);
@@ -129,13 +125,9 @@ void diskSpace(StringSlot* s1, StringSlot* s2, StringSlot*) {
   assignImage(s2, space.free);
 }
 
-void setDate(StringSlot* s1, StringSlot*, StringSlot*) {
-  setDateFromText(stringView(slotString(s1)));
-}
+void setDate(StringSlot* s1, StringSlot*, StringSlot*) { setDateFromText(stringView(slotString(s1))); }
 
-void setTime(StringSlot* s1, StringSlot*, StringSlot*) {
-  setTimeFromText(stringView(slotString(s1)));
-}
+void setTime(StringSlot* s1, StringSlot*, StringSlot*) { setTimeFromText(stringView(slotString(s1))); }
 
 // s1 or s3 may be the slot s2 itself: both are read before s2 is replaced.
 void repeatedByte(StringSlot* s1, StringSlot* s2, StringSlot* s3) {
@@ -164,9 +156,10 @@ void fileSystem() {
 }
 
 constexpr BuiltinEntry kFileSystemBuiltins[] = {
-    {507, "file system", fileSystem,
-        "I option, inout S s1, inout S s2, inout S s3",
-        "the file-system service: option 0-1 current directory, 2 and 4 listings, 3 and 6 make and remove a directory, 5 rename, 7 delete, 8 disk space, 9-10 set date and time, 11 repeated byte", "-11267, -11268, -11269, -11270, 9001, 9002, 9003, 9004, 9006, 1, 1106, 5000"},
+    {507, "file system", fileSystem, "I option, inout S s1, inout S s2, inout S s3",
+     "the file-system service: option 0-1 current directory, 2 and 4 listings, 3 and 6 make and remove a directory, 5 "
+     "rename, 7 delete, 8 disk space, 9-10 set date and time, 11 repeated byte",
+     "-11267, -11268, -11269, -11270, 9001, 9002, 9003, 9004, 9006, 1, 1106, 5000"},
 };
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include "builtins/file_system_clock.h"
 
+#include "base/errors.h"
 #include "platform/debug_log.h"
 #include "platform/system_clock.h"
-#include "base/errors.h"
 
 namespace korvel {
 

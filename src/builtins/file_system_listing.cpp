@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/errors.h"
 #include "platform/file_names.h"
 #include "platform/host_paths.h"
-#include "base/errors.h"
 
 namespace korvel {
 
@@ -94,8 +94,8 @@ std::string calendarText(time_t t) {
   if (!localtime_r(&t, &local)) local = tm{};
   char text[64];
   std::snprintf(text, sizeof text, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[local.tm_wday % 7],
-                kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min,
-                local.tm_sec, local.tm_year + 1900);
+                kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+                local.tm_year + 1900);
   return text;
 }
 
@@ -104,8 +104,7 @@ std::string detailLine(const ListedEntry& entry, const struct stat& st) {
   if (S_ISDIR(st.st_mode)) type = entry.fromSubdirectoryScan ? 'D' : 'd';
   char write = (st.st_mode & S_IWUSR) ? 'w' : '-';
   char head[32];
-  std::snprintf(head, sizeof head, "%cr%c%c%10ld  ", type, write, '-',
-                static_cast<long>(st.st_size));
+  std::snprintf(head, sizeof head, "%cr%c%c%10ld  ", type, write, '-', static_cast<long>(st.st_size));
   return head + calendarText(st.st_mtime) + "  " + programNameBytes(entry.name);
 }
 

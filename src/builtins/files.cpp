@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
+#include "base/errors.h"
 #include "builtins/files_lock.h"
 #include "builtins/files_ops.h"
 #include "builtins/files_registry.h"
 #include "platform/host_paths.h"
 #include "vm/builtin_table.h"
-#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -20,9 +20,7 @@ namespace {
 // The current directory is read and set as text of at most 1024 bytes.
 constexpr size_t kDirectoryText = 1024;
 
-std::string fileNameOperand() {
-  return preparedFileName(stringView(slotString(StringOperand())), kFileNameBuffer);
-}
+std::string fileNameOperand() { return preparedFileName(stringView(slotString(StringOperand())), kFileNameBuffer); }
 
 void openFile() {
   int32_t kind = IntegerOperand();
@@ -102,27 +100,22 @@ void lockByteRange() {
 }
 
 constexpr BuiltinEntry kFileBuiltins[] = {
-    {107, "open file", openFile,
-        "I kind, S name, I access, I create, I unused, out I size, out I handle, out I status",
-        "opens a file: its size, a handle and the file status"},
+    {107, "open file", openFile, "I kind, S name, I access, I create, I unused, out I size, out I handle, out I status",
+     "opens a file: its size, a handle and the file status"},
     {108, "close file", closeFile, "I handle", "closes a file"},
-    {109, "write at offset", writeAtOffset,
-        "I handle, I offset, S data, I count, out I status",
-        "writes the first count bytes of data at offset"},
-    {110, "read at offset", readAtOffset,
-        "I handle, I offset, inout S buffer, out I count, out I status",
-        "reads at offset into the bytes of buffer, as many as it is long"},
-    {111, "set translation mode", setTranslationMode,
-        "I handle, I mode, out I status", "sets a file's text translation mode"},
+    {109, "write at offset", writeAtOffset, "I handle, I offset, S data, I count, out I status",
+     "writes the first count bytes of data at offset"},
+    {110, "read at offset", readAtOffset, "I handle, I offset, inout S buffer, out I count, out I status",
+     "reads at offset into the bytes of buffer, as many as it is long"},
+    {111, "set translation mode", setTranslationMode, "I handle, I mode, out I status",
+     "sets a file's text translation mode"},
     {112, "delete file", deleteFile, "S name, out I status", "deletes a file"},
-    {122, "current directory", currentDirectory,
-        "I which, inout S directory",
-        "which -1: the current directory into directory; otherwise directory becomes the current directory", "9003, 1106"},
-    {136, "rename file", renameFile,
-        "S old name, S new name, out I status", "renames a file (never over an existing one)"},
-    {482, "lock byte range", lockByteRange,
-        "I handle, I offset, I length, I unlock, out N status",
-        "locks (unlock 0) or unlocks a byte range of a file, without waiting"},
+    {122, "current directory", currentDirectory, "I which, inout S directory",
+     "which -1: the current directory into directory; otherwise directory becomes the current directory", "9003, 1106"},
+    {136, "rename file", renameFile, "S old name, S new name, out I status",
+     "renames a file (never over an existing one)"},
+    {482, "lock byte range", lockByteRange, "I handle, I offset, I length, I unlock, out N status",
+     "locks (unlock 0) or unlocks a byte range of a file, without waiting"},
 };
 
 }  // namespace

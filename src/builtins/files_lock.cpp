@@ -38,14 +38,12 @@ int setLock(int fd, short type, uint32_t offset, uint32_t length) {
 bool isAccessRefusal(int e) { return e == EPERM || e == EBADF; }
 
 FileStatus unlockRange(int fd, std::vector<LockedRange>& locks, uint32_t offset, uint32_t length) {
-  auto it = std::find_if(locks.begin(), locks.end(), [&](const LockedRange& r) {
-    return r.offset == offset && r.length == length;
-  });
+  auto it = std::find_if(locks.begin(), locks.end(),
+                         [&](const LockedRange& r) { return r.offset == offset && r.length == length; });
   if (it == locks.end()) return file_status::kCannotUnlock;
   if (length != 0) {
     int e = setLock(fd, F_UNLCK, offset, length);
-    if (e != 0)
-      return isAccessRefusal(e) ? file_status::kAccessRefused : file_status::kCannotUnlock;
+    if (e != 0) return isAccessRefusal(e) ? file_status::kAccessRefused : file_status::kCannotUnlock;
   }
   locks.erase(it);
   return file_status::kSuccess;
@@ -73,8 +71,7 @@ FileStatus lockRange(int fd, std::vector<LockedRange>& locks, uint32_t offset, u
 FileStatus lockFileRange(int32_t handle, uint32_t offset, uint32_t length, bool unlock) {
   std::vector<LockedRange>* locks = programFileLocks(handle);
   if (!locks) return file_status::kNoSuchFile;
-  return unlock ? unlockRange(handle, *locks, offset, length)
-                : lockRange(handle, *locks, offset, length);
+  return unlock ? unlockRange(handle, *locks, offset, length) : lockRange(handle, *locks, offset, length);
 }
 
 }  // namespace korvel

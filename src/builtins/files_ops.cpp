@@ -52,7 +52,7 @@ ProgramFileKind deviceFileKind(const HostName& device, int32_t access) {
 
 OpenResult openDevice(const HostName& device, int32_t access) {
   FdResult r = device.device == DeviceKind::printer ? openPrinterFile(device.unit)
-                                                     : openHostName(device, accessFlags(access), 0);
+                                                    : openHostName(device, accessFlags(access), 0);
   if (!r.fd.valid()) return failedOpen(fileStatusFromErrno(r.error));
   const int handle = r.fd.release();
   rememberProgramFile(handle, deviceFileKind(device, access), device.unit);

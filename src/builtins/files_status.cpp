@@ -9,19 +9,14 @@ FileStatus fileStatusFromErrno(int e) {
     case EPERM:
     case EACCES:
     case EISDIR:
-    case EROFS:
-      return file_status::kAccessRefused;
+    case EROFS: return file_status::kAccessRefused;
     case ENOENT:
     case ENODEV:
-    case ENOTDIR:
-      return file_status::kNoSuchFile;
-    case EEXIST:
-      return file_status::kAlreadyExists;
+    case ENOTDIR: return file_status::kNoSuchFile;
+    case EEXIST: return file_status::kAlreadyExists;
     case ENOSPC:
-    case EDQUOT:
-      return file_status::kDiskFull;
-    default:
-      return file_status::kOtherFailure;
+    case EDQUOT: return file_status::kDiskFull;
+    default: return file_status::kOtherFailure;
   }
 }
 

@@ -37,43 +37,20 @@ double checkedOverflow(double r) {
 
 double elementaryFunction(ElementaryKind kind, double x) {
   switch (kind) {
-    case ElementaryKind::squareRoot:
-      requireAtLeastZero(x);
-      return std::sqrt(x);
-    case ElementaryKind::exponential:
-      return checkedOverflow(std::exp(x));
-    case ElementaryKind::naturalLog:
-      requirePositive(x);
-      return std::log(x);
-    case ElementaryKind::log2:
-      requirePositive(x);
-      return std::log(x) / kLn2;
-    case ElementaryKind::log10:
-      requirePositive(x);
-      return std::log10(x);
-    case ElementaryKind::sine:
-      requireFinite(x);
-      return std::sin(x);
-    case ElementaryKind::cosine:
-      requireFinite(x);
-      return std::cos(x);
-    case ElementaryKind::tangent:
-      requireFinite(x);
-      return std::tan(x);
-    case ElementaryKind::arcTangent:
-      return std::atan(x);
-    case ElementaryKind::arcSine:
-      requireUnitRange(x);
-      return std::asin(x);
-    case ElementaryKind::arcCosine:
-      requireUnitRange(x);
-      return std::acos(x);
-    case ElementaryKind::hyperbolicSine:
-      return checkedOverflow(std::sinh(x));
-    case ElementaryKind::hyperbolicCosine:
-      return checkedOverflow(std::cosh(x));
-    case ElementaryKind::hyperbolicTangent:
-      return std::tanh(x);
+    case ElementaryKind::squareRoot: requireAtLeastZero(x); return std::sqrt(x);
+    case ElementaryKind::exponential: return checkedOverflow(std::exp(x));
+    case ElementaryKind::naturalLog: requirePositive(x); return std::log(x);
+    case ElementaryKind::log2: requirePositive(x); return std::log(x) / kLn2;
+    case ElementaryKind::log10: requirePositive(x); return std::log10(x);
+    case ElementaryKind::sine: requireFinite(x); return std::sin(x);
+    case ElementaryKind::cosine: requireFinite(x); return std::cos(x);
+    case ElementaryKind::tangent: requireFinite(x); return std::tan(x);
+    case ElementaryKind::arcTangent: return std::atan(x);
+    case ElementaryKind::arcSine: requireUnitRange(x); return std::asin(x);
+    case ElementaryKind::arcCosine: requireUnitRange(x); return std::acos(x);
+    case ElementaryKind::hyperbolicSine: return checkedOverflow(std::sinh(x));
+    case ElementaryKind::hyperbolicCosine: return checkedOverflow(std::cosh(x));
+    case ElementaryKind::hyperbolicTangent: return std::tanh(x);
   }
   FatalError("Internal error: unknown numeric function");
 }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "values/number.h"
 #include "base/errors.h"
+#include "values/number.h"
 
 namespace korvel {
 
@@ -25,8 +25,7 @@ const NumericValue& at(const ArrayValue* a, int32_t n, int32_t i, int32_t j) {
 
 NumericValue& element(ArrayValue* a, int32_t i) { return a->numbers()[i - 1]; }
 
-void checkSubstitutionRanges(const ArrayValue* a, int32_t n, const ArrayValue* perm,
-                             const ArrayValue* x) {
+void checkSubstitutionRanges(const ArrayValue* a, int32_t n, const ArrayValue* perm, const ArrayValue* x) {
   requireRange(a, 1, int64_t{n} * n);
   requireRange(perm, 1, n);
   requireRange(x, 1, n);
@@ -38,8 +37,7 @@ void checkSubstitutionRanges(const ArrayValue* a, int32_t n, const ArrayValue* p
 
 }  // namespace
 
-void matrixProduct(const ArrayValue* a, const ArrayValue* b, ArrayValue* c, int32_t m, int32_t n,
-                   int32_t p) {
+void matrixProduct(const ArrayValue* a, const ArrayValue* b, ArrayValue* c, int32_t m, int32_t n, int32_t p) {
   if (m <= 0 || p <= 0) return;
   int64_t inner = n > 0 ? n : 0;
   requireRange(a, 1, m * inner);

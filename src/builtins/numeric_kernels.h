@@ -16,8 +16,7 @@ namespace korvel {
 // c := a·b for an m×n a and an n×p b. m or p of 0 or below is an empty product and writes
 // nothing; n of 0 or below makes every element of c the integer 0. c must be neither a nor b.
 // Raises 1002 when a product or sum is infinite.
-void matrixProduct(const ArrayValue* a, const ArrayValue* b, ArrayValue* c, int32_t m, int32_t n,
-                   int32_t p);
+void matrixProduct(const ArrayValue* a, const ArrayValue* b, ArrayValue* c, int32_t m, int32_t n, int32_t p);
 
 // Solves a·x = rhs in place for the n×n LU factors in a, with the row exchanges in perm (element
 // i holds the 1-based row exchanged with row i, rounded to an integer); x holds rhs and receives

@@ -15,8 +15,8 @@
 #include "platform/pipe_names.h"
 #include "platform/socket_io.h"
 #include "vm/builtin_table.h"
-#include "vm/reentry.h"
 #include "vm/operands.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -225,9 +225,9 @@ void pipeBuiltin() {
 }
 
 constexpr BuiltinEntry kPipeBuiltins[] = {
-    {408, "pipe", pipeBuiltin,
-        "S operation, S name, I count, inout S data, inout N handle",
-        "a named pipe: \"open\", \"connect\", \"read\", \"write\", \"flush\", \"close\"; failures give the handle -1 and raise nothing"},
+    {408, "pipe", pipeBuiltin, "S operation, S name, I count, inout S data, inout N handle",
+     "a named pipe: \"open\", \"connect\", \"read\", \"write\", \"flush\", \"close\"; failures give the handle -1 and "
+     "raise nothing"},
 };
 
 }  // namespace

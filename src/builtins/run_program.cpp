@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "vm/reentry.h"
+#include "base/errors.h"
 #include "builtins/files_ops.h"
 #include "builtins/files_registry.h"
 #include "builtins/run_program_command.h"
@@ -14,8 +14,8 @@
 #include "platform/process_exit.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "base/errors.h"
 #include "vm/operands.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -95,9 +95,10 @@ void runProgram() {
 }
 
 constexpr BuiltinEntry kRunProgramBuiltins[] = {
-    {356, "run program", runProgram,
-        "S command, S remove name, N return",
-        "runs the command \"!TEXT\" (\"!&TEXT\": without waiting for it), deletes remove name first; return 0 ends the run-time afterwards", "10005"},
+    {356, "run program", runProgram, "S command, S remove name, N return",
+     "runs the command \"!TEXT\" (\"!&TEXT\": without waiting for it), deletes remove name first; return 0 ends the "
+     "run-time afterwards",
+     "10005"},
 };
 
 }  // namespace

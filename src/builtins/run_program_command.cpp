@@ -38,7 +38,8 @@ CommandPlan planCommand(std::string_view text) {
   }
   plan.direct = namesDirectKind(upperCase(std::string_view(copy).substr(0, kKindSearchLimit)));
   std::string_view line = std::string_view(copy).substr(1);
-  if (plan.direct) plan.directWords = splitCommandWords(line.substr(std::min(line.find_first_not_of(' '), line.size())));
+  if (plan.direct)
+    plan.directWords = splitCommandWords(line.substr(std::min(line.find_first_not_of(' '), line.size())));
   plan.shellCommand = std::string(line.substr(0, kShellCommandLimit));
   return plan;
 }

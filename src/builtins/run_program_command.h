@@ -20,9 +20,9 @@ inline constexpr size_t kShellCommandLimit = 234;
 inline constexpr size_t kRemoveNameBuffer = 100;
 
 struct CommandPlan {
-  bool isCommand = false;  // the text starts with "!"
-  bool noWait = false;     // the second byte is "&" (it then reads as a space)
-  bool direct = false;     // it names an .EXE, .COM or .BAT file: try starting it directly first
+  bool isCommand = false;                // the text starts with "!"
+  bool noWait = false;                   // the second byte is "&" (it then reads as a space)
+  bool direct = false;                   // it names an .EXE, .COM or .BAT file: try starting it directly first
   std::vector<std::string> directWords;  // the program and its arguments for the direct start
   std::string shellCommand;              // the command for the command interpreter
 };

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/errors.h"
 #include "builtins/scan_tokenizer.h"
 #include "vm/builtin_table.h"
-#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -24,9 +24,7 @@ struct ScanState {
 
 ScanState scan;
 
-void lengthBuiltin() {
-  StoreIntegerResult(static_cast<int32_t>(slotString(StringOperand())->length));
-}
+void lengthBuiltin() { StoreIntegerResult(static_cast<int32_t>(slotString(StringOperand())->length)); }
 
 void positionBuiltin() {
   std::string_view s = stringView(slotString(StringOperand()));
@@ -58,21 +56,20 @@ void nextTokenBuiltin() {
 
 constexpr BuiltinEntry kScanBuiltins[] = {
     {10, "length", lengthBuiltin, "S s, out I", "the length of s in bytes"},
-    {15, "position", positionBuiltin,
-        "S s, S pattern, I start, out I",
-        "the position of the first pattern in s at or after start, else 0"},
+    {15, "position", positionBuiltin, "S s, S pattern, I start, out I",
+     "the position of the first pattern in s at or after start, else 0"},
     // Further numbers under which the image's external-routine calls reach length and position.
-    {380, "length", lengthBuiltin,
-        "S s, out I", "the length of s in bytes (as 10, for the image's external-routine calls)"},
-    {381, "position", positionBuiltin,
-        "S s, S pattern, I start, out I", "as 15, for the image's external-routine calls"},
-    {494, "position", positionBuiltin,
-        "S s, S pattern, I start, out I", "as 15, for the image's external-routine calls"},
-    {97, "start scan", startScanBuiltin,
-        "S text, out N kind, out S token, out N position, out I line",
-        "starts a token scan of text: skips a leading line number (its value goes to line) and remembers where 98 stores each token"},
-    {98, "next token", nextTokenBuiltin,
-        "", "reads the next token of the scan 97 started into its kind, token and position cells", "1106"},
+    {380, "length", lengthBuiltin, "S s, out I",
+     "the length of s in bytes (as 10, for the image's external-routine calls)"},
+    {381, "position", positionBuiltin, "S s, S pattern, I start, out I",
+     "as 15, for the image's external-routine calls"},
+    {494, "position", positionBuiltin, "S s, S pattern, I start, out I",
+     "as 15, for the image's external-routine calls"},
+    {97, "start scan", startScanBuiltin, "S text, out N kind, out S token, out N position, out I line",
+     "starts a token scan of text: skips a leading line number (its value goes to line) and remembers where 98 stores "
+     "each token"},
+    {98, "next token", nextTokenBuiltin, "",
+     "reads the next token of the scan 97 started into its kind, token and position cells", "1106"},
 };
 
 }  // namespace

@@ -12,10 +12,9 @@ constexpr std::array<uint8_t, 256> makeClasses() {
   std::array<uint8_t, 256> c{};
   c.fill(charclass::kOther);
   constexpr std::pair<char, uint8_t> kPunctuation[] = {
-      {'=', 1},  {'>', 2},  {'<', 4},  {'&', 7},  {'^', 8},  {'+', 9},  {'-', 10},
-      {'*', 11}, {'/', 12}, {'(', 13}, {'[', 13}, {')', 14}, {']', 14}, {'#', 15},
-      {',', 16}, {';', 17}, {':', 18}, {'?', 19}, {'{', 20}, {'}', 21}, {' ', 22},
-      {'\t', 22}, {'!', 24}, {'.', 26}, {'"', 27},
+      {'=', 1},  {'>', 2},  {'<', 4},  {'&', 7},   {'^', 8},  {'+', 9},  {'-', 10}, {'*', 11}, {'/', 12},
+      {'(', 13}, {'[', 13}, {')', 14}, {']', 14},  {'#', 15}, {',', 16}, {';', 17}, {':', 18}, {'?', 19},
+      {'{', 20}, {'}', 21}, {' ', 22}, {'\t', 22}, {'!', 24}, {'.', 26}, {'"', 27},
   };
   for (auto [byte, cls] : kPunctuation) c[static_cast<uint8_t>(byte)] = cls;
   for (int b = 'A'; b <= 'Z'; ++b) c[b] = charclass::kLetter;
@@ -63,14 +62,10 @@ Token Tokenizer::next() {
     return finish(at, at + 1, cls);
   }
   switch (cls) {
-    case charclass::kOther:
-      return finish(at, at + 1, token::kOtherByte);
-    case charclass::kLetter:
-      return name(at);
-    case charclass::kNumberStart:
-      return number(at);
-    case charclass::kQuote:
-      return quoted(at);
+    case charclass::kOther: return finish(at, at + 1, token::kOtherByte);
+    case charclass::kLetter: return name(at);
+    case charclass::kNumberStart: return number(at);
+    case charclass::kQuote: return quoted(at);
     default:
       // The end of the text or a remark: the cursor stays, so every further call ends too.
       return finish(at, at, token::kEnd);

@@ -2,9 +2,9 @@
 // operation's result in the first number (and, for a read, in the text).
 #include <chrono>
 
+#include "base/errors.h"
 #include "builtins/serial_ports.h"
 #include "vm/builtin_table.h"
-#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -17,7 +17,6 @@ using Clock = std::chrono::steady_clock;
 // cost a computing program more than the ports gain, so the loop's service asks at most once a
 // millisecond. The operations that need fresh data poll for themselves.
 constexpr auto kServiceInterval = std::chrono::milliseconds(1);
-
 
 enum SerialSelector : int32_t {
   kOpen = 0,
@@ -56,9 +55,9 @@ void serialPortOperation() {
 }
 
 constexpr BuiltinEntry kSerialBuiltins[] = {
-    {496, "serial port operation", serialPortOperation,
-        "I selector, inout N a, N b, inout S s",
-        "a serial port COM1-COM8: 0 open, 1 select, 2 settings, 3 write, 4 read, 5 status, 6 search, 7 break, 8 close", "9001, 9003, 7004, -960, -961, -963"},
+    {496, "serial port operation", serialPortOperation, "I selector, inout N a, N b, inout S s",
+     "a serial port COM1-COM8: 0 open, 1 select, 2 settings, 3 write, 4 read, 5 status, 6 search, 7 break, 8 close",
+     "9001, 9003, 7004, -960, -961, -963"},
 };
 
 }  // namespace

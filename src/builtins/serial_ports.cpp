@@ -91,9 +91,7 @@ void servicePort(SerialPort& port) {
   if (port.waitPending) receiveStep(port);
 }
 
-void resetPort(SerialPort& port) {
-  port = SerialPort();
-}
+void resetPort(SerialPort& port) { port = SerialPort(); }
 
 }  // namespace
 

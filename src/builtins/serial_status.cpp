@@ -32,7 +32,8 @@ int32_t lineErrorSinceLastQuery(SerialPort& port) {
 
 int32_t bufferStatus(const SerialPort& port, int32_t selector) {
   switch (selector) {
-    case 0: return port.sentCount > static_cast<uint64_t>(kUnlimited) ? kUnlimited : static_cast<int32_t>(port.sentCount);
+    case 0:
+      return port.sentCount > static_cast<uint64_t>(kUnlimited) ? kUnlimited : static_cast<int32_t>(port.sentCount);
     case 1: return kUnlimited;  // the output queue grows as needed
     case 2: return static_cast<int32_t>(port.receivedCount);
     case 3: return static_cast<int32_t>(kReceiveBufferSize - port.receivedCount);

@@ -15,8 +15,8 @@
 #include "platform/socket_io.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "vm/reentry.h"
 #include "vm/operands.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -46,8 +46,7 @@ constexpr size_t kMostPerReceive = 65536;
 // The values array; its cells are written as numbers, so a string array there is refused.
 ArrayValue* valuesArray(AddressCell* cell) {
   ArrayValue* a = cellArray(cell);
-  if (a->kind != ElementKind::numeric)
-    FatalError("Internal error: a numeric array operand holds a string array");
+  if (a->kind != ElementKind::numeric) FatalError("Internal error: a numeric array operand holds a string array");
   return a;
 }
 
@@ -211,9 +210,10 @@ void socketBuiltin() {
 }
 
 constexpr BuiltinEntry kSocketBuiltins[] = {
-    {506, "socket", socketBuiltin,
-        "I operation, inout S data, inout NA values",
-        "a socket: 0 create, 1 bind, 2 listen, 3 accept, 4 connect, 5 receive, 6 send, 7 close, 8 look up a host, 9 blocking mode", "-14100, -14101, -11273, 9003, -6"},
+    {506, "socket", socketBuiltin, "I operation, inout S data, inout NA values",
+     "a socket: 0 create, 1 bind, 2 listen, 3 accept, 4 connect, 5 receive, 6 send, 7 close, 8 look up a host, 9 "
+     "blocking mode",
+     "-14100, -14101, -11273, 9003, -6"},
 };
 
 }  // namespace

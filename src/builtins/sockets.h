@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "values/string_value.h"
 #include "base/errors.h"
+#include "values/string_value.h"
 
 namespace korvel {
 

@@ -12,8 +12,8 @@
 #include "values/string_value.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
-#include "vm/reentry.h"
 #include "vm/operands.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -133,9 +133,9 @@ void playNotesBuiltin() {
 }
 
 constexpr BuiltinEntry kSoundBuiltins[] = {
-    {42, "play notes", playNotesBuiltin,
-        "inout S notes",
-        "plays a note string (frequency and duration pairs) while waiting or in the background; the string's position field tells how far it has got; 2 bytes or fewer stop"},
+    {42, "play notes", playNotesBuiltin, "inout S notes",
+     "plays a note string (frequency and duration pairs) while waiting or in the background; the string's position "
+     "field tells how far it has got; 2 bytes or fewer stop"},
 };
 
 }  // namespace

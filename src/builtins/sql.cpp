@@ -44,8 +44,8 @@ void selectImplementation(const SqlOperands& o) {
 void disconnect(const SqlOperands& o) { closeSqlConnection(integerValue(*o.connection)); }
 
 int32_t clampedRowCount(int64_t rows) {
-  return static_cast<int32_t>(std::clamp<int64_t>(rows, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(
+      std::clamp<int64_t>(rows, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // A result that was not read to its end keeps the statement's cursor open, and the driver would
@@ -114,8 +114,10 @@ void sqlBuiltin() {
 
 constexpr BuiltinEntry kSqlBuiltins[] = {
     {505, "sql", sqlBuiltin,
-        "I operation, inout N connection, S text, inout NA lengths, out S result text, out NA result numbers",
-        "SQL through ODBC: 0 implementation, 1 connect, 3 disconnect, 4 execute, 5 fetch, 8 list tables, 9 list columns, 10 handles", "-14000, -14001, -14003, -14004, -14008, -14009, -14010, -14011, -11273, 9003, -6, 1106, 5000"},
+     "I operation, inout N connection, S text, inout NA lengths, out S result text, out NA result numbers",
+     "SQL through ODBC: 0 implementation, 1 connect, 3 disconnect, 4 execute, 5 fetch, 8 list tables, 9 list columns, "
+     "10 handles",
+     "-14000, -14001, -14003, -14004, -14008, -14009, -14010, -14011, -11273, 9003, -6, 1106, 5000"},
 };
 
 }  // namespace

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
+#include "base/errors.h"
 #include "values/arena.h"
 #include "values/number.h"
 #include "values/string_value.h"
-#include "base/errors.h"
 
 namespace korvel {
 

@@ -60,9 +60,7 @@ int32_t unpackLong(std::string_view s, int32_t pos) {
   return static_cast<int32_t>(word);
 }
 
-uint64_t magnitude(int32_t count) {
-  return static_cast<uint64_t>(count < 0 ? -int64_t{count} : count);
-}
+uint64_t magnitude(int32_t count) { return static_cast<uint64_t>(count < 0 ? -int64_t{count} : count); }
 
 }  // namespace
 
@@ -84,8 +82,7 @@ int32_t unpackBits(std::string_view s, int32_t pos, int32_t count) {
   uint64_t start = pos > 1 ? static_cast<uint64_t>(pos) - 1 : 0;
   uint64_t end = start + bits;
   uint32_t word = 0;
-  for (uint64_t i = end - std::min(bits, kFieldValueBits); i < end; ++i)
-    word = word << 1 | bitAt(s, i);
+  for (uint64_t i = end - std::min(bits, kFieldValueBits); i < end; ++i) word = word << 1 | bitAt(s, i);
   if (count < 0 && bits < kFieldValueBits && bitAt(s, start)) word |= ~uint32_t{0} << bits;
   return static_cast<int32_t>(word);
 }

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "builtins/array_shape.h"
 #include "base/errors.h"
+#include "builtins/array_shape.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -41,8 +41,7 @@ PieceCount countPieces(const uint8_t* bytes, uint32_t length) {
 // read as string slots.
 const ArrayValue* stringArray(const AddressCell* list) {
   const ArrayValue* a = cellArray(list);
-  if (a->kind != ElementKind::string)
-    FatalError("Internal error: a string array operand holds a numeric array");
+  if (a->kind != ElementKind::string) FatalError("Internal error: a string array operand holds a numeric array");
   return a;
 }
 

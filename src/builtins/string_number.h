@@ -7,8 +7,8 @@
 #include <optional>
 #include <string_view>
 
-#include "values/number.h"
 #include "base/errors.h"
+#include "values/number.h"
 
 namespace korvel {
 

@@ -66,8 +66,7 @@ int32_t lastByteNotInSet(std::string_view s, std::string_view set, int32_t start
 int32_t reverseFind(std::string_view s, std::string_view pattern, int32_t start) {
   int64_t m = lengthOf(pattern);
   for (int64_t i = std::min<int64_t>(start, lengthOf(s) - m + 1); i >= 1; --i) {
-    if (m == 0 || std::memcmp(s.data() + i - 1, pattern.data(), m) == 0)
-      return static_cast<int32_t>(i);
+    if (m == 0 || std::memcmp(s.data() + i - 1, pattern.data(), m) == 0) return static_cast<int32_t>(i);
   }
   return 0;
 }

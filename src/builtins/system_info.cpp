@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/errors.h"
 #include "builtins/chain.h"
 #include "builtins/clock.h"
 #include "builtins/run_program.h"
 #include "builtins/system_info_exceptions.h"
 #include "values/memory_block.h"
 #include "vm/builtin_table.h"
-#include "base/errors.h"
 #include "vm/decoded_form.h"
 #include "vm/interpreter.h"
 #include "vm/operands.h"
@@ -67,25 +67,22 @@ void ignoreThreeStrings() {
 void doNothing() {}
 
 constexpr BuiltinEntry kSystemInfoBuiltins[] = {
-    {24, "no effect (integer, string)", ignoreIntegerAndString,
-        "I unused, S unused", "no effect: the operands are read"},
-    {90, "copy string to memory", copyStringToMemory,
-        "S s, out N address",
-        "copies s into a new memory block for an external routine and gives its address", "5000"},
+    {24, "no effect (integer, string)", ignoreIntegerAndString, "I unused, S unused",
+     "no effect: the operands are read"},
+    {90, "copy string to memory", copyStringToMemory, "S s, out N address",
+     "copies s into a new memory block for an external routine and gives its address", "5000"},
     {92, "no effect", doNothing, "", "no effect"},
     {93, "no effect (string array)", ignoreStringArray, "SA unused", "no effect: the operand is read"},
-    {114, "end program", endProgram,
-        "I code", "ends the program with the end code (codes 1 and 44 first wait for a key)"},
-    {245, "read memory byte", readMemoryByte,
-        "I address, out I", "the signed byte at a memory address", "2001"},
-    {246, "write memory byte", writeMemoryByte,
-        "I address, I value", "stores the low 8 bits of value at a memory address", "2001"},
-    {249, "free memory", freeMemory,
-        "out I", "the free memory: available physical memory and swap, in bytes"},
+    {114, "end program", endProgram, "I code",
+     "ends the program with the end code (codes 1 and 44 first wait for a key)"},
+    {245, "read memory byte", readMemoryByte, "I address, out I", "the signed byte at a memory address", "2001"},
+    {246, "write memory byte", writeMemoryByte, "I address, I value",
+     "stores the low 8 bits of value at a memory address", "2001"},
+    {249, "free memory", freeMemory, "out I", "the free memory: available physical memory and swap, in bytes"},
     {319, "constant minus one", constantMinusOne, "out I", "-1"},
     {429, "no effect", doNothing, "", "no effect"},
-    {491, "no effect (three strings)", ignoreThreeStrings,
-        "S unused, S unused, S unused", "no effect: the operands are read"},
+    {491, "no effect (three strings)", ignoreThreeStrings, "S unused, S unused, S unused",
+     "no effect: the operands are read"},
 };
 
 }  // namespace

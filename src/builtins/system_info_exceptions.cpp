@@ -1,7 +1,7 @@
 #include "builtins/system_info_exceptions.h"
 
-#include "vm/builtin_table.h"
 #include "base/errors.h"
+#include "vm/builtin_table.h"
 #include "vm/exceptions.h"
 #include "vm/machine.h"
 #include "vm/operands.h"
@@ -66,15 +66,14 @@ void exceptionNumberBuiltin() {
 }
 
 constexpr BuiltinEntry kExceptionInfoBuiltins[] = {
-    {35, "next traceback entry", nextTracebackEntry,
-        "out I line, out S name",
-        "the next entry of the last exception's traceback, or -1 and the empty string after the last", "1106"},
+    {35, "next traceback entry", nextTracebackEntry, "out I line, out S name",
+     "the next entry of the last exception's traceback, or -1 and the empty string after the last", "1106"},
     {37, "exception message", exceptionMessage, "out S", "the message of the current exception", "1106"},
     {38, "last error number", lastErrorNumber, "out I", "the number of the most recently raised error"},
     {310, "exception line", exceptionLine, "out I", "the line number of the current exception"},
-    {311, "exception number", exceptionNumberBuiltin,
-        "out I",
-        "the number of the current exception, moved 100000 away from zero when it arose in a routine called from the handler's"},
+    {311, "exception number", exceptionNumberBuiltin, "out I",
+     "the number of the current exception, moved 100000 away from zero when it arose in a routine called from the "
+     "handler's"},
 };
 
 }  // namespace

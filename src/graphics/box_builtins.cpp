@@ -32,12 +32,11 @@ void boxShowBuiltin() {
 }
 
 constexpr BuiltinEntry kBoxBuiltins[] = {
-    {58, "box keep", boxKeepBuiltin,
-        "I x1, I y1, I x2, I y2, out S image",
-        "keeps the rectangle (corners included) of the current window as an image string", "5000"},
-    {59, "box show", boxShowBuiltin,
-        "I x, I y, I left, I top, I right, I bottom, S image, I mode",
-        "draws an image string with its bottom-left pixel at (x, y), clipped to the rectangle, combined by raster mode 0-15"},
+    {58, "box keep", boxKeepBuiltin, "I x1, I y1, I x2, I y2, out S image",
+     "keeps the rectangle (corners included) of the current window as an image string", "5000"},
+    {59, "box show", boxShowBuiltin, "I x, I y, I left, I top, I right, I bottom, S image, I mode",
+     "draws an image string with its bottom-left pixel at (x, y), clipped to the rectangle, combined by raster mode "
+     "0-15"},
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "base/errors.h"
 #include "graphics/colour_table.h"
 #include "graphics/colours.h"
 #include "graphics/image_record.h"
@@ -15,7 +16,6 @@
 #include "toolkit/application.h"
 #include "toolkit/draw_pixels.h"
 #include "toolkit/palette.h"
-#include "base/errors.h"
 
 namespace korvel {
 
@@ -58,7 +58,8 @@ class BoxEncoder {
   void putRow(int32_t x, int32_t y, const Colour* colours, int32_t count) {
     if (layout_.bitsPerPixel == 32) {
       // Blue, green, red and a zero byte: the colour as a little-endian word.
-      uint8_t* at = pixels_.data() + static_cast<uint64_t>(layout_.height - 1 - y) * layout_.stride + 4 * static_cast<size_t>(x);
+      uint8_t* at =
+          pixels_.data() + static_cast<uint64_t>(layout_.height - 1 - y) * layout_.stride + 4 * static_cast<size_t>(x);
       chosenWordCopy()(at, colours, count);
       if (x == 0 && count == layout_.width) wholeRows_++;
       return;

@@ -18,22 +18,22 @@ namespace korvel {
 namespace {
 // Indexed by mode k; each result is named as f(S, D).
 constexpr std::array<uint32_t, 16> kModeOperations = {
-    rop::kBlackness,     // 0: 0
-    rop::kSrcAnd,        // 1: S and D
-    rop::kSrcErase,      // 2: S and not D
-    rop::kSrcCopy,       // 3: S
-    rop::kNotSrcAndDst,  // 4: not S and D
-    rop::kDst,           // 5: D
-    rop::kSrcInvert,     // 6: S xor D
-    rop::kSrcPaint,      // 7: S or D
-    rop::kNotSrcErase,   // 8: not (S or D)
-    rop::kNotSrcXorDst,  // 9: not (S xor D)
-    rop::kDstInvert,     // 10: not D
-    rop::kSrcOrNotDst,   // 11: S or not D
-    rop::kNotSrcCopy,    // 12: not S
-    rop::kMergePaint,    // 13: not S or D
+    rop::kBlackness,        // 0: 0
+    rop::kSrcAnd,           // 1: S and D
+    rop::kSrcErase,         // 2: S and not D
+    rop::kSrcCopy,          // 3: S
+    rop::kNotSrcAndDst,     // 4: not S and D
+    rop::kDst,              // 5: D
+    rop::kSrcInvert,        // 6: S xor D
+    rop::kSrcPaint,         // 7: S or D
+    rop::kNotSrcErase,      // 8: not (S or D)
+    rop::kNotSrcXorDst,     // 9: not (S xor D)
+    rop::kDstInvert,        // 10: not D
+    rop::kSrcOrNotDst,      // 11: S or not D
+    rop::kNotSrcCopy,       // 12: not S
+    rop::kMergePaint,       // 13: not S or D
     rop::kNotSrcAndNotDst,  // 14: not (S and D)
-    rop::kWhiteness,     // 15: 1
+    rop::kWhiteness,        // 15: 1
 };
 
 uint32_t recordPixel(const void* pixels, int32_t x, int32_t y) {

@@ -35,8 +35,7 @@ struct StretchedShow {
   int32_t width = 0;
   int32_t height = 0;
 };
-void showImageStretched(ToolkitObject* target, const StretchedShow& where, std::span<const uint8_t> text,
-                        int32_t mode);
+void showImageStretched(ToolkitObject* target, const StretchedShow& where, std::span<const uint8_t> text, int32_t mode);
 
 // Built-in 59 without its show-default-window step: on the window and then its backing pixmap,
 // each clipped to `clip` (left <= x < right, top <= y < bottom), then each clip put back and the

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "values/string_value.h"
 #include "base/errors.h"
+#include "values/string_value.h"
 
 namespace korvel {
 

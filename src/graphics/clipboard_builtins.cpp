@@ -32,13 +32,12 @@ void ignoreTwoStrings() {
 void doNothing() {}
 
 constexpr BuiltinEntry kClipboardBuiltins[] = {
-    {509, "clipboard", clipboardBuiltin,
-        "S option, S type, inout S data",
-        "the clipboard: option \"get\" or \"put\", type \"text\" (or empty) or \"pict\" (an image string)", "-11210, -11211, -11212, -11213, -11214, -11215, 7104, 5000"},
+    {509, "clipboard", clipboardBuiltin, "S option, S type, inout S data",
+     "the clipboard: option \"get\" or \"put\", type \"text\" (or empty) or \"pict\" (an image string)",
+     "-11210, -11211, -11212, -11213, -11214, -11215, 7104, 5000"},
     {385, "pass number on", passNumberOn, "S unused, I n, out I", "n, given back (no effect on this system)"},
     {391, "pass number on", passNumberOn, "S unused, I n, out I", "n, given back (no effect on this system)"},
-    {377, "no effect (two strings)", ignoreTwoStrings,
-        "S unused, S unused", "no effect: the operands are read"},
+    {377, "no effect (two strings)", ignoreTwoStrings, "S unused, S unused", "no effect: the operands are read"},
     {392, "no effect", doNothing, "", "no effect"},
     {397, "no effect", doNothing, "", "no effect"},
     {423, "no effect", doNothing, "", "no effect"},

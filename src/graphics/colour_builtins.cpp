@@ -39,7 +39,8 @@ void colourTableEntryBuiltin() {
   switch (mode) {
     case kReadFixedColour: return storeComponents(red, green, blue, fixedColourComponents(index));
     case kReadColourNumber: return storeComponents(red, green, blue, colourNumberComponents(index));
-    case kSetColourNumber: return setColourNumber(index, Rgb{integerValue(*red), integerValue(*green), integerValue(*blue)});
+    case kSetColourNumber:
+      return setColourNumber(index, Rgb{integerValue(*red), integerValue(*green), integerValue(*blue)});
     default: return;
   }
 }
@@ -76,20 +77,18 @@ void readPixelBuiltin() {
 }
 
 constexpr BuiltinEntry kColourBuiltins[] = {
-    {40, "set colour mode", setColourModeBuiltin,
-        "I mode",
-        "sets the colour mode and reloads the colour table (2-5: a palette of the system, other modes the 16 default colours)"},
+    {40, "set colour mode", setColourModeBuiltin, "I mode",
+     "sets the colour mode and reloads the colour table (2-5: a palette of the system, other modes the 16 default "
+     "colours)"},
     {41, "read colour mode", readColourModeBuiltin, "out I mode, out I one", "the colour mode, then 1"},
-    {49, "colour-table entry", colourTableEntryBuiltin,
-        "I mode, I index, inout N red, inout N green, inout N blue",
-        "mode -2 reads fixed colour index, -1 reads colour number index into red, green and blue; 1 sets colour number index from them"},
-    {52, "set drawing colour", setDrawingColourBuiltin,
-        "I which, I colour",
-        "sets the background (which 0) or the foreground (which 1) colour number of the current window"},
+    {49, "colour-table entry", colourTableEntryBuiltin, "I mode, I index, inout N red, inout N green, inout N blue",
+     "mode -2 reads fixed colour index, -1 reads colour number index into red, green and blue; 1 sets colour number "
+     "index from them"},
+    {52, "set drawing colour", setDrawingColourBuiltin, "I which, I colour",
+     "sets the background (which 0) or the foreground (which 1) colour number of the current window"},
     {426, "number of colours", numberOfColoursBuiltin, "out I", "the highest colour number"},
-    {479, "read pixel", readPixelBuiltin,
-        "I mode, I x, I y, out I colour, out I red, out I green, out I blue",
-        "reads a pixel's colour; mode 0 also gives its colour number, mode 1 the components only"},
+    {479, "read pixel", readPixelBuiltin, "I mode, I x, I y, out I colour, out I red, out I green, out I blue",
+     "reads a pixel's colour; mode 0 also gives its colour number, mode 1 the components only"},
 };
 
 }  // namespace

@@ -20,24 +20,22 @@ int32_t highest = 15;
 
 uint32_t toolkitColour(int red, int green, int blue) { return rgb(red, green, blue); }
 
-uint32_t tagColour(uint32_t colour, int32_t tag) {
-  return (colour & 0x00FFFFFF) | (static_cast<uint32_t>(tag) << 24);
-}
+uint32_t tagColour(uint32_t colour, int32_t tag) { return (colour & 0x00FFFFFF) | (static_cast<uint32_t>(tag) << 24); }
 
 const SixteenColours& initialFixedColours() {
   static constexpr SixteenColours colours = {
-      kBlackColour,      kBlackColour,     kWhiteColour,   rgb(170, 0, 0), rgb(0, 170, 0), rgb(0, 0, 170),
-      rgb(0, 170, 170),  rgb(170, 0, 170), rgb(255, 255, 0), rgb(170, 170, 0), kBlackColour, kBlackColour,
-      kBlackColour,      kBlackColour,     kBlackColour,   kBlackColour,
+      kBlackColour,     kBlackColour,     kWhiteColour,     rgb(170, 0, 0),   rgb(0, 170, 0), rgb(0, 0, 170),
+      rgb(0, 170, 170), rgb(170, 0, 170), rgb(255, 255, 0), rgb(170, 170, 0), kBlackColour,   kBlackColour,
+      kBlackColour,     kBlackColour,     kBlackColour,     kBlackColour,
   };
   return colours;
 }
 
 const SixteenColours& initialDefaultColours() {
   static constexpr SixteenColours colours = {
-      rgb(0, 0, 0),     rgb(0, 0, 170),   rgb(0, 170, 0),   rgb(0, 170, 170), rgb(170, 0, 0),   rgb(170, 0, 170),
-      rgb(170, 170, 0), rgb(170, 170, 170), rgb(85, 85, 85), rgb(0, 0, 255),  rgb(0, 255, 0),   rgb(0, 255, 255),
-      rgb(255, 0, 0),   rgb(255, 0, 255), rgb(255, 255, 0), rgb(255, 255, 255),
+      rgb(0, 0, 0),     rgb(0, 0, 170),     rgb(0, 170, 0),   rgb(0, 170, 170),   rgb(170, 0, 0), rgb(170, 0, 170),
+      rgb(170, 170, 0), rgb(170, 170, 170), rgb(85, 85, 85),  rgb(0, 0, 255),     rgb(0, 255, 0), rgb(0, 255, 255),
+      rgb(255, 0, 0),   rgb(255, 0, 255),   rgb(255, 255, 0), rgb(255, 255, 255),
   };
   return colours;
 }
@@ -50,8 +48,10 @@ const SixteenColours& twoColourDefaults() {
 int32_t highestColourNumberFor(intptr_t colourClass, int32_t paletteEntries) {
   switch (colourClass) {
     case 0: return 1;
-    case 1: case 2: return 15;
-    case 3: case 4: return 255;
+    case 1:
+    case 2: return 15;
+    case 3:
+    case 4: return 255;
     case 5: return paletteEntries - 1 > 0 ? paletteEntries - 1 : 256;
     default: return 255;
   }

@@ -90,7 +90,8 @@ void reapplyToolsOfColour(int32_t number) {
 
 void applyBackground(WindowRecord& record) {
   record.backgroundToolkitColour = colourOfNumber(record.backgroundColour);
-  drawOnWindowAndPixmap(record, [&](ToolkitObject* target) { xp_dwin_set_back_color(target, record.backgroundToolkitColour); });
+  drawOnWindowAndPixmap(record,
+                        [&](ToolkitObject* target) { xp_dwin_set_back_color(target, record.backgroundToolkitColour); });
 }
 
 bool withinTolerance(int32_t a, int32_t b, int32_t tolerance) { return std::abs(a - b) <= tolerance; }

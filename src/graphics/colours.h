@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "base/errors.h"
 #include "graphics/window_table.h"
 #include "toolkit/draw_tools.h"
-#include "base/errors.h"
 
 namespace korvel {
 

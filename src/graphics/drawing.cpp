@@ -84,7 +84,8 @@ uint32_t toolkitPointWord(LinePoint p) {
 }
 
 int toolkitCoordinate(int64_t value) {
-  return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+  return static_cast<int>(
+      std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 LinePoint thinPenLineEnd(LinePoint from, LinePoint to) {

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <span>
 
+#include "base/errors.h"
 #include "graphics/drawing.h"
 #include "graphics/flood_fill.h"
 #include "graphics/pixel_text.h"
 #include "values/string_value.h"
 #include "vm/builtin_table.h"
-#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -87,27 +87,22 @@ void pointsBuiltin() {
 void doNothingBuiltin() {}
 
 constexpr BuiltinEntry kDrawingBuiltins[] = {
-    {50, "line", lineBuiltin,
-        "I x1, I y1, I x2, I y2, N unused", "draws a line with the pen, both ends included"},
-    {51, "fill rectangle", fillRectangleBuiltin,
-        "I x1, I y1, I x2, I y2, I colour",
-        "fills the rectangle (both corners included) with a colour number (-99: the current brush)"},
-    {53, "flood fill", floodFillBuiltin,
-        "I x, I y, I left, I top, I right, I bottom, I colour",
-        "flood fills the region around (x, y) inside the rectangle"},
+    {50, "line", lineBuiltin, "I x1, I y1, I x2, I y2, N unused", "draws a line with the pen, both ends included"},
+    {51, "fill rectangle", fillRectangleBuiltin, "I x1, I y1, I x2, I y2, I colour",
+     "fills the rectangle (both corners included) with a colour number (-99: the current brush)"},
+    {53, "flood fill", floodFillBuiltin, "I x, I y, I left, I top, I right, I bottom, I colour",
+     "flood fills the region around (x, y) inside the rectangle"},
     {57, "ellipse", ellipseBuiltin,
-        "I left, I top, I right, I bottom, I clip left, I clip top, I clip right, I clip bottom, N unused",
-        "draws an ellipse in the rectangle, clipped to the second rectangle", "-11271"},
-    {119, "text at a pixel", textAtPixelBuiltin,
-        "I x, I y, I justification, S text",
-        "draws text at the pixel (x, y): justification mod 4 is 0 left, 1 centre, 2 right end at x; "
-        "justification / 4 is 0 bottom, 1 baseline, 2 middle, 3 top at y"},
-    {443, "clip rectangle", clipRectangleBuiltin,
-        "I left, I right, I top, I bottom", "sets the clip rectangle of the current window"},
-    {446, "points, polyline or polygon", pointsBuiltin,
-        "I kind, NA points",
-        "draws the points x1, y1, x2, y2, ... of the array: kind 0 as pixels, 1 as a polyline, 2 as a "
-        "polygon filled with the brush"},
+     "I left, I top, I right, I bottom, I clip left, I clip top, I clip right, I clip bottom, N unused",
+     "draws an ellipse in the rectangle, clipped to the second rectangle", "-11271"},
+    {119, "text at a pixel", textAtPixelBuiltin, "I x, I y, I justification, S text",
+     "draws text at the pixel (x, y): justification mod 4 is 0 left, 1 centre, 2 right end at x; "
+     "justification / 4 is 0 bottom, 1 baseline, 2 middle, 3 top at y"},
+    {443, "clip rectangle", clipRectangleBuiltin, "I left, I right, I top, I bottom",
+     "sets the clip rectangle of the current window"},
+    {446, "points, polyline or polygon", pointsBuiltin, "I kind, NA points",
+     "draws the points x1, y1, x2, y2, ... of the array: kind 0 as pixels, 1 as a polyline, 2 as a "
+     "polygon filled with the brush"},
     {400, "do nothing", doNothingBuiltin, "", "no effect"},
     {401, "do nothing", doNothingBuiltin, "", "no effect"},
     {402, "do nothing", doNothingBuiltin, "", "no effect"},

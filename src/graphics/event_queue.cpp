@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "base/errors.h"
 #include "graphics/window_table.h"
 #include "toolkit/timers.h"
-#include "base/errors.h"
 #include "vm/watch.h"
 
 namespace korvel {
@@ -169,7 +169,10 @@ const char* buttonSuffix(MouseButton button) {
 }
 
 std::string mouseName(int32_t k, MouseButton button) {
-  const char* base = k == kind::kSingle ? "SINGLE" : k == kind::kDouble ? "DOUBLE" : k == kind::kExtend ? "EXTEND" : "MOUSE UP";
+  const char* base = k == kind::kSingle   ? "SINGLE"
+                     : k == kind::kDouble ? "DOUBLE"
+                     : k == kind::kExtend ? "EXTEND"
+                                          : "MOUSE UP";
   return std::string(base) + buttonSuffix(button);
 }
 
@@ -226,8 +229,9 @@ void deliverPlain(const EventNode& node, DeliveredEvent& out) {
       out = controlGone(e.controlId) ? DeliveredEvent{} : DeliveredEvent{"CONTROL SELECT", out.window, 0, e.controlId};
       break;
     case kind::kControlDeselected:
-      out = controlGone(e.controlId) ? DeliveredEvent{}
-                                     : DeliveredEvent{"CONTROL DESELECTED", out.window, node.exitKey & 0xFFFF, e.controlId};
+      out = controlGone(e.controlId)
+                ? DeliveredEvent{}
+                : DeliveredEvent{"CONTROL DESELECTED", out.window, node.exitKey & 0xFFFF, e.controlId};
       break;
     case kind::kControlSingle: out = {"CONTROL SINGLE", out.window, 0, e.controlId}; break;
     case kind::kControlDouble: out = {"CONTROL DOUBLE", out.window, 0, e.controlId}; break;

@@ -40,7 +40,8 @@ std::string elementText(const ArrayValue* array, size_t i) {
 
 // The button whose press counts as OK.
 bool acceptsWith(const std::vector<FileDialogButton>& buttons, int32_t button) {
-  return button >= 1 && static_cast<size_t>(button) <= buttons.size() && !buttons[static_cast<size_t>(button - 1)].cancels;
+  return button >= 1 && static_cast<size_t>(button) <= buttons.size() &&
+         !buttons[static_cast<size_t>(button - 1)].cancels;
 }
 
 void enterDirectoryOf(const std::string& file) {
@@ -85,7 +86,8 @@ std::vector<FileDialogButton> fileDialogButtons(const ArrayValue* labels, const 
 }
 
 std::optional<std::string> fileDialogText(const FileDialogAnswer& answer, bool rewriteNames, std::string_view offered) {
-  std::string text = answer.accepted && !answer.files.empty() ? joined(answer.files, rewriteNames) : std::string(offered);
+  std::string text =
+      answer.accepted && !answer.files.empty() ? joined(answer.files, rewriteNames) : std::string(offered);
   if (text.size() > kFileDialogNameLimit) return std::nullopt;
   return text;
 }

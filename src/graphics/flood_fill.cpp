@@ -26,7 +26,11 @@ namespace {
 class ScanlineFill {
  public:
   ScanlineFill(Surface& surface, const Rect& bounds, Colour target, Colour colour)
-      : bits_(surface.bits()), stride_(surface.stride()), bounds_(bounds), target_(target), word_(0xFF000000 | colour) {}
+      : bits_(surface.bits()),
+        stride_(surface.stride()),
+        bounds_(bounds),
+        target_(target),
+        word_(0xFF000000 | colour) {}
 
   Rect run(Point seed) {
     seeds_.push_back(seed);

@@ -55,7 +55,8 @@ ImageRecord readBmp(std::span<const uint8_t> file) {
   if (word32At(file, kPixelOffsetAt) != kBmpFileHeaderSize + kInfoHeaderSize + tableSize) refuse();
   const int32_t height = info.height < 0 ? -info.height : info.height;
   const uint64_t pixelSize = bitmapPart - kInfoHeaderSize - tableSize;
-  if (paddedRowBytes(static_cast<uint64_t>(info.width), info.bitsPerPixel) * static_cast<uint64_t>(height) > pixelSize) {
+  if (paddedRowBytes(static_cast<uint64_t>(info.width), info.bitsPerPixel) * static_cast<uint64_t>(height) >
+      pixelSize) {
     refuse();
   }
   ImageHeader header{};

@@ -36,12 +36,11 @@ void writeImageFileBuiltin() {
 }
 
 constexpr BuiltinEntry kImageBuiltins[] = {
-    {kReadImageFile, "read image file", readImageFileBuiltin,
-        "S format, out S image, S file name",
-        "reads a BMP, PNG or JPEG file into an image string (format \"MS BMP\", \"PNG\", \"JPEG\" or empty to detect)", "9003, 7104, 5000"},
-    {498, "write image file", writeImageFileBuiltin,
-        "S format, S image, S file name",
-        "writes an image string to a file as \"MS BMP\" or \"PNG\"", "9002, 9006, 7104, 5000"},
+    {kReadImageFile, "read image file", readImageFileBuiltin, "S format, out S image, S file name",
+     "reads a BMP, PNG or JPEG file into an image string (format \"MS BMP\", \"PNG\", \"JPEG\" or empty to detect)",
+     "9003, 7104, 5000"},
+    {498, "write image file", writeImageFileBuiltin, "S format, S image, S file name",
+     "writes an image string to a file as \"MS BMP\" or \"PNG\"", "9002, 9006, 7104, 5000"},
 };
 }  // namespace
 

@@ -9,7 +9,9 @@
 namespace korvel {
 
 namespace {
-uint32_t recordPixel(const void* source, int32_t x, int32_t y) { return static_cast<const RecordPixels*>(source)->at(x, y); }
+uint32_t recordPixel(const void* source, int32_t x, int32_t y) {
+  return static_cast<const RecordPixels*>(source)->at(x, y);
+}
 
 // The reason the pixels could not be drawn, or 0 when they were.
 int stretchRecord(ToolkitObject* window, const ImageRecord& record, const StretchTarget& target) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/errors.h"
 #include "builtins/files_status.h"
 #include "graphics/image_bmp.h"
 #include "graphics/image_jpeg.h"
@@ -23,13 +24,11 @@
 #include "platform/host_paths.h"
 #include "toolkit/application.h"
 #include "vm/dispatch.h"
-#include "base/errors.h"
 
 namespace korvel {
 
 namespace {
 bool quietMode = false;
-
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -56,9 +55,7 @@ FilePtr openForReading(const HostName& name) {
 }
 
 // A printer takes no picture: a job of its bytes would print them as text.
-UniqueFd createForWriting(const HostName& name) {
-  return openHostName(name, O_WRONLY | O_CREAT | O_TRUNC, 0666).fd;
-}
+UniqueFd createForWriting(const HostName& name) { return openHostName(name, O_WRONLY | O_CREAT | O_TRUNC, 0666).fd; }
 
 std::vector<uint8_t> allocatedBytes(size_t size) {
   try {
@@ -168,7 +165,8 @@ std::optional<ImageRecord> readImage(std::string_view format, std::string_view f
   file.reset();
   if (kind == ImageFormatKind::none) kind = detectImageFormat(bytes);
   ImageRecord record = decodeAs(kind, bytes, ImageSource{fileName.substr(0, fileName.find('\0')), builtin});
-  if (makePalette && kind != ImageFormatKind::png) record.setPalette(makeImagePalette(record, *pixelLayoutOf(record.bytes())));
+  if (makePalette && kind != ImageFormatKind::png)
+    record.setPalette(makeImagePalette(record, *pixelLayoutOf(record.bytes())));
   return record;
 }
 

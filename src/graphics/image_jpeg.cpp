@@ -5,12 +5,12 @@
 // caller, which turns a failure into its result after the guarded call has returned.
 #include "graphics/image_jpeg.h"
 
-#include <cstdio>
+#include <jpeglib.h>
+
 #include <csetjmp>
+#include <cstdio>
 #include <utility>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include "base/errors.h"
 
@@ -115,7 +115,7 @@ bool representable(const jpeg_decompress_struct* info) {
 uint32_t colourCount(const jpeg_decompress_struct* info) {
   if (!info->quantize_colors) return 0;
   return static_cast<uint32_t>(info->actual_number_of_colors != 0 ? info->actual_number_of_colors
-                                                                   : info->desired_number_of_colors);
+                                                                  : info->desired_number_of_colors);
 }
 
 ImageHeader jpegHeader(const jpeg_decompress_struct* info, uint64_t stride, uint32_t colours) {

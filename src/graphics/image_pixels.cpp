@@ -21,9 +21,7 @@ uint32_t RecordPixels::tableColour(uint32_t i) const {
   return rgbOf(entry[2], entry[1], entry[0]);
 }
 
-uint32_t RecordPixels::indexed(uint32_t index) const {
-  return index < layout_.tableColours ? tableColour(index) : 0;
-}
+uint32_t RecordPixels::indexed(uint32_t index) const { return index < layout_.tableColours ? tableColour(index) : 0; }
 
 uint32_t RecordPixels::at(int32_t x, int32_t y) const {
   const uint8_t* r = row(y);

@@ -12,8 +12,8 @@
 #include <new>
 #include <vector>
 
-#include "graphics/image_pixels.h"
 #include "base/errors.h"
+#include "graphics/image_pixels.h"
 
 namespace korvel {
 

@@ -74,7 +74,7 @@ struct PixelLayout {
   int32_t height = 0;  // rows
   bool topDown = false;
   uint16_t bitsPerPixel = 0;
-  uint64_t stride = 0;  // bytes per padded row
+  uint64_t stride = 0;        // bytes per padded row
   uint32_t tableColours = 0;  // entries present in the colour table
   size_t pixelOffset = 0;
 };

@@ -1,5 +1,6 @@
 #include "graphics/output_window.h"
 
+#include "base/errors.h"
 #include "graphics/colour_table.h"
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
@@ -8,7 +9,6 @@
 #include "toolkit/window.h"
 #include "toolkit/window_operations.h"
 #include "vm/dispatch.h"
-#include "base/errors.h"
 
 namespace korvel {
 
@@ -25,7 +25,8 @@ DialogMetrics metrics;
 
 void initialiseDefaultRecord(WindowRecord& record) {
   record = WindowRecord{};
-  record.clientOnScreen = Rect{40, 80, appMetric(AppAttribute::screenWidth) - 40, appMetric(AppAttribute::screenHeight) - 40};
+  record.clientOnScreen =
+      Rect{40, 80, appMetric(AppAttribute::screenWidth) - 40, appMetric(AppAttribute::screenHeight) - 40};
   record.title = kDefaultWindowTitle;
   record.keepBackingPixmap = 1;
   record.kind = kDocumentWindowKind;

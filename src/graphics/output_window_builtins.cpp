@@ -1,12 +1,12 @@
 // The metrics built-ins of output windows.
 #include <cstdio>
 
+#include "base/errors.h"
 #include "graphics/output_window.h"
 #include "platform/process_exit.h"
 #include "toolkit/draw.h"
 #include "values/memory_block.h"
 #include "vm/builtin_table.h"
-#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -65,20 +65,21 @@ void textMeasureBuiltin() {
   const FontRecord& font = record.font ? *record.font : empty;
   int32_t measures[] = {font.characterWidth, font.lineHeight, font.size, font.ascent, font.descent};
   int32_t value = what >= 1 && what <= 5 ? measures[what - 1]
-                  : record.toolkitWindow  ? xp_dwin_get_text_width(record.toolkitWindow, copy.bytes, -1)
-                                          : 0;
+                  : record.toolkitWindow ? xp_dwin_get_text_width(record.toolkitWindow, copy.bytes, -1)
+                                         : 0;
   SetInteger(result, value);
 }
 
 constexpr BuiltinEntry kOutputWindowBuiltins[] = {
-    {473, "text measure", textMeasureBuiltin,
-        "I window, I what, S text, out I",
-        "a measure of a window's font (what 1 to 5: character width, line height, size, ascent, descent) or the width of text in it; a negative window is the current one", "-11220, -11221"},
+    {473, "text measure", textMeasureBuiltin, "I window, I what, S text, out I",
+     "a measure of a window's font (what 1 to 5: character width, line height, size, ascent, descent) or the width of "
+     "text in it; a negative window is the current one",
+     "-11220, -11221"},
     {117, "window metrics", windowMetricsBuiltin,
-        "out I width, out I height, out I character width, out I line height, out I zero, out I zero",
-        "the current window's client size, character width and line height"},
-    {399, "resized since last asked", resizedSinceLastAskedBuiltin,
-        "out I", "1 once after each resize of the current window, else 0"},
+     "out I width, out I height, out I character width, out I line height, out I zero, out I zero",
+     "the current window's client size, character width and line height"},
+    {399, "resized since last asked", resizedSinceLastAskedBuiltin, "out I",
+     "1 once after each resize of the current window, else 0"},
 };
 
 }  // namespace

@@ -5,12 +5,12 @@
 #include <string>
 #include <utility>
 
+#include "base/errors.h"
 #include "builtins/files_status.h"
 #include "platform/file_output.h"
 #include "platform/host_devices.h"
 #include "platform/host_paths.h"
 #include "vm/builtin_table.h"
-#include "base/errors.h"
 #include "vm/operands.h"
 
 namespace korvel {
@@ -54,11 +54,10 @@ void closeJournal() {
 }
 
 constexpr BuiltinEntry kPostScriptBuiltins[] = {
-    {434, "open PostScript journal", openJournal,
-        "S file name, N unused, N unused, N unused, N unused, out N",
-        "opens the PostScript journal file; stores 1", "9211"},
-    {435, "close PostScript journal", closeJournal,
-        "N unused", "writes the journal's trailer and closes it", "9212, 9006, 9002"},
+    {434, "open PostScript journal", openJournal, "S file name, N unused, N unused, N unused, N unused, out N",
+     "opens the PostScript journal file; stores 1", "9211"},
+    {435, "close PostScript journal", closeJournal, "N unused", "writes the journal's trailer and closes it",
+     "9212, 9006, 9002"},
     {436, "write PostScript line", writeLine, "S line", "appends a line to the PostScript journal", "9212, 9006, 9002"},
 };
 

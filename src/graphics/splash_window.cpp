@@ -4,12 +4,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/errors.h"
 #include "graphics/box_show.h"
 #include "graphics/image_files.h"
 #include "toolkit/application.h"
 #include "toolkit/window.h"
 #include "toolkit/window_operations.h"
-#include "base/errors.h"
 
 namespace korvel {
 

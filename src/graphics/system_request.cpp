@@ -75,9 +75,10 @@ void systemRequest() {
 }
 
 constexpr BuiltinEntry kSystemRequestBuiltins[] = {
-    {437, "system request", systemRequest,
-        "S option, S text, inout N value",
-        "a system request by option word (\"stt\", \"sdt\", \"aaw\", \"afw\", \"dialog\", \"DEBUG\", \"SEGMENT COUNT\", ...)", "5000"},
+    {437, "system request", systemRequest, "S option, S text, inout N value",
+     "a system request by option word (\"stt\", \"sdt\", \"aaw\", \"afw\", \"dialog\", \"DEBUG\", \"SEGMENT COUNT\", "
+     "...)",
+     "5000"},
 };
 
 }  // namespace

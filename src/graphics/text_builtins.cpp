@@ -1,9 +1,9 @@
 // The text-cell, caret, mouse and keyboard built-ins of the current window.
+#include "graphics/event_queue.h"
 #include "graphics/output_window.h"
 #include "graphics/text_caret.h"
 #include "graphics/text_cells.h"
 #include "graphics/text_input.h"
-#include "graphics/event_queue.h"
 #include "toolkit/user_input.h"
 #include "values/string_value.h"
 #include "vm/builtin_table.h"
@@ -96,26 +96,23 @@ void startInputTimeoutBuiltin() { startInputTimeout(IntegerOperand()); }
 void cancelInputTimeoutBuiltin() { cancelInputTimeout(); }
 
 constexpr BuiltinEntry kTextBuiltins[] = {
-    {43, "write text at a cell", writeTextBuiltin,
-        "I row, I column, S text",
-        "writes text at a text cell of the current window, on the window's background"},
+    {43, "write text at a cell", writeTextBuiltin, "I row, I column, S text",
+     "writes text at a text cell of the current window, on the window's background"},
     {44, "write text at a cell", writeTextBuiltin, "I row, I column, S text", "as 43"},
-    {45, "clear text block", clearTextBlockBuiltin,
-        "I r1, I c1, I r2, I c2", "clears the block of text cells to the background colour"},
-    {46, "scroll text block", scrollTextBlockBuiltin,
-        "I r1, I c1, I r2, I c2, I n",
-        "scrolls the block of text cells up by n lines (down for negative n)"},
-    {47, "set text cursor", setTextCursorBuiltin,
-        "I row, I column", "sets the text cursor; the caret follows while it is shown"},
-    {48, "caret on or off", caretBuiltin,
-        "I on", "1 shows the caret at the text cursor, anything else removes it"},
-    {118, "read mouse", readMouseBuiltin,
-        "N unused, N unused, out I x, out I y, out I state",
-        "the mouse position in the current window and its button state (2 pressed, 3 released, 4 pressed with Shift, 1 held, 0 nothing new)"},
+    {45, "clear text block", clearTextBlockBuiltin, "I r1, I c1, I r2, I c2",
+     "clears the block of text cells to the background colour"},
+    {46, "scroll text block", scrollTextBlockBuiltin, "I r1, I c1, I r2, I c2, I n",
+     "scrolls the block of text cells up by n lines (down for negative n)"},
+    {47, "set text cursor", setTextCursorBuiltin, "I row, I column",
+     "sets the text cursor; the caret follows while it is shown"},
+    {48, "caret on or off", caretBuiltin, "I on", "1 shows the caret at the text cursor, anything else removes it"},
+    {118, "read mouse", readMouseBuiltin, "N unused, N unused, out I x, out I y, out I state",
+     "the mouse position in the current window and its button state (2 pressed, 3 released, 4 pressed with Shift, 1 "
+     "held, 0 nothing new)"},
     {120, "get key", getKeyBuiltin, "N unused, out I", "waits for a key and gives its code", "8401"},
     {121, "key waiting", keyWaitingBuiltin, "N unused, out I", "1 when a key is waiting, else 0"},
-    {335, "start input time-out", startInputTimeoutBuiltin,
-        "I seconds", "starts the input time-out: a key wait that outlasts it raises 8401", "8402"},
+    {335, "start input time-out", startInputTimeoutBuiltin, "I seconds",
+     "starts the input time-out: a key wait that outlasts it raises 8401", "8402"},
     {336, "cancel input time-out", cancelInputTimeoutBuiltin, "", "cancels the input time-out"},
 };
 

@@ -83,8 +83,7 @@ void showCaretAtCursor(WindowRecord& record) {
   state.exists = true;
   state.window = record.toolkitWindow;
   state.height = std::max(m.lineHeight, 0);
-  state.position = Point{textPosition(m, 1, record.cursorColumn).x,
-                         textPosition(m, record.cursorRow, 1).y - m.ascent};
+  state.position = Point{textPosition(m, 1, record.cursorColumn).x, textPosition(m, record.cursorRow, 1).y - m.ascent};
   invertBar();
   startBlinking();
 }

@@ -74,7 +74,8 @@ void TextGrid::scroll(int32_t r1, int32_t c1, int32_t r2, int32_t c2, int32_t li
     const int32_t from = row + lines;
     if (from < b.top || from > b.bottom) continue;
     const std::string& cells = before[static_cast<size_t>(from - b.top)];
-    for (int32_t column = b.left; column <= b.right; ++column) put(row, column, cells[static_cast<size_t>(column - b.left)]);
+    for (int32_t column = b.left; column <= b.right; ++column)
+      put(row, column, cells[static_cast<size_t>(column - b.left)]);
   }
 }
 

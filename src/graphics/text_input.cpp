@@ -4,16 +4,16 @@
 #include <array>
 #include <cstdint>
 
-#include "vm/reentry.h"
-#include "graphics/output_window.h"
+#include "base/errors.h"
 #include "graphics/event_queue.h"
+#include "graphics/output_window.h"
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
 #include "toolkit/keys.h"
 #include "toolkit/timers.h"
 #include "toolkit/user_input.h"
 #include "vm/dispatch.h"
-#include "base/errors.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 
@@ -125,7 +125,8 @@ void responsiveWait(int32_t milliseconds) {
 
 void drawPressAnyKey(WindowRecord& record) {
   const int32_t baseline = record.clientHeight - 10;
-  drawOnWindowAndPixmap(record, [&](ToolkitObject* target) { xp_dwin_draw_text(target, 1, baseline, kPressAnyKey, -1); });
+  drawOnWindowAndPixmap(record,
+                        [&](ToolkitObject* target) { xp_dwin_draw_text(target, 1, baseline, kPressAnyKey, -1); });
 }
 
 void endOfProgramKeyWait(int32_t flag) {

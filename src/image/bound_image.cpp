@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/errors.h"
 #include "image/image.h"
 #include "platform/debug_log.h"
 #include "values/memory_block.h"
 #include "values/string_value.h"
-#include "base/errors.h"
 
 namespace korvel {
 
@@ -41,8 +41,7 @@ class FileHandle {
 uint64_t readAt(int fd, void* into, uint64_t length, uint64_t offset) {
   uint64_t done = 0;
   while (done < length) {
-    ssize_t n = pread(fd, static_cast<char*>(into) + done, length - done,
-                      static_cast<off_t>(offset + done));
+    ssize_t n = pread(fd, static_cast<char*>(into) + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<uint64_t>(n);
@@ -77,8 +76,8 @@ void readImage(int fd, int64_t size) {
   uint32_t length = readLe32(lengthBytes);
   uint64_t available = static_cast<uint64_t>(size) - kTrailerSize;
   if (length > available) {
-    FatalError("Internal error: the trailer gives an image of " + std::to_string(length) +
-               " bytes but only " + std::to_string(available) + " precede it");
+    FatalError("Internal error: the trailer gives an image of " + std::to_string(length) + " bytes but only " +
+               std::to_string(available) + " precede it");
   }
   uint8_t* block = nullptr;
   try {

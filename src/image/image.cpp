@@ -4,15 +4,16 @@
 // the interpreter may then rely on the routine records, the relocated string table and the start
 // position pointing inside the image. A failed check stops with a text that begins
 // "Internal error: " and says what is wrong.
+#include "image/image.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "image/image.h"
+#include "base/errors.h"
 #include "platform/message_box.h"
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
-#include "base/errors.h"
 
 namespace korvel {
 
@@ -37,17 +38,17 @@ BcodeHeader readHeader() {
 // who ran it what it lacks.
 [[noreturn]] void noProgramBound() {
   showMessageBox(MessageBoxKind::error, "version error");
-  std::fputs("korvel: no program is bound to this run-time; bind one with "
-             "'kbc bind PROGRAM.kbs -o PROGRAM', or run one with 'kbc run PROGRAM.kbs'\n",
-             stderr);
+  std::fputs(
+      "korvel: no program is bound to this run-time; bind one with "
+      "'kbc bind PROGRAM.kbs -o PROGRAM', or run one with 'kbc run PROGRAM.kbs'\n",
+      stderr);
   exitProcess(kFatalErrorExitCode);
 }
 
 void checkMagicAndVersion() {
   // The placeholder is readable for 16 bytes; a real image shorter than magic and version is no image.
   bool readable = !loader.ownsImage || loader.imageLength >= 8;
-  bool ok = readable && std::memcmp(loader.image, kImageMagic, 4) == 0 &&
-            readLe32(loader.image + 4) == kImageVersion;
+  bool ok = readable && std::memcmp(loader.image, kImageMagic, 4) == 0 && readLe32(loader.image + 4) == kImageVersion;
   if (ok) return;
   if (!loader.ownsImage) noProgramBound();
   FatalError("version error");
@@ -69,8 +70,8 @@ Areas checkAreas(const BcodeHeader& h) {
     corrupt("the header's area sizes add up to " + num(a.end) + " bytes but the image has " + num(length));
   }
   if (h.stringTableSize % 4 || h.routineTableSize % 4) {
-    corrupt("the string table size " + num(h.stringTableSize) + " or routine table size " +
-            num(h.routineTableSize) + " is not a multiple of 4");
+    corrupt("the string table size " + num(h.stringTableSize) + " or routine table size " + num(h.routineTableSize) +
+            " is not a multiple of 4");
   }
   uint64_t regions = uint64_t{h.numericAreaSize} + h.stringTableSize;
   if (h.region2Offset > regions || h.region3BackOffset > regions) {
@@ -116,8 +117,8 @@ RoutineRecord buildRecord(uint32_t index, const Areas& a) {
   for (uint32_t k = 0; k < kCodeSectionWords; k++) {
     sections[k] = readLe16(body + 2 * k);
     if (sections[k] > length) {
-      corrupt(what + ": section word " + num(k) + " (" + num(sections[k]) + ") points past its body of " +
-              num(length) + " bytes");
+      corrupt(what + ": section word " + num(k) + " (" + num(sections[k]) + ") points past its body of " + num(length) +
+              " bytes");
     }
   }
   VmAddr shared = kEmptySharedChannelsAddr;

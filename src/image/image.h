@@ -28,7 +28,7 @@ struct RoutineRecord {
 struct LoaderState {
   uint8_t* image = nullptr;  // the image block (or the placeholder when none was found)
   uint32_t imageLength = 0;
-  bool ownsImage = false;    // false for the placeholder
+  bool ownsImage = false;  // false for the placeholder
   RoutineRecord* routines = nullptr;
   uint32_t routineCount = 0;
   const BuiltinDefinition* builtinDefinitions = nullptr;

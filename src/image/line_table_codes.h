@@ -13,8 +13,8 @@ inline constexpr uint8_t kShortDeltaLimit = 0x80;
 inline constexpr uint8_t kLongDelta = 0x80;
 inline constexpr uint8_t kLongDeltaLast = 0x9F;
 
-inline constexpr uint8_t kHandlerBlockBegin = 0xA0;   // handler block depth + 1
-inline constexpr uint8_t kHandlerBlockEnd = 0xA1;     // depth - 1; below 0 stops a scan
+inline constexpr uint8_t kHandlerBlockBegin = 0xA0;  // handler block depth + 1
+inline constexpr uint8_t kHandlerBlockEnd = 0xA1;    // depth - 1; below 0 stops a scan
 inline constexpr uint8_t kNoEffect = 0xA2;
 inline constexpr uint8_t kEndOfTable = 0xA3;          // a scan stops and stays here
 inline constexpr uint8_t kConstructBegin = 0xA4;      // construct depth + 1

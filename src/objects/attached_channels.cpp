@@ -69,16 +69,14 @@ void detachChannelPairBuiltin() {
 }
 
 constexpr BuiltinEntry kAttachedChannelBuiltins[] = {
-    {488, "attach channel", attachChannelBuiltin,
-        "I window, I channel", "attaches a channel to a window's list of channels", "-11220, -11221"},
-    {489, "detach channel", detachChannelBuiltin,
-        "I window, I channel", "detaches a channel from a window's list", "-11220, -11221"},
-    {490, "list attached channels", listAttachedChannelsBuiltin,
-        "I window, out I first, out I second, inout I cursor",
-        "the attached channel pair at cursor and the next cursor; past the end the cursor becomes 0", "-11220, -11221"},
-    {492, "detach channel pair", detachChannelPairBuiltin,
-        "I window, I first, I second",
-        "detaches every channel pair equal to the two words", "-11220, -11221"},
+    {488, "attach channel", attachChannelBuiltin, "I window, I channel",
+     "attaches a channel to a window's list of channels", "-11220, -11221"},
+    {489, "detach channel", detachChannelBuiltin, "I window, I channel", "detaches a channel from a window's list",
+     "-11220, -11221"},
+    {490, "list attached channels", listAttachedChannelsBuiltin, "I window, out I first, out I second, inout I cursor",
+     "the attached channel pair at cursor and the next cursor; past the end the cursor becomes 0", "-11220, -11221"},
+    {492, "detach channel pair", detachChannelPairBuiltin, "I window, I first, I second",
+     "detaches every channel pair equal to the two words", "-11220, -11221"},
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "base/errors.h"
 #include "objects/attribute_values.h"
 #include "objects/control_realise.h"
 #include "objects/group_methods.h"
@@ -14,7 +15,6 @@
 #include "toolkit/list_controls.h"
 #include "toolkit/scroll_bars.h"
 #include "toolkit/window_operations.h"
-#include "base/errors.h"
 
 namespace korvel {
 

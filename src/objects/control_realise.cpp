@@ -50,9 +50,7 @@ void addItems(ToolkitObject* list, const std::vector<std::string>& items) {
   xp_list_add(list, -1, texts.get());
 }
 
-ToolkitObject* create(ControlRecord& c, WindowDef& def) {
-  return xp_ctl_create_def(def, c.hostWindow, c.id);
-}
+ToolkitObject* create(ControlRecord& c, WindowDef& def) { return xp_ctl_create_def(def, c.hostWindow, c.id); }
 
 ToolkitObject* createByType(ControlRecord& c, WindowDef& def) {
   const std::string text = c.text.value_or("");

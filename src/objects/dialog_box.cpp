@@ -209,8 +209,10 @@ void dialogBox() {
 
 constexpr BuiltinEntry kDialogBoxBuiltins[] = {
     {463, "dialog box", dialogBox,
-        "I left, I right, I bottom, I top, SA options, inout NA option values, I type, S title, SA message lines, SA buttons, SA labels, inout SA texts, inout N focus, I default button, I timeout, out N result",
-        "shows a modal dialog box: type 1 message or input, 4 list, 2 and 3 open and save file, 5 directory, 6 font", "-11300, -11301, -11223, -11273"},
+     "I left, I right, I bottom, I top, SA options, inout NA option values, I type, S title, SA message lines, SA "
+     "buttons, SA labels, inout SA texts, inout N focus, I default button, I timeout, out N result",
+     "shows a modal dialog box: type 1 message or input, 4 list, 2 and 3 open and save file, 5 directory, 6 font",
+     "-11300, -11301, -11223, -11273"},
 };
 
 }  // namespace

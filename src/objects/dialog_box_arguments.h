@@ -18,10 +18,10 @@ struct DialogBoxArguments {
   AddressCell* optionValues = nullptr;  // argument 6
   int32_t type = 0;
   std::string title;
-  AddressCell* messageLines = nullptr;  // argument 9
-  AddressCell* buttonLabels = nullptr;  // argument 10
-  AddressCell* labelsOrItems = nullptr; // argument 11
-  AddressCell* textsOrChoice = nullptr; // argument 12
+  AddressCell* messageLines = nullptr;       // argument 9
+  AddressCell* buttonLabels = nullptr;       // argument 10
+  AddressCell* labelsOrItems = nullptr;      // argument 11
+  AddressCell* textsOrChoice = nullptr;      // argument 12
   NumericValue* focusOrSelection = nullptr;  // argument 13
   int32_t defaultButton = 0;
   int32_t timeoutSeconds = 0;

@@ -92,8 +92,8 @@ void addMessageLines(std::vector<WindowDef>& defs, const DialogLayoutRequest& re
   const uint32_t flags = messageFlags(request.messageJustify);
   for (size_t i = 0; i < frame.lines.size(); ++i) {
     const int64_t top = m.verticalGap + static_cast<int64_t>(i) * m.lineHeight;
-    defs.push_back(itemDef(ObjectKind::staticText, m.margin, top, int64_t{frame.width} - m.margin,
-                           top + m.lineHeight, frame.lines[i], flags, 0));
+    defs.push_back(itemDef(ObjectKind::staticText, m.margin, top, int64_t{frame.width} - m.margin, top + m.lineHeight,
+                           frame.lines[i], flags, 0));
   }
 }
 
@@ -153,15 +153,17 @@ std::vector<std::string> wrapMessageLines(const std::vector<std::string>& lines,
 std::vector<WindowDef> layoutMessageDialog(const DialogLayoutRequest& request, const DialogSurroundings& around) {
   const DialogMetrics& m = around.metrics;
   Frame frame;
-  frame.width = automaticOr(request.rect, std::max<int64_t>(60 * int64_t{m.characterWidth},
-                                                            5 * int64_t{m.margin} + 4 * int64_t{m.buttonWidth}),
-                            around);
+  frame.width = automaticOr(
+      request.rect,
+      std::max<int64_t>(60 * int64_t{m.characterWidth}, 5 * int64_t{m.margin} + 4 * int64_t{m.buttonWidth}), around);
   frame.lines = textLines(request, frame.width, m);
-  int64_t height = 3 * int64_t{m.verticalGap} + static_cast<int64_t>(frame.lines.size()) * m.lineHeight + m.buttonHeight;
+  int64_t height =
+      3 * int64_t{m.verticalGap} + static_cast<int64_t>(frame.lines.size()) * m.lineHeight + m.buttonHeight;
   if (!request.editLabels.empty()) {
     height += static_cast<int64_t>(request.editLabels.size()) * m.editHeight + 2 * int64_t{m.verticalGap};
   }
-  frame.height = request.rect.bottom != -1 ? extent(int64_t{request.rect.bottom} - request.rect.top + 1) : extent(height);
+  frame.height =
+      request.rect.bottom != -1 ? extent(int64_t{request.rect.bottom} - request.rect.top + 1) : extent(height);
   std::vector<WindowDef> defs{dialogDef(request, around, frame)};
   addMessageLines(defs, request, frame, m);
   addButtonRow(defs, request, frame, m);
@@ -174,18 +176,19 @@ std::vector<WindowDef> layoutListDialog(const DialogLayoutRequest& request, cons
   const DialogMetrics& m = around.metrics;
   const int64_t listWidth = 36 * int64_t{m.characterWidth};
   Frame frame;
-  frame.width = automaticOr(request.rect, std::max<int64_t>(60 * int64_t{m.characterWidth},
-                                                            listWidth + 3 * int64_t{m.margin} + m.buttonWidth),
-                            around);
+  frame.width = automaticOr(
+      request.rect,
+      std::max<int64_t>(60 * int64_t{m.characterWidth}, listWidth + 3 * int64_t{m.margin} + m.buttonWidth), around);
   frame.lines = textLines(request, frame.width, m);
   const int64_t height = 3 * int64_t{m.verticalGap} + (static_cast<int64_t>(frame.lines.size()) + 10) * m.lineHeight;
-  frame.height = request.rect.bottom != -1 ? extent(int64_t{request.rect.bottom} - request.rect.top + 1) : extent(height);
+  frame.height =
+      request.rect.bottom != -1 ? extent(int64_t{request.rect.bottom} - request.rect.top + 1) : extent(height);
   std::vector<WindowDef> defs{dialogDef(request, around, frame)};
   addMessageLines(defs, request, frame, m);
   const int64_t buttonLeft = int64_t{frame.width} - m.margin - m.buttonWidth;
   for (int32_t n = 1; n <= buttonCount(request); ++n) {
-    defs.push_back(buttonDef(request, n, buttonLeft,
-                             frame.height - (int64_t{m.verticalGap} + m.buttonHeight) * (5 - n), m));
+    defs.push_back(
+        buttonDef(request, n, buttonLeft, frame.height - (int64_t{m.verticalGap} + m.buttonHeight) * (5 - n), m));
   }
   const int64_t listTop = static_cast<int64_t>(frame.lines.size()) * m.lineHeight + 2 * int64_t{m.verticalGap};
   defs.push_back(itemDef(ObjectKind::listBox, m.margin, listTop, listWidth + m.margin,

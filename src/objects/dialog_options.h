@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "values/number.h"
 #include "base/errors.h"
+#include "values/number.h"
 
 namespace korvel {
 
 namespace err {
-inline constexpr ErrorCode kDialogNoButtons = -11300;      // "Dialog box has no buttons specified."
-inline constexpr ErrorCode kUnknownDialogType = -11301;    // an unknown dialog box type
+inline constexpr ErrorCode kDialogNoButtons = -11300;    // "Dialog box has no buttons specified."
+inline constexpr ErrorCode kUnknownDialogType = -11301;  // an unknown dialog box type
 }  // namespace err
 
 // The dialog types of the built-in.

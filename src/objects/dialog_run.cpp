@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <limits>
 
+#include "objects/dialog_layout.h"
 #include "objects/event_delivery.h"
 #include "toolkit/controls.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/list_controls.h"
 #include "toolkit/timers.h"
 #include "toolkit/window_operations.h"
-#include "objects/dialog_layout.h"
 
 namespace korvel {
 

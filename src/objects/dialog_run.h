@@ -24,10 +24,10 @@ struct DialogRunState {
   std::vector<int32_t> selections;  // item numbers from 1, multiple selection
   bool multiple = false;
   // What the dialog ends with.
-  int32_t result = 0;                   // the button pressed, 0 for none
-  std::vector<std::string> editTexts;   // one buffer per edit field
-  int32_t selectedIndex = -1;           // single selection: index from 0, -1 for none
-  std::vector<int32_t> selectedNumbers; // multiple selection: numbers from 1
+  int32_t result = 0;                    // the button pressed, 0 for none
+  std::vector<std::string> editTexts;    // one buffer per edit field
+  int32_t selectedIndex = -1;            // single selection: index from 0, -1 for none
+  std::vector<int32_t> selectedNumbers;  // multiple selection: numbers from 1
 };
 
 // Runs the dialog of `definition` (its first entry the modal dialog) until it ends, and leaves

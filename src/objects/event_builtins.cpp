@@ -4,9 +4,9 @@
 #include <chrono>
 #include <limits>
 
+#include "graphics/event_queue.h"
 #include "graphics/window_table.h"
 #include "objects/event_delivery.h"
-#include "graphics/event_queue.h"
 #include "toolkit/application.h"
 #include "toolkit/timers.h"
 #include "toolkit/user_input.h"
@@ -117,9 +117,8 @@ void getEventBuiltin() {
 }
 
 constexpr BuiltinEntry kEventBuiltins[] = {
-    {442, "get event", getEventBuiltin,
-        "I wait, out S name, out N window, out N x, out N y",
-        "takes the next user-interface event by name, waiting up to wait seconds; wait -1 turns event mode on or off"},
+    {442, "get event", getEventBuiltin, "I wait, out S name, out N window, out N x, out N y",
+     "takes the next user-interface event by name, waiting up to wait seconds; wait -1 turns event mode on or off"},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The answer to the window system's request to quit.
-#include "objects/event_delivery.h"
 #include "graphics/event_queue.h"
+#include "objects/event_delivery.h"
 #include "toolkit/application.h"
 
 namespace korvel {

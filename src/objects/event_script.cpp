@@ -60,7 +60,9 @@ std::string rowsOf(const WindowRecord& record) {
   return listing.empty() ? "nothing" : listing;
 }
 
-std::string windowName(int32_t index) { return index == kCurrentWindow ? "the current window" : "window " + std::to_string(index); }
+std::string windowName(int32_t index) {
+  return index == kCurrentWindow ? "the current window" : "window " + std::to_string(index);
+}
 
 }  // namespace
 
@@ -118,7 +120,8 @@ void EventScript::perform(const ScriptAction& a) {
     case ScriptActionKind::pickMenu: return pickMenu(a);
     case ScriptActionKind::scrollControl: return check(a, dragScrollBar(controlOf(a), a.number));
     case ScriptActionKind::answerDialog:
-      return leaveDialogAnswer(DialogAnswer{a.number, a.hasText ? std::optional<std::string>(a.text) : std::nullopt, origin(a)});
+      return leaveDialogAnswer(
+          DialogAnswer{a.number, a.hasText ? std::optional<std::string>(a.text) : std::nullopt, origin(a)});
     case ScriptActionKind::chooseFile: return leaveFileChoice(FileChoice{a.text, origin(a)});
     case ScriptActionKind::closeWindow: return check(a, closeWindow(windowOf(a)));
     case ScriptActionKind::resizeWindow: return check(a, resizeWindow(windowOf(a), a.x, a.y));
@@ -167,7 +170,8 @@ void EventScript::expectText(const ScriptAction& a) {
 ToolkitObject* EventScript::windowOf(const ScriptAction& a) {
   if (a.window == kCurrentWindow) return currentWindowRecord().toolkitWindow;
   const WindowRecord& record = windowRecord(a.window);
-  if (record.slot != SlotState::kInUse || record.toolkitWindow == nullptr) fail(a, "window " + std::to_string(a.window) + " is not open");
+  if (record.slot != SlotState::kInUse || record.toolkitWindow == nullptr)
+    fail(a, "window " + std::to_string(a.window) + " is not open");
   return record.toolkitWindow;
 }
 

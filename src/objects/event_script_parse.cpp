@@ -86,7 +86,8 @@ class Arguments {
     const char* first = token.text.data();
     const char* last = first + token.text.size();
     auto [end, error] = std::from_chars(first, last, value);
-    if (token.quoted || error != std::errc() || end != last) wrong(std::string(what) + " must be a number, not '" + token.text + "'");
+    if (token.quoted || error != std::errc() || end != last)
+      wrong(std::string(what) + " must be a number, not '" + token.text + "'");
     return value;
   }
 
@@ -99,7 +100,8 @@ class Arguments {
   // A word that must come next, taken without regard to case.
   void word(std::string_view expected) {
     const Token& token = take(std::string(expected).c_str());
-    if (token.quoted || lowered(token.text) != expected) wrong("expected '" + std::string(expected) + "', not '" + token.text + "'");
+    if (token.quoted || lowered(token.text) != expected)
+      wrong("expected '" + std::string(expected) + "', not '" + token.text + "'");
   }
 
   bool takeWord(std::string_view expected) {

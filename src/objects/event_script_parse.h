@@ -49,8 +49,8 @@ enum class ScriptActionKind {
   resizeWindow,   // window; x, y: width and height
   wait,           // number: milliseconds
   waitIdle,
-  snapshot,       // text: the file; window
-  expectText,     // text; window
+  snapshot,    // text: the file; window
+  expectText,  // text; window
 };
 
 inline constexpr int32_t kCurrentWindow = -1;

@@ -40,7 +40,9 @@ DrawTools objectTools(const GraphicRecord& g, const DrawTools& from) {
 }
 
 // The toolkit takes points as two 16-bit words, y first.
-ToolkitPoint toolkitPoint(int32_t x, int32_t y) { return ToolkitPoint{static_cast<int16_t>(y), static_cast<int16_t>(x)}; }
+ToolkitPoint toolkitPoint(int32_t x, int32_t y) {
+  return ToolkitPoint{static_cast<int16_t>(y), static_cast<int16_t>(x)};
+}
 
 void drawPoints(ToolkitObject* target, const GraphicRecord& g) {
   if (g.points.empty()) return;

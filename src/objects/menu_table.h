@@ -15,14 +15,14 @@ namespace korvel {
 // A free slot is marked apart from its fields, as groups are.
 struct MenuItemSlot {
   bool inUse = false;
-  int32_t parent = 0;     // the window (0 to 99) for a menu bar item, else the parent item's id
-  int32_t window = 0;     // the window whose menu bar the item belongs to
-  bool installed = false; // the toolkit's menu holds the item since the last SHOW
+  int32_t parent = 0;      // the window (0 to 99) for a menu bar item, else the parent item's id
+  int32_t window = 0;      // the window whose menu bar the item belongs to
+  bool installed = false;  // the toolkit's menu holds the item since the last SHOW
   std::optional<std::string> text;
   int16_t mkey = 0;
-  uint32_t flags = 0;              // the toolkit's item flags
-  std::vector<int32_t> children;   // in menu order
-  bool hasSubMenu = false;         // once a child was added, even when all are freed again
+  uint32_t flags = 0;             // the toolkit's item flags
+  std::vector<int32_t> children;  // in menu order
+  bool hasSubMenu = false;        // once a child was added, even when all are freed again
 
   bool isFree() const { return !inUse; }
   bool isMenuBarItem() const { return parent < kFirstMenuItemId; }

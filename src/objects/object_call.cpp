@@ -145,12 +145,13 @@ void objectCallOnArrays() {
 }
 
 constexpr BuiltinEntry kObjectBuiltins[] = {
-    {kObjectCall, "object call", objectCall,
-        "I method, inout N id, S names, inout S texts, inout NA numbers",
-        "object call: runs method on object id with the attribute names and values separated by the list delimiter (CREATE, SET, GET, SHOW, ...)", "-11220 to -11273, 5000"},
+    {kObjectCall, "object call", objectCall, "I method, inout N id, S names, inout S texts, inout NA numbers",
+     "object call: runs method on object id with the attribute names and values separated by the list delimiter "
+     "(CREATE, SET, GET, SHOW, ...)",
+     "-11220 to -11273, 5000"},
     {kObjectCallOnArrays, "object call on arrays", objectCallOnArrays,
-        "I method, inout N id, SA names, inout SA texts, inout NA numbers",
-        "object call with one attribute name and one text value per array element", "-11220 to -11273, 5000"},
+     "I method, inout N id, SA names, inout SA texts, inout NA numbers",
+     "object call with one attribute name and one text value per array element", "-11220 to -11273, 5000"},
 };
 
 }  // namespace

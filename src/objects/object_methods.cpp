@@ -141,8 +141,6 @@ void setMenuMethods(FamilyMethods methods) { menuMethods = methods; }
 void setGroupMethods(FamilyMethods methods) { groupMethods = methods; }
 void setObjectDisplayMethods(FamilyMethods methods) { displayMethods = methods; }
 
-void setCreateMethod(ObjectSlotKind kind, CreateMethod method) {
-  createMethods[static_cast<size_t>(kind)] = method;
-}
+void setCreateMethod(ObjectSlotKind kind, CreateMethod method) { createMethods[static_cast<size_t>(kind)] = method; }
 
 }  // namespace korvel

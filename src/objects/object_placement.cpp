@@ -21,9 +21,7 @@ Rect pointsBox(const std::vector<ObjectPoint>& points) {
               toolkitCoordinate(bottom + 1)};
 }
 
-bool isPointShape(const GraphicRecord& g) {
-  return g.type == GraphicType::polygon || g.type == GraphicType::polyline;
-}
+bool isPointShape(const GraphicRecord& g) { return g.type == GraphicType::polygon || g.type == GraphicType::polyline; }
 
 }  // namespace
 

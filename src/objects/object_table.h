@@ -14,8 +14,8 @@
 #include "graphics/window_table.h"
 #include "objects/scroll_settings.h"
 #include "objects/text_edit_record.h"
-#include "toolkit/toolkit_object.h"
 #include "toolkit/draw_state.h"
+#include "toolkit/toolkit_object.h"
 #include "toolkit/window.h"
 
 namespace korvel {
@@ -105,21 +105,21 @@ inline constexpr size_t kExitKeySlots = 10;
 struct ControlRecord {
   ControlType controlType = ControlType::none;
   int32_t id = 0;
-  ToolkitObject* hostWindow = nullptr;      // the owner's toolkit window, from the first SHOW
-  ToolkitObject* toolkitControl = nullptr;  // not used by text edits
-  Rect placement;                           // what the toolkit was given, relative edges applied
-  std::optional<WindowDef> definition;      // the creation record of the first SHOW
-  std::optional<std::string> text;          // buttons, static text, edit field, list edit
-  int32_t textJustify = 0;                  // buttons, static text
-  int32_t state = 0;                        // buttons: 1, 0 or -1
-  int32_t defaultFlag = 0;                  // buttons: 1, 0 or -1
-  int32_t buttonGroup = 0;                  // buttons: the radio group listing this one
-  ScrollSettings scroll;                    // scroll bars
-  std::optional<std::string> format;        // edit field, list edit
-  int32_t selectionMode = 0;                // list box: 0 single, 1 multiple, 2 extended
-  std::vector<std::string> items;           // list box, list button, list edit
-  int32_t selectedIndex = 0;                // list box, list button; -1 none
-  std::optional<std::string> title;         // group box
+  ToolkitObject* hostWindow = nullptr;            // the owner's toolkit window, from the first SHOW
+  ToolkitObject* toolkitControl = nullptr;        // not used by text edits
+  Rect placement;                                 // what the toolkit was given, relative edges applied
+  std::optional<WindowDef> definition;            // the creation record of the first SHOW
+  std::optional<std::string> text;                // buttons, static text, edit field, list edit
+  int32_t textJustify = 0;                        // buttons, static text
+  int32_t state = 0;                              // buttons: 1, 0 or -1
+  int32_t defaultFlag = 0;                        // buttons: 1, 0 or -1
+  int32_t buttonGroup = 0;                        // buttons: the radio group listing this one
+  ScrollSettings scroll;                          // scroll bars
+  std::optional<std::string> format;              // edit field, list edit
+  int32_t selectionMode = 0;                      // list box: 0 single, 1 multiple, 2 extended
+  std::vector<std::string> items;                 // list box, list button, list edit
+  int32_t selectedIndex = 0;                      // list box, list button; -1 none
+  std::optional<std::string> title;               // group box
   std::array<int32_t, kExitKeySlots> exitKeys{};  // edit field
   size_t exitKeyCount = 0;                        // slots ever used
   TextEditRecord textEdit;                        // text edit

@@ -3,11 +3,11 @@
 // events it queues for `get event` and keyboard input. The output windows of graphics are created
 // with it through the handler the runtime installs (setOutputWindowEventHandler).
 #include "graphics/colour_table.h"
+#include "graphics/event_queue.h"
 #include "graphics/output_window.h"
 #include "graphics/text_caret.h"
 #include "objects/control_events.h"
 #include "objects/event_delivery.h"
-#include "graphics/event_queue.h"
 #include "objects/text_edit_events.h"
 #include "objects/text_edit_realise.h"
 #include "objects/window_callbacks.h"
@@ -26,7 +26,6 @@
 namespace korvel {
 
 namespace {
-
 
 // The record an event belongs to: the window data names the slot.
 WindowRecord* recordOf(ToolkitObject* object) {
@@ -108,7 +107,6 @@ void windowDestroyed(WindowRecord& record, int32_t index) {
   record = WindowRecord{};
 }
 
-
 void focusChanged(WindowRecord& record, ToolkitObject* window, const ToolkitEvent& event) {
   if (!event.active && slotOf(window) != kDefaultWindow) record.repaintPending = 1;
   if (eventMode()) appendEvent(window, event);
@@ -183,8 +181,8 @@ void windowScrolled(WindowRecord& record, ToolkitObject* window, const ToolkitEv
   // The toolkit reports the bar's position with every action.
   record.scrollWords[horizontal ? kHorizontalBarWord : kVerticalBarWord] = event.position;
   if (!eventMode()) return;
-  int32_t type = event.action < kFirstThumbAction ? synthetic::kScrollUp + 2 * (event.action - 1)
-                                                  : synthetic::kVerticalThumb;
+  int32_t type =
+      event.action < kFirstThumbAction ? synthetic::kScrollUp + 2 * (event.action - 1) : synthetic::kVerticalThumb;
   ToolkitEvent queued = event;
   queued.type = syntheticType(type + (horizontal ? 1 : 0));
   appendEventNode(window, queued, horizontal ? kHorizontalBarDetail : kVerticalBarDetail, 0);

@@ -113,9 +113,16 @@ void answer(int32_t request, ObjectCall& c) {
       give(c, 0);
       give(c, 0);
       return;
-    case 4: case 5: case 6: case 7: case 8: give(c, -1); return;
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8: give(c, -1); return;
     case 9: takeKeptInteger(c.numbers); return;
-    case 10: case 13: case 15: case 27: give(c, appMetric(AppAttribute::smallCaption)); return;
+    case 10:
+    case 13:
+    case 15:
+    case 27: give(c, appMetric(AppAttribute::smallCaption)); return;
     case 11: give(c, appMetric(AppAttribute::buttonHeight)); return;
     case 12: give(c, appMetric(AppAttribute::editHeight)); return;
     case 14: give(c, appMetric(AppAttribute::horizontalScrollBarHeight)); return;
@@ -130,9 +137,12 @@ void answer(int32_t request, ObjectCall& c) {
     case 24: giveText(c, "US English"); return;
     case 28: give(c, appMetric(AppAttribute::dialogFrameWidth)); return;
     case 29: give(c, appMetric(AppAttribute::dialogFrameHeight)); return;
-    case 30: case 32: give(c, appMetric(AppAttribute::sizingFrameWidth)); return;
-    case 31: case 33: give(c, appMetric(AppAttribute::sizingFrameHeight)); return;
-    case 34: case 41: give(c, 0); return;
+    case 30:
+    case 32: give(c, appMetric(AppAttribute::sizingFrameWidth)); return;
+    case 31:
+    case 33: give(c, appMetric(AppAttribute::sizingFrameHeight)); return;
+    case 34:
+    case 41: give(c, 0); return;
     case 35: give(c, eventMode() ? 1 : 0); return;
     case 37: delimiter(c); return;
     // Linux has neither of the two Windows directories.

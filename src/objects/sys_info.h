@@ -4,8 +4,8 @@
 // follow them in the value lists.
 #pragma once
 
-#include "objects/value_lists.h"
 #include "base/errors.h"
+#include "objects/value_lists.h"
 
 namespace korvel {
 

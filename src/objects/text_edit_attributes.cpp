@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "base/errors.h"
 #include "objects/attribute_values.h"
 #include "objects/object_errors.h"
 #include "objects/text_edit_methods.h"
@@ -13,7 +14,6 @@
 #include "toolkit/draw.h"
 #include "toolkit/textedit.h"
 #include "toolkit/window_operations.h"
-#include "base/errors.h"
 #include "vm/exceptions.h"
 
 namespace korvel {
@@ -53,7 +53,8 @@ void setText(ObjectSlot& s, ObjectCall& c) {
   TextEditSuspension suspension(r);
   if (!xp_tx_clear(editor)) FatalError("Internal error: Error clearing txedit.");
   for (const std::string& paragraph : splitParagraphs(value)) {
-    if (!xp_tx_add_par(editor, kTextEditAppend, paragraph.c_str())) FatalError("Internal error: Error adding paragraph.");
+    if (!xp_tx_add_par(editor, kTextEditAppend, paragraph.c_str()))
+      FatalError("Internal error: Error adding paragraph.");
   }
 }
 void getText(ObjectSlot& s, ObjectCall& c) {
@@ -306,7 +307,8 @@ void setLine(ObjectSlot& s, ObjectCall& c) {
   const int32_t index = number(c);
   const std::string& value = text(c);
   ToolkitObject* editor = liveEditor(r);
-  if (editor == nullptr) FatalError("Internal error: Not Implemented -- set LINE for TextEdit object when not visible.");
+  if (editor == nullptr)
+    FatalError("Internal error: Not Implemented -- set LINE for TextEdit object when not visible.");
   if (xp_tx_get_num_pars(editor) < index) RaiseError(err::kParagraphTooLarge);
   if (!removeParagraph(editor, index)) RaiseError(err::kErrorDeletingParagraph);
   addParagraph(editor, index, value);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "objects/event_delivery.h"
 #include "graphics/event_queue.h"
+#include "objects/event_delivery.h"
 #include "objects/text_edit_realise.h"
 #include "toolkit/textedit.h"
 #include "toolkit/window_operations.h"

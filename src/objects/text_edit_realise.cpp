@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "base/errors.h"
 #include "graphics/colour_table.h"
 #include "objects/event_delivery.h"
 #include "objects/object_errors.h"
@@ -11,7 +12,6 @@
 #include "toolkit/textedit.h"
 #include "toolkit/toolkit_object.h"
 #include "toolkit/window_operations.h"
-#include "base/errors.h"
 
 namespace korvel {
 

@@ -47,7 +47,7 @@ struct TextEditRecord {
   int32_t charLimit = 0;
   std::array<int32_t, 3> colours{-1, -2, -1};  // fore, back, border colour numbers
   std::array<int32_t, 3> coloursSet{};
-  ToolkitObject* editor = nullptr;  // the toolkit text edit, from SHOW
+  ToolkitObject* editor = nullptr;                              // the toolkit text edit, from SHOW
   FontRecord font{nullptr, 0, 0, 0, 0, 0, 10, 0, "helvetica"};  // the toolkit font is owned
   StoredSelection selection{};
   std::optional<std::string> text;  // paragraphs joined by "\r\n"

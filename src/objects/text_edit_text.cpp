@@ -45,9 +45,7 @@ std::vector<std::string> paragraphsOf(const std::optional<std::string>& stored) 
   return stored ? splitParagraphs(*stored) : std::vector<std::string>{};
 }
 
-size_t clampedIndex(int32_t index, size_t count) {
-  return index < 0 ? 0 : std::min(static_cast<size_t>(index), count);
-}
+size_t clampedIndex(int32_t index, size_t count) { return index < 0 ? 0 : std::min(static_cast<size_t>(index), count); }
 
 }  // namespace
 

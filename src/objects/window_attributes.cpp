@@ -226,9 +226,7 @@ void getUserRectangle(WindowTarget& t, ObjectCall& c) {
   for (double v : {u.x1, u.x2, u.y1, u.y2}) giveReal(c, v);
 }
 
-void getVisible(WindowTarget& t, ObjectCall& c) {
-  give(c, created(t) && t.record.shown == ShownState::kShown ? 1 : 0);
-}
+void getVisible(WindowTarget& t, ObjectCall& c) { give(c, created(t) && t.record.shown == ShownState::kShown ? 1 : 0); }
 
 void setScreen(WindowTarget& t, ObjectCall& c) {
   c.numbers.need(4);
@@ -250,11 +248,8 @@ struct CursorName {
 constexpr int16_t kIbeamCursorShape = 32513;
 constexpr int16_t kCrossCursorShape = 32515;
 constexpr CursorName kCursorNames[] = {
-    {"arrow", "ARROW", kArrowCursorShape},
-    {"ibeam", "IBEAM", kIbeamCursorShape},
-    {"cross", "CROSS", kCrossCursorShape},
-    {"plus", "PLUS", kCrossCursorShape},
-    {"wait", "WAIT", kWaitCursorShape},
+    {"arrow", "ARROW", kArrowCursorShape}, {"ibeam", "IBEAM", kIbeamCursorShape}, {"cross", "CROSS", kCrossCursorShape},
+    {"plus", "PLUS", kCrossCursorShape},   {"wait", "WAIT", kWaitCursorShape},
 };
 
 // Only the two spellings in the table name a pointer; "user" and any other text keep the one

@@ -13,7 +13,6 @@ namespace korvel {
 
 namespace {
 
-
 // One past an included edge, without passing the 32-bit range.
 int32_t oneFurther(int32_t v) { return v == INT32_MAX ? v : v + 1; }
 
@@ -24,8 +23,8 @@ struct Frame {
 // The frame a window of this kind has: plain windows and document windows that cannot be
 // resized have the dialog frame, child windows none, the others the sizing frame.
 Frame frameOf(const WindowRecord& record) {
-  const bool dialogFrame = record.kind == kPlainWindowKind ||
-                           (record.kind == kDocumentWindowKind && (record.flags & kWindowResizable) == 0);
+  const bool dialogFrame =
+      record.kind == kPlainWindowKind || (record.kind == kDocumentWindowKind && (record.flags & kWindowResizable) == 0);
   if (record.kind == kChildWindowKind) return {};
   if (dialogFrame) return {appMetric(AppAttribute::dialogFrameWidth), appMetric(AppAttribute::dialogFrameHeight)};
   return {appMetric(AppAttribute::sizingFrameWidth), appMetric(AppAttribute::sizingFrameHeight)};
@@ -74,12 +73,13 @@ void setWindowRectangle(WindowRecord& record, int32_t left, int32_t right, int32
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
   record.clientOnScreen = r;
-  if (record.toolkitWindow != nullptr && record.kind != kPrintWindowKind) xp_vobj_move(record.toolkitWindow, toolkitRectangle(r));
+  if (record.toolkitWindow != nullptr && record.kind != kPrintWindowKind)
+    xp_vobj_move(record.toolkitWindow, toolkitRectangle(r));
 }
 
 Rect windowRectangle(WindowRecord& record) {
-  const bool onScreen = record.toolkitWindow != nullptr && record.kind != kPrintWindowKind &&
-                        record.shown == ShownState::kShown;
+  const bool onScreen =
+      record.toolkitWindow != nullptr && record.kind != kPrintWindowKind && record.shown == ShownState::kShown;
   if (onScreen) readRectangleFromToolkit(record);
   return record.clientOnScreen;
 }

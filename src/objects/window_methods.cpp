@@ -1,8 +1,8 @@
 #include "objects/window_methods.h"
 
 #include "graphics/window_table.h"
-#include "objects/object_methods.h"
 #include "objects/object_errors.h"
+#include "objects/object_methods.h"
 #include "objects/sys_info.h"
 #include "objects/window_callbacks.h"
 #include "objects/window_objects.h"

@@ -27,7 +27,6 @@ namespace korvel {
 
 namespace {
 
-
 WindowMenuTree menuTreeOf = nullptr;
 WindowMenuItemsInstalled markMenuItemsInstalled = nullptr;
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "base/errors.h"
 #include "objects/object_table.h"
 #include "objects/value_lists.h"
-#include "base/errors.h"
 
 namespace korvel {
 

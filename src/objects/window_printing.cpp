@@ -128,7 +128,8 @@ void copyQuarter(ToolkitObject* source, ToolkitObject* page, const Rect& quarter
 void copyPicture(ToolkitObject* source, ToolkitObject* page, int32_t width, int32_t height) {
   if (width <= 0 || height <= 0) return;
   const Rect pageRect = xp_vobj_get_client_rect(page);
-  const double scale = std::min(static_cast<double>(pageRect.width()) / width, static_cast<double>(pageRect.height()) / height);
+  const double scale =
+      std::min(static_cast<double>(pageRect.width()) / width, static_cast<double>(pageRect.height()) / height);
   const int32_t midX = width / 2, midY = height / 2;
   copyQuarter(source, page, Rect{0, 0, midX, midY}, scale);
   copyQuarter(source, page, Rect{midX, 0, width, midY}, scale);
@@ -250,8 +251,8 @@ void printTextLines() {
 }
 
 constexpr BuiltinEntry kPrintBuiltins[] = {
-    {450, "print text lines", printTextLines,
-        "SA lines", "prints the array's elements as text lines on the current window's printer", "9002"},
+    {450, "print text lines", printTextLines, "SA lines",
+     "prints the array's elements as text lines on the current window's printer", "9002"},
 };
 
 WindowRecord& printerWindow(int32_t index) {

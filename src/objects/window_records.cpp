@@ -1,12 +1,12 @@
 #include "objects/window_records.h"
 
+#include "base/errors.h"
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
 #include "objects/window_callbacks.h"
 #include "toolkit/application.h"
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
-#include "base/errors.h"
 #include "vm/machine.h"
 #include "vm/reentry.h"
 
@@ -35,7 +35,8 @@ int32_t reserveWindowSlot() {
 
 void startWindowRecord(WindowRecord& record) {
   record = WindowRecord{};
-  record.clientOnScreen = Rect{40, 80, appMetric(AppAttribute::screenWidth) - 40, appMetric(AppAttribute::screenHeight) - 40};
+  record.clientOnScreen =
+      Rect{40, 80, appMetric(AppAttribute::screenWidth) - 40, appMetric(AppAttribute::screenHeight) - 40};
   record.title = kNoTitle;
   record.kind = kDocumentWindowKind;
   record.keepBackingPixmap = 1;

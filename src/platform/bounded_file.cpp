@@ -8,7 +8,6 @@
 #include <cstring>
 #include <utility>
 
-
 namespace korvel {
 
 namespace {
@@ -59,8 +58,8 @@ int BoundedFile::flush() {
 
 // The last half of the limit, of the file followed by the buffer, starting at a line.
 int BoundedFile::cut() {
-  const std::string mark = "... the trace before this line was cut to keep the file within " +
-                           std::to_string(limit_) + " bytes\n";
+  const std::string mark =
+      "... the trace before this line was cut to keep the file within " + std::to_string(limit_) + " bytes\n";
   const uint64_t keep = limit_ / 2 > mark.size() ? limit_ / 2 - mark.size() : 0;
   std::string tail;
   if (buffer_.size() < keep) {

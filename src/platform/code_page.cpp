@@ -147,11 +147,12 @@ bool CodePage::examine() {
 std::u16string CodePage::toUnicode(std::string_view bytes) {
   if (isAsciiText(bytes)) return std::u16string(bytes.begin(), bytes.end());
   std::lock_guard<std::mutex> lock(mutex_);
-  return convert<char16_t>(decoder_.get(), bytes, bytes.size(), [this](std::string_view refused, Output<char16_t>& out) {
-    const char16_t standIn = undefined_[static_cast<unsigned char>(refused[0])];
-    out.append(standIn != 0 ? standIn : kReplacement);
-    return size_t{1};
-  });
+  return convert<char16_t>(decoder_.get(), bytes, bytes.size(),
+                           [this](std::string_view refused, Output<char16_t>& out) {
+                             const char16_t standIn = undefined_[static_cast<unsigned char>(refused[0])];
+                             out.append(standIn != 0 ? standIn : kReplacement);
+                             return size_t{1};
+                           });
 }
 
 std::string CodePage::fromUnicode(std::u16string_view text) {
@@ -210,7 +211,11 @@ std::optional<std::u16string> utf16OfUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   for (size_t i = 0; i < bytes.size();) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
-    const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    const size_t length = lead < 0x80           ? 1
+                          : (lead >> 5) == 0x6  ? 2
+                          : (lead >> 4) == 0xE  ? 3
+                          : (lead >> 3) == 0x1E ? 4
+                                                : 0;
     if (length == 0 || i + length > bytes.size()) return std::nullopt;
     uint32_t c = length == 1 ? lead : lead & (0x7F >> length);
     for (size_t k = 1; k < length; ++k) {
@@ -240,15 +245,16 @@ CodePageChoice chooseCodePage(const char* setting) {
     const std::string charset = number ? "CP" + std::to_string(*number) : "";
     if (number) choice.page = CodePage::open(*number, charset);
     if (choice.page) return choice;
-    choice.complaint = complaintAbout(text, number ? "iconv has no single-byte code page " + charset
-                                                   : "not a code page number");
+    choice.complaint =
+        complaintAbout(text, number ? "iconv has no single-byte code page " + charset : "not a code page number");
   }
   choice.page = CodePage::open(kDefaultCodePage, "CP1252");
   if (choice.page) return choice;
   // Latin-1 is built into iconv; CP1252 comes as a module that a host may lack.
   if (!choice.complaint.empty()) choice.complaint += "\n";
-  choice.complaint += "iconv cannot convert CP1252 (are glibc's gconv modules installed?); the programs' text is "
-                      "taken as Latin-1";
+  choice.complaint +=
+      "iconv cannot convert CP1252 (are glibc's gconv modules installed?); the programs' text is "
+      "taken as Latin-1";
   choice.page = CodePage::open(28591, "ISO-8859-1");
   return choice;
 }

@@ -27,7 +27,8 @@ std::unique_ptr<DebugConnection> DebugConnection::acceptOnLoopback(uint16_t port
   address.sin_family = AF_INET;
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return failed("cannot listen on");
+  if (bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+    return failed("cannot listen on");
   if (listen(listener.get(), 1) != 0) return failed("cannot listen on");
   socklen_t length = sizeof address;
   getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length);

@@ -52,8 +52,7 @@ std::string resolveNameCase(std::string_view path) {
   size_t start = 0;
   while (true) {
     size_t slash = path.find('/', start);
-    std::string_view part =
-        path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (missing || part.empty() || part == "." || part == ".." || exists(out + std::string(part))) {
       out += part;
     } else if (std::optional<std::string> found = findIgnoringCase(out, part)) {

@@ -9,7 +9,7 @@ namespace korvel {
 
 namespace {
 
-constexpr SQLINTEGER kOdbcVersionAttribute = SQL_ATTR_ODBC_VERSION;  // 200
+constexpr SQLINTEGER kOdbcVersionAttribute = SQL_ATTR_ODBC_VERSION;    // 200
 constexpr SQLINTEGER kLoginTimeoutAttribute = SQL_ATTR_LOGIN_TIMEOUT;  // 103
 constexpr SQLULEN kLoginTimeoutSeconds = 5;
 constexpr size_t kMostMessageBytes = 128;
@@ -28,13 +28,9 @@ SQLSMALLINT smallLength(std::string_view text) {
   return text.size() > 32767 ? SQLSMALLINT{-100} : static_cast<SQLSMALLINT>(text.size());
 }
 
-SQLCHAR* textPointer(std::string_view text) {
-  return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data()));
-}
+SQLCHAR* textPointer(std::string_view text) { return reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.data())); }
 
-SQLCHAR* optionalPointer(const std::optional<std::string>& text) {
-  return text ? textPointer(*text) : nullptr;
-}
+SQLCHAR* optionalPointer(const std::optional<std::string>& text) { return text ? textPointer(*text) : nullptr; }
 
 SQLSMALLINT optionalLength(const std::optional<std::string>& text) { return text ? smallLength(*text) : 0; }
 
@@ -103,20 +99,20 @@ bool OdbcConnection::openStatement() {
 }
 
 bool OdbcConnection::execute(const std::string& statement) {
-  return odbcSucceeded(callEntry(manager_->entryPoints().execDirect, statement_->handle,
-                                 textPointer(statement), SQLINTEGER{SQL_NTS}));
+  return odbcSucceeded(
+      callEntry(manager_->entryPoints().execDirect, statement_->handle, textPointer(statement), SQLINTEGER{SQL_NTS}));
 }
 
 bool OdbcConnection::listTables(const std::optional<std::string>& pattern) {
-  return odbcSucceeded(callEntry(manager_->entryPoints().tables, statement_->handle, nullptr, SQLSMALLINT{0},
-                                 nullptr, SQLSMALLINT{0}, optionalPointer(pattern), optionalLength(pattern),
-                                 nullptr, SQLSMALLINT{0}));
+  return odbcSucceeded(callEntry(manager_->entryPoints().tables, statement_->handle, nullptr, SQLSMALLINT{0}, nullptr,
+                                 SQLSMALLINT{0}, optionalPointer(pattern), optionalLength(pattern), nullptr,
+                                 SQLSMALLINT{0}));
 }
 
 bool OdbcConnection::listColumns(const std::optional<std::string>& table, const std::optional<std::string>& column) {
-  return odbcSucceeded(callEntry(manager_->entryPoints().columns, statement_->handle, nullptr, SQLSMALLINT{0},
-                                 nullptr, SQLSMALLINT{0}, optionalPointer(table), optionalLength(table),
-                                 optionalPointer(column), optionalLength(column)));
+  return odbcSucceeded(callEntry(manager_->entryPoints().columns, statement_->handle, nullptr, SQLSMALLINT{0}, nullptr,
+                                 SQLSMALLINT{0}, optionalPointer(table), optionalLength(table), optionalPointer(column),
+                                 optionalLength(column)));
 }
 
 int32_t OdbcConnection::resultColumns() {

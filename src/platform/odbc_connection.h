@@ -69,7 +69,7 @@ class OdbcConnection {
   // The environment, connection and statement handles as the driver manager gave them.
   std::array<uintptr_t, 3> handles() const;
 
- // One handle of the driver manager, freed when it goes; defined where the ODBC types are known.
+  // One handle of the driver manager, freed when it goes; defined where the ODBC types are known.
   struct Handle;
 
  private:

@@ -47,7 +47,8 @@ void setExitHook(ExitHook hook) { exitHook = hook; }
 void setProcessEndInterceptor(ProcessEndInterceptor interceptor) { endInterceptor = interceptor; }
 
 void addExitCleanup(ExitHook cleanup) {
-  if (std::find(exitCleanups.begin(), exitCleanups.end(), cleanup) == exitCleanups.end()) exitCleanups.push_back(cleanup);
+  if (std::find(exitCleanups.begin(), exitCleanups.end(), cleanup) == exitCleanups.end())
+    exitCleanups.push_back(cleanup);
 }
 
 }  // namespace korvel

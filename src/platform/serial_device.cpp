@@ -111,8 +111,7 @@ void SerialDevice::setRts(bool on) { setModemLine(TIOCM_RTS, on); }
 std::optional<ModemLines> SerialDevice::modemLines() const {
   int bits = 0;
   if (ioctl(fd_, TIOCMGET, &bits) != 0) return std::nullopt;
-  return ModemLines{(bits & TIOCM_DSR) != 0, (bits & TIOCM_CAR) != 0, (bits & TIOCM_CTS) != 0,
-                    (bits & TIOCM_RNG) != 0};
+  return ModemLines{(bits & TIOCM_DSR) != 0, (bits & TIOCM_CAR) != 0, (bits & TIOCM_CTS) != 0, (bits & TIOCM_RNG) != 0};
 }
 
 std::optional<LineErrorCounts> SerialDevice::errorCounts() const {

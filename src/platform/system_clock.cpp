@@ -6,9 +6,7 @@ namespace korvel {
 
 namespace {
 
-int setRealtimeClock(const timespec& time) {
-  return clock_settime(CLOCK_REALTIME, &time) == 0 ? 0 : errno;
-}
+int setRealtimeClock(const timespec& time) { return clock_settime(CLOCK_REALTIME, &time) == 0 ? 0 : errno; }
 
 SystemClockSetter clockSetter = setRealtimeClock;
 
@@ -23,8 +21,7 @@ int daysInMonth(int year, int month) {
 bool isValid(const LocalTimeFields& t) {
   if (t.year < 1601 || t.year > 30827 || t.month < 1 || t.month > 12) return false;
   if (t.day < 1 || t.day > daysInMonth(t.year, t.month)) return false;
-  return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 &&
-         t.second <= 59;
+  return t.hour >= 0 && t.hour <= 23 && t.minute >= 0 && t.minute <= 59 && t.second >= 0 && t.second <= 59;
 }
 
 }  // namespace
@@ -39,8 +36,7 @@ LocalTimeFields currentLocalTime() {
   time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-          local.tm_hour,        local.tm_min,     local.tm_sec};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
 int setLocalTime(const LocalTimeFields& t) {

@@ -1,7 +1,6 @@
 // The built-in library: one list of the subsystems whose built-ins the interpreter can call.
 // Each registers its own table; the order decides nothing but the order of the reference.
 #include "runtime/runtime.h"
-
 #include "vm/interpreter.h"
 
 namespace korvel {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/runtime.h"
+#include "base/errors.h"
 #include "graphics/output_window.h"
 #include "graphics/splash_window.h"
 #include "image/image.h"
@@ -17,10 +17,10 @@
 #include "platform/debug_log.h"
 #include "platform/process_exit.h"
 #include "platform/program_path.h"
+#include "runtime/runtime.h"
 #include "toolkit/application.h"
 #include "values/arena.h"
 #include "vm/allocation_failure_testing.h"
-#include "base/errors.h"
 #include "vm/exceptions.h"
 #include "vm/interpreter.h"
 #include "vm/watch_setup.h"
@@ -56,13 +56,9 @@ int32_t taskEvent(ToolkitObject* object, const ToolkitEvent& event) {
       showSplash();
       createDefaultWindow(kDefaultWindow);
       runProgram();
-    case ToolkitEventKind::close:
-      ToolkitExit();
-    case ToolkitEventKind::quit:
-      answerQuitRequest(object, event);
-      return 0;
-    default:
-      return 0;
+    case ToolkitEventKind::close: ToolkitExit();
+    case ToolkitEventKind::quit: answerQuitRequest(object, event); return 0;
+    default: return 0;
   }
 }
 

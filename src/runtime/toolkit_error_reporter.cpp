@@ -1,6 +1,5 @@
-#include "runtime/runtime.h"
-
 #include "platform/debug_log.h"
+#include "runtime/runtime.h"
 #include "vm/interpreter.h"
 
 namespace korvel {

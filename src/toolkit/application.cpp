@@ -1,11 +1,11 @@
 #include "toolkit/application.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -178,24 +178,33 @@ intptr_t xp_app_query_attribute(int32_t number, ToolkitObject* object) {
   switch (number) {
     case 0: return 0xFFFFFF;  // the window background: white
     case 1: return captionHeight() + 3;
-    case 2: case 5: case 6: case 27: return captionHeight();
+    case 2:
+    case 5:
+    case 6:
+    case 27: return captionHeight();
     case 3: return captionHeight() + 5;
     case 4: return scrollBarExtent();
     case 7: return scrollBarExtent();
-    case 8: case 11: case 9: case 12: return frameWidth() + 3;  // the sizing frame
+    case 8:
+    case 11:
+    case 9:
+    case 12: return frameWidth() + 3;  // the sizing frame
     case 10: return colourClass();
     case 13: return app.attribute13;
-    case 14: case 15: return frameWidth() + 2;  // the dialog frame
+    case 14:
+    case 15: return frameWidth() + 2;  // the dialog frame
     case 16: return reinterpret_cast<intptr_t>(app.keyHook);
     case 17: return menuBarHeight();
     case 19: return reinterpret_cast<intptr_t>(drawableOf(object));
     case 20: return isLiveObject(object) ? reinterpret_cast<intptr_t>(object->window) : 0;
-    case 21: case 22: {
+    case 21:
+    case 22: {
       int32_t width = 0, height = 0;
       defaultPrintablePage(&width, &height);
       return number == 21 ? height : width;
     }
-    case 23: case 30: return 1;
+    case 23:
+    case 30: return 1;
     case 24: return screenSize().height();
     case 25: return screenSize().width();
     default: return 0;

@@ -36,7 +36,8 @@ std::vector<HeldBlock>& blocks() {
 // The block's entry; nullptr for a pointer the toolkit did not give out.
 const HeldBlock* heldBlock(const char* block) {
   if (!block) return nullptr;
-  auto found = std::find_if(blocks().begin(), blocks().end(), [block](const HeldBlock& b) { return b.bytes.get() == block; });
+  auto found =
+      std::find_if(blocks().begin(), blocks().end(), [block](const HeldBlock& b) { return b.bytes.get() == block; });
   return found == blocks().end() ? nullptr : &*found;
 }
 
@@ -69,7 +70,8 @@ bool clipboardHoldsImage(const QImage& image) {
 void setClipboardRefusesPutsForTests(bool refuses) { refusesPuts = refuses; }
 
 char* xp_clip_alloc_text_block(size_t bytes) {
-  char* block = bytes <= kClipboardBlockLimit ? static_cast<char*>(std::calloc(std::max<size_t>(bytes, 1), 1)) : nullptr;
+  char* block =
+      bytes <= kClipboardBlockLimit ? static_cast<char*>(std::calloc(std::max<size_t>(bytes, 1), 1)) : nullptr;
   if (!block) {
     reportToolkitError("xp_clip_alloc_text_block", "clip", ToolkitErrorCode::insufficientMemory);
     return nullptr;

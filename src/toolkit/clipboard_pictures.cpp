@@ -115,7 +115,8 @@ QImage imageOfBlock(std::span<const uint8_t> block, const BlockShape& shape) {
   }
   for (int32_t y = 0; y < shape.height; y++) {
     const int64_t stored = shape.topDown ? y : shape.height - 1 - y;
-    copyRowToImage(block.data() + shape.pixelOffset + static_cast<uint64_t>(stored) * shape.stride, image.scanLine(y), shape);
+    copyRowToImage(block.data() + shape.pixelOffset + static_cast<uint64_t>(stored) * shape.stride, image.scanLine(y),
+                   shape);
   }
   return image;
 }
@@ -129,7 +130,8 @@ QImage blockForm(const QImage& image) {
     case QImage::Format_Mono:
     case QImage::Format_Indexed8: return image.colorCount() > 0 ? image : image.convertToFormat(QImage::Format_RGB32);
     case QImage::Format_MonoLSB:
-      return image.colorCount() > 0 ? image.convertToFormat(QImage::Format_Mono) : image.convertToFormat(QImage::Format_RGB32);
+      return image.colorCount() > 0 ? image.convertToFormat(QImage::Format_Mono)
+                                    : image.convertToFormat(QImage::Format_RGB32);
     case QImage::Format_RGB555:
     case QImage::Format_BGR888:
     case QImage::Format_RGB32: return image;

@@ -35,8 +35,10 @@ bool isCharacterCode(int32_t code) { return code < 256 && code != kKeyDelete; }
 
 std::optional<int32_t> passedOnKey(int nativeKey) {
   switch (nativeKey) {
-    case Qt::Key_Tab: case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return: case Qt::Key_Enter: return 13;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
     case Qt::Key_Escape: return 27;
     default: return std::nullopt;
   }
@@ -103,7 +105,8 @@ bool ControlBridge::filterKey(QKeyEvent* event) {
   // A text or frame that came by the focus (a dialog's first item when it is activated) has no
   // use for keys: they go on to the window, and Enter in a dialog to its default button.
   if (owner_->type == ObjectKind::staticText || owner_->type == ObjectKind::groupBox) {
-    if (std::optional<int32_t> code = toolkitKeyCode(event->key(), event->text(), control != 0)) passKey(*code, shift, control);
+    if (std::optional<int32_t> code = toolkitKeyCode(event->key(), event->text(), control != 0))
+      passKey(*code, shift, control);
     return true;
   }
   if (isButtonKind(owner_->type)) {

@@ -267,8 +267,8 @@ bool xp_ctl_get_checked(ToolkitObject* checkBox) {
 
 void xp_ctl_check_radio_button(ToolkitObject* button, ToolkitObject* const* group, int32_t count) {
   constexpr const char* kOperation = "xp_ctl_check_radio_button";
-  QAbstractButton* chosen = isLiveObject(button) && button->type == ObjectKind::radioButton ? checkableButton(button)
-                                                                                              : nullptr;
+  QAbstractButton* chosen =
+      isLiveObject(button) && button->type == ObjectKind::radioButton ? checkableButton(button) : nullptr;
   if (!chosen) return reportToolkitError(kOperation, "ctl", ToolkitErrorCode::illegalWindow);
   if (count < 0) return reportToolkitError(kOperation, "ctl", ToolkitErrorCode::invalidParameter);
   if (count > 0 && !group) return reportToolkitError(kOperation, "ctl", ToolkitErrorCode::nullPointer);

@@ -11,15 +11,15 @@
 namespace korvel {
 
 // Creation flags of controls.
-inline constexpr uint32_t kControlCentred = 0x001;        // buttons' titles and static text
-inline constexpr uint32_t kDefaultButton = 0x004;         // push buttons
-inline constexpr uint32_t kControlDisabled = 0x008;       // created disabled (windows use 0x020)
-inline constexpr uint32_t kControlInvisible = 0x020;      // created hidden
-inline constexpr uint32_t kControlLeft = 0x040;           // buttons' titles
-inline constexpr uint32_t kListMultiple = 0x080;          // list boxes: multiple, extended selection
-inline constexpr uint32_t kListNoSelection = 0x200;       // list boxes: items cannot be selected
-inline constexpr uint32_t kControlRight = 0x400;          // buttons' titles and static text
-inline constexpr uint32_t kTextEditBordered = 0x40000;    // multi-line edits
+inline constexpr uint32_t kControlCentred = 0x001;      // buttons' titles and static text
+inline constexpr uint32_t kDefaultButton = 0x004;       // push buttons
+inline constexpr uint32_t kControlDisabled = 0x008;     // created disabled (windows use 0x020)
+inline constexpr uint32_t kControlInvisible = 0x020;    // created hidden
+inline constexpr uint32_t kControlLeft = 0x040;         // buttons' titles
+inline constexpr uint32_t kListMultiple = 0x080;        // list boxes: multiple, extended selection
+inline constexpr uint32_t kListNoSelection = 0x200;     // list boxes: items cannot be selected
+inline constexpr uint32_t kControlRight = 0x400;        // buttons' titles and static text
+inline constexpr uint32_t kTextEditBordered = 0x40000;  // multi-line edits
 inline constexpr uint32_t kTextEditReadOnly = 0x10000000;
 inline constexpr uint32_t kTextEditNoHorizontalScroll = 0x20000000;
 

@@ -26,8 +26,8 @@ struct DialogOutcome {
 // (`dialog "TITLE": TEXTS -> BUTTON`: the static texts and, in brackets, the edit fields' texts;
 // the title of the button pressed, or "closed" when none is) and the button an event script
 // chose for it (takeDialogAnswer) is pressed, else its default button, as Enter would; it then
-// returns, ended with result 0 if no press ended it. A definition that is missing is error 0x20000005; one whose first entry
-// is not a dialog 0x20000007.
+// returns, ended with result 0 if no press ended it. A definition that is missing is error 0x20000005; one whose first
+// entry is not a dialog 0x20000007.
 DialogOutcome xp_dlg_create_def(const WindowDef* definition, ToolkitEventHandler handler, intptr_t data);
 
 // Ends the dialog with `result` (positive: accepted): its handler receives event 1, then the

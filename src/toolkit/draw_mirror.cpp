@@ -3,9 +3,9 @@
 #include <cstring>
 #include <limits>
 
+#include "base/errors.h"
 #include "toolkit/surface_host.h"
 #include "toolkit/toolkit_object.h"
-#include "base/errors.h"
 
 namespace korvel {
 
@@ -101,8 +101,8 @@ bool Drawable::drawsAlikeWith(Drawable& pixmap) {
   Mirror& m = mirror_;
   Surface& shown = storedSurface();
   if (!sameResolution(shown, pixmap.storedSurface())) return false;
-  if (m.alikeWindowState == stateNumber_ && m.alikePixmapState == pixmap.stateNumber_ && m.alikeWidth == shown.width() &&
-      m.alikeHeight == shown.height()) {
+  if (m.alikeWindowState == stateNumber_ && m.alikePixmapState == pixmap.stateNumber_ &&
+      m.alikeWidth == shown.width() && m.alikeHeight == shown.height()) {
     return true;
   }
   if (!statesAlike(*this, pixmap)) return false;
@@ -116,7 +116,8 @@ bool Drawable::drawsAlikeWith(Drawable& pixmap) {
 MirroredDrawing::MirroredDrawing(ToolkitObject* windowObject, ToolkitObject* pixmapObject) {
   Drawable* window = drawableOf(windowObject);
   Drawable* pixmap = drawableOf(pixmapObject);
-  if (window == nullptr || pixmap == nullptr || window->mirror_.pixmap != pixmap || !window->drawsAlikeWith(*pixmap)) return;
+  if (window == nullptr || pixmap == nullptr || window->mirror_.pixmap != pixmap || !window->drawsAlikeWith(*pixmap))
+    return;
   window_ = window;
   pixmap_ = pixmap;
   pixmap_->mirror_.drawingForBoth = true;

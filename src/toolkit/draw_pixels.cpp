@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 #include <vector>
-#include <string_view>
 
 #include "toolkit/draw_access.h"
 #include "toolkit/raster_operation.h"
@@ -61,7 +61,8 @@ void readSourceRun(const SourceImage& image, int64_t sx, int64_t sy, int count, 
   if (image.readRow != nullptr) {
     image.readRow(image.pixels, inside.from, static_cast<int32_t>(sy), length, run);
   } else {
-    for (int i = 0; i < length; i++) run[i] = image.read(image.pixels, inside.from + i, static_cast<int32_t>(sy)) & 0x00FFFFFF;
+    for (int i = 0; i < length; i++)
+      run[i] = image.read(image.pixels, inside.from + i, static_cast<int32_t>(sy)) & 0x00FFFFFF;
   }
   std::fill(run + length, colours + count, 0);
 }
@@ -154,7 +155,8 @@ bool blit(ToolkitObject* object, const SourceImage& image, const SourceArea& are
       readSourceRun(image, sx, sy, count, source.data());
     } else {
       for (int x = xs.from; x < xs.to; x++) {
-        source[static_cast<size_t>(x - xs.from)] = sourcePixel(image, sourceAt(x - target.left, area.left, area.width, target.width), sy);
+        source[static_cast<size_t>(x - xs.from)] =
+            sourcePixel(image, sourceAt(x - target.left, area.left, area.width, target.width), sy);
       }
     }
     combineRun(source.data(), destination, count);

@@ -238,8 +238,8 @@ void xp_dwin_draw_line(ToolkitObject* object, uint32_t point) {
   if (state.pen.width <= 1) {
     // A 1-pixel line covers no pixel twice: it is painted as it is walked.
     if (state.pen.hollow) return;
-    const Rect painted = paintLine(drawable->surface(), clipArea(*drawable), from, to, state.pen.dash,
-                                   state.pen.colour, state.mode);
+    const Rect painted =
+        paintLine(drawable->surface(), clipArea(*drawable), from, to, state.pen.dash, state.pen.colour, state.mode);
     if (!painted.isEmpty()) drawable->changed(painted);
     return;
   }
@@ -276,9 +276,9 @@ void xp_dwin_draw_rect(ToolkitObject* object, const Rect* rect) {
   const Pen& pen = state.pen;
   if (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid)) {
     // A frame of one pixel and the inside are runs of rows: painted as they are found.
-    const Rect painted = paintFramedRect(drawable->surface(), clipArea(*drawable), normalised(*rect),
-                                         pen.hollow ? nullptr : &pen, state.brush.hollow ? nullptr : &state.brush,
-                                         state.mode);
+    const Rect painted =
+        paintFramedRect(drawable->surface(), clipArea(*drawable), normalised(*rect), pen.hollow ? nullptr : &pen,
+                        state.brush.hollow ? nullptr : &state.brush, state.mode);
     if (!painted.isEmpty()) drawable->changed(painted);
     return;
   }
@@ -356,8 +356,9 @@ void xp_dwin_draw_polygon(ToolkitObject* object, const ToolkitPoint* points, int
   if (replacesPixels(state.mode) && (pen.hollow || (pen.width == 1 && pen.dash == PenDash::kSolid))) {
     // Pixels the outline and the inside share, or that the outline crosses twice, take the same
     // colour again: painted as they are found.
-    const Rect painted = paintPolygon(drawable->surface(), areaOf(*drawable, reach), corners, path,
-                                      pen.hollow ? nullptr : &pen, state.brush.hollow ? nullptr : &state.brush, state.mode);
+    const Rect painted =
+        paintPolygon(drawable->surface(), areaOf(*drawable, reach), corners, path, pen.hollow ? nullptr : &pen,
+                     state.brush.hollow ? nullptr : &state.brush, state.mode);
     if (!painted.isEmpty()) drawable->changed(painted);
     return;
   }

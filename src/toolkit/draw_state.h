@@ -28,14 +28,16 @@ struct Rect {
 };
 
 inline Rect intersect(const Rect& a, const Rect& b) {
-  const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+  const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+               std::min(a.bottom, b.bottom)};
   return r.isEmpty() ? Rect{} : r;
 }
 // The smallest rectangle holding both; an empty one adds nothing.
 inline Rect unite(const Rect& a, const Rect& b) {
   if (a.isEmpty()) return b.isEmpty() ? Rect{} : b;
   if (b.isEmpty()) return a;
-  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+  return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom)};
 }
 
 struct Point {

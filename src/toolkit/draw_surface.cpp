@@ -82,7 +82,8 @@ void xp_dwin_invalidate_rect(ToolkitObject* object, const Rect* rect) {
   Drawable* drawable = drawableFor(object, "xp_dwin_invalidate_rect");
   if (drawable == nullptr) return;
   const Rect area = rect != nullptr ? intersect(normalised(*rect), surfaceRect(*drawable)) : surfaceRect(*drawable);
-  if (!drawable->invalidate(area)) reportToolkitError("xp_dwin_invalidate_rect", "dwin", ToolkitErrorCode::illegalWindow);
+  if (!drawable->invalidate(area))
+    reportToolkitError("xp_dwin_invalidate_rect", "dwin", ToolkitErrorCode::illegalWindow);
 }
 
 void xp_dwin_scroll_rect(ToolkitObject* object, const Rect* rect, int32_t dx, int32_t dy) {
@@ -102,8 +103,8 @@ void xp_dwin_scroll_rect(ToolkitObject* object, const Rect* rect, int32_t dx, in
   }
   // What the move uncovered: the rows above or below the target and the columns beside it.
   const Rect rows = target.isEmpty() ? area
-                    : dy > 0       ? Rect{area.left, area.top, area.right, target.top}
-                                   : Rect{area.left, target.bottom, area.right, area.bottom};
+                    : dy > 0         ? Rect{area.left, area.top, area.right, target.top}
+                                     : Rect{area.left, target.bottom, area.right, area.bottom};
   const Rect columns = target.isEmpty() ? Rect{}
                        : dx > 0         ? Rect{area.left, target.top, target.left, target.bottom}
                                         : Rect{target.right, target.top, area.right, target.bottom};
@@ -134,8 +135,8 @@ void xp_dwin_draw_pmap(ToolkitObject* object, ToolkitObject* pixmap, const Rect*
     const int64_t dx = int64_t{to.left} - whole.left;
     const int64_t dy = int64_t{to.top} - whole.top;
     // A window repainted from a pixmap all over, unmoved, mirrors it until it is drawn on alone.
-    const bool repaint = dx == 0 && dy == 0 && isWindowKind(object->type) &&
-                         intersect(part, area) == surfaceRect(*drawable);
+    const bool repaint =
+        dx == 0 && dy == 0 && isWindowKind(object->type) && intersect(part, area) == surfaceRect(*drawable);
     if (repaint) forgetDeferredPixels(*drawable, *from);
     copyUnstretched(*from, *drawable, part, dx, dy, area);
     if (repaint) mirrorPixmap(*drawable, *from);
@@ -145,8 +146,8 @@ void xp_dwin_draw_pmap(ToolkitObject* object, ToolkitObject* pixmap, const Rect*
   // copy first, so that a pixmap drawn onto itself reads its pixels as they were.
   const double sx = (double{1.0} * to.right - to.left) / (double{1.0} * whole.right - whole.left);
   const double sy = (double{1.0} * to.bottom - to.top) / (double{1.0} * whole.bottom - whole.top);
-  const QRectF target(to.left + (part.left - double{1.0} * whole.left) * sx, to.top + (part.top - double{1.0} * whole.top) * sy,
-                      part.width() * sx, part.height() * sy);
+  const QRectF target(to.left + (part.left - double{1.0} * whole.left) * sx,
+                      to.top + (part.top - double{1.0} * whole.top) * sy, part.width() * sx, part.height() * sy);
   const QImage pixels = from->surfaceToRead().host().image.copy(toQRect(part));
   QPainter painter(&drawable->surface().host().image);
   painter.setClipRect(toQRect(area));

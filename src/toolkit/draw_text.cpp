@@ -116,18 +116,21 @@ void xp_dwin_draw_text(ToolkitObject* object, int32_t x, int32_t baseline, const
   if (drawable->paintingDeferred()) return;
   const DrawState& state = drawable->drawState();
   if (drawable->tools().opaqueText != 0) {
-    fillCell(drawable->surface(), area, Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()},
-             state.backColour);
+    fillCell(drawable->surface(), area,
+             Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()}, state.backColour);
   }
-  const TextDrawing drawing{&font->font, drawsFromKeptLayout(font->font, string) ? &keptLayout(*font, bytes, string) : nullptr,
-                            &string, cell.width(), metrics.height(), metrics.ascent()};
+  const TextDrawing drawing{
+      &font->font,      drawsFromKeptLayout(font->font, string) ? &keptLayout(*font, bytes, string) : nullptr,
+      &string,          cell.width(),
+      metrics.height(), metrics.ascent()};
   const Point at{cell.left(), cell.top()};
   const std::optional<TextInk>& ink = keptInk(*font, bytes, drawing);
   const Rect inked = ink ? paintInk(drawable->surface(), area, *ink, at, state.textColour)
                          : paintWithPainter(drawable->surface(), area, drawing, at, state.textColour);
   drawable->textDrawn(DrawnText{x, baseline, bytes, font, area});
   // The glyphs may reach out of the cell (italics, accents): what changed holds both.
-  const Rect changed = unite(intersect(Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()}, area), inked);
+  const Rect changed = unite(
+      intersect(Rect{cell.left(), cell.top(), cell.left() + cell.width(), cell.top() + cell.height()}, area), inked);
   if (!changed.isEmpty()) drawable->changed(changed);
 }
 

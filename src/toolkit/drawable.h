@@ -108,12 +108,12 @@ class Drawable {
   // A window whose pixels stand for the top left part of a pixmap's (the pixmap was copied onto
   // all of it), and the pixmap so mirrored: drawing done alike on both may go to the pixmap alone.
   struct Mirror {
-    Drawable* pixmap = nullptr;  // the window's side: the pixmap it mirrors
-    Drawable* window = nullptr;  // the pixmap's side: the window that mirrors it
-    Rect stale;                  // the window's side: its pixels left to the pixmap
-    Rect drawnForBoth;           // the pixmap's side: what its part of a drawing for both changed
-    bool deferring = false;      // the window's side: inside its part of a drawing for both
-    bool drawingForBoth = false; // the pixmap's side: inside its part of one
+    Drawable* pixmap = nullptr;   // the window's side: the pixmap it mirrors
+    Drawable* window = nullptr;   // the pixmap's side: the window that mirrors it
+    Rect stale;                   // the window's side: its pixels left to the pixmap
+    Rect drawnForBoth;            // the pixmap's side: what its part of a drawing for both changed
+    bool deferring = false;       // the window's side: inside its part of a drawing for both
+    bool drawingForBoth = false;  // the pixmap's side: inside its part of one
     // The window's side: the state numbers of both, and the window's size, when they were last
     // found to draw alike (0: not since the mirror began).
     uint64_t alikeWindowState = 0;

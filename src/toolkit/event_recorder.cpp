@@ -118,9 +118,9 @@ class Recorder : public QObject {
 
   void keyPressed(QWindow* window, QKeyEvent* key) {
     if (!programWindowOf(window) || isModifierKey(key->key())) return;
-    std::optional<std::string> name = scriptNameOfKey(key->key(), key->modifiers().testFlag(Qt::ShiftModifier),
-                                                      key->modifiers().testFlag(Qt::ControlModifier),
-                                                      key->text().toStdString());
+    std::optional<std::string> name =
+        scriptNameOfKey(key->key(), key->modifiers().testFlag(Qt::ShiftModifier),
+                        key->modifiers().testFlag(Qt::ControlModifier), key->text().toStdString());
     if (name) add("key " + *name);
   }
 
@@ -154,7 +154,8 @@ class Recorder : public QObject {
     const Press p = *press_;
     press_.reset();
     QPoint at = p.at;
-    if (WindowWidget* top = programWindowOf(window)) at = p.window->window->client()->mapFrom(top, mouse->position().toPoint());
+    if (WindowWidget* top = programWindowOf(window))
+      at = p.window->window->client()->mapFrom(top, mouse->position().toPoint());
     const int32_t number = windowNumber(p.window);
     if (p.twice && lastClick_ && lastClick_->window == number && lastClick_->button == p.button) {
       replace(lastClick_->line, pointClick(number, lastClick_->at, p.button) + " double");
@@ -206,7 +207,8 @@ std::string menuPath(const QAction* item) {
     return text;
   };
   QString path = shown(item->text());
-  for (auto* menu = dynamic_cast<const QMenu*>(item->parent()); menu; menu = dynamic_cast<const QMenu*>(menu->parent())) {
+  for (auto* menu = dynamic_cast<const QMenu*>(item->parent()); menu;
+       menu = dynamic_cast<const QMenu*>(menu->parent())) {
     path = shown(menu->title()) + "/" + path;
   }
   return path.toStdString();

@@ -2,9 +2,9 @@
 
 #include <exception>
 
+#include "base/errors.h"
 #include "toolkit/toolkit_errors.h"
 #include "toolkit/toolkit_object.h"
-#include "base/errors.h"
 
 namespace korvel {
 

@@ -49,19 +49,19 @@ struct ToolkitEvent {
   int16_t vertical = 0, horizontal = 0;  // mouse events: the position in the client area
   int32_t shift = 0, control = 0;        // mouse, character and menu events: 1 while held
   MouseButton button = MouseButton::left;
-  int32_t key = 0;                        // character
-  int32_t active = 0;                     // focus: 1 gained, 0 lost
-  int32_t height = 0, width = 0;          // size: the new client size
-  Rect area;                              // update
-  int32_t action = 0, position = 0;       // scrolls, and scroll-bar controls
-  int32_t tag = 0;                        // menu command
-  int32_t controlId = 0;                  // control
+  int32_t key = 0;                   // character
+  int32_t active = 0;                // focus: 1 gained, 0 lost
+  int32_t height = 0, width = 0;     // size: the new client size
+  Rect area;                         // update
+  int32_t action = 0, position = 0;  // scrolls, and scroll-bar controls
+  int32_t tag = 0;                   // menu command
+  int32_t controlId = 0;             // control
   int32_t controlType = 0;
   ToolkitObject* controlObject = nullptr;
-  int32_t detail = 0;                     // control: a double-click or focus-gain flag
-  int32_t focusChange = 0;                // control: 1 when the detail tells a change of focus
-  int32_t timerId = 0;                    // timer
-  int32_t query = 0;                      // quit: 1 asks, 0 ends
+  int32_t detail = 0;       // control: a double-click or focus-gain flag
+  int32_t focusChange = 0;  // control: 1 when the detail tells a change of focus
+  int32_t timerId = 0;      // timer
+  int32_t query = 0;        // quit: 1 asks, 0 ends
 };
 
 // Calls the object's handler when it has one. An exception leaving the handler must not reach the

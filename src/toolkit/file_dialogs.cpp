@@ -135,9 +135,11 @@ void runModally(FileSelectionDialog& dialog, const FileDialogSetup& setup) {
   if (dialogsAnsweredForPerson()) {
     const std::optional<FileChoice> choice = takeFileChoice();
     if (choice && !dialog.chooseForPerson(QString::fromStdString(choice->path))) {
-      failScriptedInput(choice->origin, "the " + kind + " \"" + dialog.windowTitle().toStdString() + "\" does not take \"" + choice->path + "\"");
+      failScriptedInput(choice->origin, "the " + kind + " \"" + dialog.windowTitle().toStdString() +
+                                            "\" does not take \"" + choice->path + "\"");
     }
-    reportHeadlessAnswer(kind, fromQt(dialog.windowTitle()), askedFor(setup), choice ? quotedScriptText(choice->path) : "cancelled");
+    reportHeadlessAnswer(kind, fromQt(dialog.windowTitle()), askedFor(setup),
+                         choice ? quotedScriptText(choice->path) : "cancelled");
     return;
   }
   // The windows show what was drawn before the modal loop takes over.
@@ -160,7 +162,8 @@ FileDialogAnswer xp_dm_post_file_sel(const FileDialogSetup& setup) {
   answer.accepted = dialog.result() == QDialog::Accepted;
   answer.button = dialog.endedBy();
   if (!answer.accepted) return answer;
-  for (const QString& file : dialog.selectedFiles()) answer.files.push_back(QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString());
+  for (const QString& file : dialog.selectedFiles())
+    answer.files.push_back(QFile::encodeName(QFileInfo(file).absoluteFilePath()).toStdString());
   return answer;
 }
 

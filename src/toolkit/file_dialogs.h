@@ -25,13 +25,13 @@ struct FileDialogSetup {
   bool multiple = false;  // several files may be chosen (the open dialog only)
   std::string title;      // empty: "Open" or "Save As"
   std::vector<FileDialogFilter> filters;
-  std::string fileName;   // the name offered at first; a directory part opens the dialog there
+  std::string fileName;                   // the name offered at first; a directory part opens the dialog there
   std::vector<FileDialogButton> buttons;  // own buttons, at most 4 used; none: the standard ones
 };
 
 struct FileDialogAnswer {
-  bool accepted = false;  // the dialog ended with its OK action
-  int32_t button = -1;    // the own button that ended it, from 1; -1 when none did
+  bool accepted = false;           // the dialog ended with its OK action
+  int32_t button = -1;             // the own button that ended it, from 1; -1 when none did
   std::vector<std::string> files;  // accepted: the chosen files as absolute paths
 };
 

@@ -65,7 +65,8 @@ std::shared_ptr<const NativeFont> makeNativeFont(const std::string& family, int3
 
 std::shared_ptr<const NativeFont> selectedFont(Drawable& drawable) {
   if (!drawable.drawState().font) {
-    drawable.editDrawState().font = makeNativeFont(kDefaultFamily, kDefaultSize, 0, drawable.storedSurface().dotsPerInch());
+    drawable.editDrawState().font =
+        makeNativeFont(kDefaultFamily, kDefaultSize, 0, drawable.storedSurface().dotsPerInch());
   }
   return drawable.drawState().font;
 }

@@ -30,8 +30,8 @@ bool xp_dm_post_font_sel(ToolkitObject* window, ToolkitFont* font) {
     return false;
   }
   bool accepted = false;
-  QFont chosen = QFontDialog::getFont(&accepted, qtFontOf(*font), window ? window->window : nullptr,
-                                      toQt(kFontDialogTitle));
+  QFont chosen =
+      QFontDialog::getFont(&accepted, qtFontOf(*font), window ? window->window : nullptr, toQt(kFontDialogTitle));
   if (accepted) takeQtFont(*font, chosen);
   return accepted;
 }

@@ -17,19 +17,41 @@ struct NamedKey {
 
 // The first name of a key is the one recordings write.
 constexpr std::array<NamedKey, 30> kNamedKeys{{
-    {"Enter", Qt::Key_Return, "\r"},   {"Return", Qt::Key_Return, "\r"},  {"Tab", Qt::Key_Tab, "\t"},
-    {"Esc", Qt::Key_Escape, "\x1b"},   {"Escape", Qt::Key_Escape, "\x1b"}, {"Backspace", Qt::Key_Backspace, "\b"},
-    {"Space", Qt::Key_Space, " "},     {"Up", Qt::Key_Up, ""},            {"Down", Qt::Key_Down, ""},
-    {"Left", Qt::Key_Left, ""},        {"Right", Qt::Key_Right, ""},      {"Home", Qt::Key_Home, ""},
-    {"End", Qt::Key_End, ""},          {"PgUp", Qt::Key_PageUp, ""},      {"PageUp", Qt::Key_PageUp, ""},
-    {"PgDn", Qt::Key_PageDown, ""},    {"PageDown", Qt::Key_PageDown, ""}, {"Insert", Qt::Key_Insert, ""},
-    {"Ins", Qt::Key_Insert, ""},       {"Delete", Qt::Key_Delete, ""},    {"Del", Qt::Key_Delete, ""},
-    {"F1", Qt::Key_F1, ""},            {"F2", Qt::Key_F2, ""},            {"F3", Qt::Key_F3, ""},
-    {"F4", Qt::Key_F4, ""},            {"F5", Qt::Key_F5, ""},            {"F6", Qt::Key_F6, ""},
-    {"F7", Qt::Key_F7, ""},            {"F8", Qt::Key_F8, ""},            {"F9", Qt::Key_F9, ""},
+    {"Enter", Qt::Key_Return, "\r"},
+    {"Return", Qt::Key_Return, "\r"},
+    {"Tab", Qt::Key_Tab, "\t"},
+    {"Esc", Qt::Key_Escape, "\x1b"},
+    {"Escape", Qt::Key_Escape, "\x1b"},
+    {"Backspace", Qt::Key_Backspace, "\b"},
+    {"Space", Qt::Key_Space, " "},
+    {"Up", Qt::Key_Up, ""},
+    {"Down", Qt::Key_Down, ""},
+    {"Left", Qt::Key_Left, ""},
+    {"Right", Qt::Key_Right, ""},
+    {"Home", Qt::Key_Home, ""},
+    {"End", Qt::Key_End, ""},
+    {"PgUp", Qt::Key_PageUp, ""},
+    {"PageUp", Qt::Key_PageUp, ""},
+    {"PgDn", Qt::Key_PageDown, ""},
+    {"PageDown", Qt::Key_PageDown, ""},
+    {"Insert", Qt::Key_Insert, ""},
+    {"Ins", Qt::Key_Insert, ""},
+    {"Delete", Qt::Key_Delete, ""},
+    {"Del", Qt::Key_Delete, ""},
+    {"F1", Qt::Key_F1, ""},
+    {"F2", Qt::Key_F2, ""},
+    {"F3", Qt::Key_F3, ""},
+    {"F4", Qt::Key_F4, ""},
+    {"F5", Qt::Key_F5, ""},
+    {"F6", Qt::Key_F6, ""},
+    {"F7", Qt::Key_F7, ""},
+    {"F8", Qt::Key_F8, ""},
+    {"F9", Qt::Key_F9, ""},
 }};
 constexpr std::array<NamedKey, 3> kHighFunctionKeys{{
-    {"F10", Qt::Key_F10, ""}, {"F11", Qt::Key_F11, ""}, {"F12", Qt::Key_F12, ""},
+    {"F10", Qt::Key_F10, ""},
+    {"F11", Qt::Key_F11, ""},
+    {"F12", Qt::Key_F12, ""},
 }};
 
 // The symbols a US keyboard types with Shift.
@@ -78,7 +100,8 @@ KeyStroke characterStroke(const QString& character) {
   stroke.key = keyOfCharacter(character);
   if (character.size() == 1) {
     const char16_t c = character.at(0).unicode();
-    stroke.shift = (c >= u'A' && c <= u'Z') || (c < 0x80 && kShiftedSymbols.find(static_cast<char>(c)) != std::string_view::npos);
+    stroke.shift =
+        (c >= u'A' && c <= u'Z') || (c < 0x80 && kShiftedSymbols.find(static_cast<char>(c)) != std::string_view::npos);
   }
   return stroke;
 }
@@ -88,7 +111,8 @@ KeyStroke namedStroke(const NamedKey& k) { return KeyStroke{k.key, std::string(k
 // What the control characters of a typed text are on the keyboard.
 std::optional<KeyStroke> controlCharacterStroke(char16_t c) {
   switch (c) {
-    case u'\n': case u'\r': return namedStroke(*namedKey("Enter"));
+    case u'\n':
+    case u'\r': return namedStroke(*namedKey("Enter"));
     case u'\t': return namedStroke(*namedKey("Tab"));
     case u'\b': return namedStroke(*namedKey("Backspace"));
     case 0x1B: return namedStroke(*namedKey("Esc"));

@@ -11,8 +11,8 @@
 namespace korvel {
 
 struct KeyStroke {
-  int key = 0;        // the host's key number (Qt::Key)
-  std::string text;   // what the key types, UTF-8; empty for keys that type nothing
+  int key = 0;       // the host's key number (Qt::Key)
+  std::string text;  // what the key types, UTF-8; empty for keys that type nothing
   bool shift = false;
   bool control = false;
 

@@ -21,9 +21,7 @@ struct NativeList {
   explicit operator bool() const { return box || combo; }
   int count() const { return box ? box->count() : combo->count(); }
   bool multiple() const { return box && box->selectionMode() == QAbstractItemView::ExtendedSelection; }
-  bool isSelected(int index) const {
-    return box ? box->item(index)->isSelected() : combo->currentIndex() == index;
-  }
+  bool isSelected(int index) const { return box ? box->item(index)->isSelected() : combo->currentIndex() == index; }
   QString text(int index) const { return box ? box->item(index)->text() : combo->itemText(index); }
 };
 
@@ -73,8 +71,10 @@ QStringList itemsOf(const ToolkitStringList& strings) {
 
 void selectInBox(QListWidget* box, bool multiple, int32_t index, bool on) {
   if (index == -1) {
-    if (multiple && on) box->selectAll();
-    else box->clearSelection();
+    if (multiple && on)
+      box->selectAll();
+    else
+      box->clearSelection();
     return;
   }
   if (multiple) {

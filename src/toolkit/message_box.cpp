@@ -1,5 +1,4 @@
 #include "toolkit/message_box.h"
-#include "toolkit/window_widget.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -13,6 +12,7 @@
 #include "platform/process_exit.h"
 #include "toolkit/qt_text.h"
 #include "toolkit/user_input.h"
+#include "toolkit/window_widget.h"
 
 namespace korvel {
 

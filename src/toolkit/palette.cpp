@@ -54,9 +54,9 @@ bool checkPalette(const ToolkitPalette* palette, const void* colours, int32_t co
 
 const std::vector<Colour>& standardColours() {
   static const std::vector<Colour> colours = {
-      rgb(255, 255, 255), rgb(0, 0, 0),      rgb(187, 187, 187), rgb(119, 119, 119), rgb(51, 51, 51),  rgb(251, 242, 5),
-      rgb(255, 100, 2),   rgb(220, 8, 6),    rgb(241, 8, 132),   rgb(70, 0, 164),    rgb(0, 0, 211),   rgb(2, 170, 234),
-      rgb(31, 182, 20),   rgb(0, 100, 17),   rgb(85, 44, 5),     rgb(144, 112, 57),
+      rgb(255, 255, 255), rgb(0, 0, 0),    rgb(187, 187, 187), rgb(119, 119, 119), rgb(51, 51, 51), rgb(251, 242, 5),
+      rgb(255, 100, 2),   rgb(220, 8, 6),  rgb(241, 8, 132),   rgb(70, 0, 164),    rgb(0, 0, 211),  rgb(2, 170, 234),
+      rgb(31, 182, 20),   rgb(0, 100, 17), rgb(85, 44, 5),     rgb(144, 112, 57),
   };
   return colours;
 }

@@ -18,7 +18,8 @@ using FourWords = uint32_t __attribute__((vector_size(16)));
     // The first eight words stored as they lie, then the rest from a 32-byte boundary on, so that
     // no store but the first and the last straddles two cache lines.
     std::memcpy(pixels, &words, sizeof words);
-    pixels = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(pixels) + sizeof words) & ~uintptr_t{sizeof words - 1});
+    pixels = reinterpret_cast<uint32_t*>((reinterpret_cast<uintptr_t>(pixels) + sizeof words) &
+                                         ~uintptr_t{sizeof words - 1});
     for (; end - pixels >= 32; pixels += 32) {
       std::memcpy(pixels, &words, sizeof words);
       std::memcpy(pixels + 8, &words, sizeof words);
@@ -38,7 +39,8 @@ using FourWords = uint32_t __attribute__((vector_size(16)));
   for (size_t i = 0; i < count; i++) pixels[i] = word;
 }
 
-[[gnu::always_inline]] inline void fillRows(uint32_t* first, ptrdiff_t stride, size_t rows, size_t count, uint32_t word) {
+[[gnu::always_inline]] inline void fillRows(uint32_t* first, ptrdiff_t stride, size_t rows, size_t count,
+                                            uint32_t word) {
   for (size_t i = 0; i < rows; i++, first += stride) fillWords(first, count, word);
 }
 

@@ -21,7 +21,8 @@ namespace {
 // N of a file named job-N.pdf, else 0.
 int jobNumberOf(const std::string& name) {
   constexpr std::string_view kPrefix = "job-", kSuffix = ".pdf";
-  if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return 0;
+  if (name.size() <= kPrefix.size() + kSuffix.size() || !name.starts_with(kPrefix) || !name.ends_with(kSuffix))
+    return 0;
   const std::string digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
   if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
   return std::stoi(digits);

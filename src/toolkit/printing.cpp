@@ -85,8 +85,8 @@ void drawInvisibleText(QPainter& painter, const DrawnText& text) {
 // The job's page: drawing goes to the surface, and each ended page is painted onto the printer.
 class PrintJobSurface : public Drawable {
  public:
-  PrintJobSurface(ToolkitObject& owner, std::unique_ptr<QPrinter> printer, std::unique_ptr<JobFile> file,
-                  int width, int height)
+  PrintJobSurface(ToolkitObject& owner, std::unique_ptr<QPrinter> printer, std::unique_ptr<JobFile> file, int width,
+                  int height)
       : owner_(owner), file_(std::move(file)), surface_(width, height), printer_(std::move(printer)) {
     surface_.setDotsPerInch(kPrintDotsPerInch);
   }
@@ -112,7 +112,8 @@ class PrintJobSurface : public Drawable {
     const std::string printer = printer_->printerName().toStdString();
     const bool toFile = !file_->path().empty();
     if (!painter_.begin(printer_.get())) {
-      reportPrintFailure(title, toFile ? "cannot write " + file_->path() : "the printer " + printer + " refused the document");
+      reportPrintFailure(title,
+                         toFile ? "cannot write " + file_->path() : "the printer " + printer + " refused the document");
       return false;
     }
     file_->keep(true);
@@ -226,7 +227,8 @@ QSize printableSize(const QPrinter& printer) {
 
 PrintJobSurface* jobSurface(ToolkitObject* job, const char* operation) {
   PrintJobSurface* surface = nullptr;
-  if (isLiveObject(job) && job->type == ObjectKind::printJob) surface = dynamic_cast<PrintJobSurface*>(job->drawable.get());
+  if (isLiveObject(job) && job->type == ObjectKind::printJob)
+    surface = dynamic_cast<PrintJobSurface*>(job->drawable.get());
   if (!surface) reportToolkitError(operation, "print", ToolkitErrorCode::illegalWindow);
   return surface;
 }

@@ -217,8 +217,7 @@ Rect paintOutlinedShape(Surface& surface, const Rect& area, const Shape& shape, 
 
 // Paints the pixels of a 1-pixel line straight onto the surface: a line never covers a pixel
 // twice. `area` must lie on the surface. Returns the rectangle of the pixels painted.
-Rect paintLine(Surface& surface, const Rect& area, Point from, Point to, PenDash dash, Colour colour,
-               DrawingMode mode);
+Rect paintLine(Surface& surface, const Rect& area, Point from, Point to, PenDash dash, Colour colour, DrawingMode mode);
 
 // Whether the mode gives a pixel a colour that does not depend on the pixel, so that painting it
 // twice in one colour is painting it once.

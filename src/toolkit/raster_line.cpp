@@ -273,8 +273,8 @@ void strokeWideLine(Coverage& coverage, Point from, Point to, int width) {
   if (length == 0) return;
   const double nx = -dy / length * width / 2;
   const double ny = dx / length * width / 2;
-  const PointF band[] = {{from.x + nx, from.y + ny}, {to.x + nx, to.y + ny}, {to.x - nx, to.y - ny},
-                         {from.x - nx, from.y - ny}};
+  const PointF band[] = {
+      {from.x + nx, from.y + ny}, {to.x + nx, to.y + ny}, {to.x - nx, to.y - ny}, {from.x - nx, from.y - ny}};
   fillPolygon(coverage, band);
 }
 
@@ -385,8 +385,8 @@ void keptOnPiece(Point centre, const Sweep& s, int y, int left, int right, std::
   struct Steps {
     int64_t first, end;
   };
-  const Steps parts[] = {{0, std::min(nonNegative, pastWrapped)}, {nonNegative, std::max(nonNegative, pastSweep)},
-                         {fullTurn, length}};
+  const Steps parts[] = {
+      {0, std::min(nonNegative, pastWrapped)}, {nonNegative, std::max(nonNegative, pastSweep)}, {fullTurn, length}};
   for (const Steps& part : parts) {
     if (part.first >= part.end) continue;
     const int64_t a = xAt(part.first);

@@ -79,7 +79,8 @@ std::vector<RowSpan> subtractRuns(std::span<const RowSpan> from, std::span<const
   kept.reserve(from.size());
   size_t next = 0;
   for (const RowSpan& run : from) {
-    while (next < without.size() && (without[next].y < run.y || (without[next].y == run.y && without[next].right <= run.left))) {
+    while (next < without.size() &&
+           (without[next].y < run.y || (without[next].y == run.y && without[next].right <= run.left))) {
       next++;
     }
     int start = run.left;
@@ -136,8 +137,8 @@ void paintCoverage(Surface& surface, const Coverage& coverage, Colour colour, Dr
 namespace {
 // Paints the run of row y from left to right inside `area`, hatched when `hatch` is not 0.
 template <typename Op>
-void paintClippedRun(uint32_t* bits, ptrdiff_t stride, const Rect& area, int y, int64_t left, int64_t right,
-                     int hatch, Op op) {
+void paintClippedRun(uint32_t* bits, ptrdiff_t stride, const Rect& area, int y, int64_t left, int64_t right, int hatch,
+                     Op op) {
   const auto from = static_cast<int>(std::max<int64_t>(left, area.left));
   const auto to = static_cast<int>(std::min<int64_t>(right, area.right));
   if (from >= to) return;
@@ -240,7 +241,8 @@ void paintShapeRows(uint32_t* bits, ptrdiff_t stride, const Rect& visible, const
       continue;
     }
     const OutlineRuns runs = outlineRuns(shape, y);
-    if (brush != nullptr) paintClippedRun(bits, stride, visible, y, runs.left.right, runs.right.left, brush->hatch, brushOp);
+    if (brush != nullptr)
+      paintClippedRun(bits, stride, visible, y, runs.left.right, runs.right.left, brush->hatch, brushOp);
     paintClippedRun(bits, stride, visible, y, runs.left.left, runs.left.right, 0, penOp);
     paintClippedRun(bits, stride, visible, y, runs.right.left, runs.right.right, 0, penOp);
   }
@@ -282,7 +284,8 @@ Rect paintPolygon(Surface& surface, const Rect& area, std::span<const PointF> co
       Rect runs{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
       forEachPolygonRun(visible, corners, [&](int y, int left, int right) {
         paintClippedRun(bits, stride, visible, y, left, right, brush->hatch, op);
-        runs = Rect{std::min(runs.left, left), std::min(runs.top, y), std::max(runs.right, right), std::max(runs.bottom, y + 1)};
+        runs = Rect{std::min(runs.left, left), std::min(runs.top, y), std::max(runs.right, right),
+                    std::max(runs.bottom, y + 1)};
       });
       if (!runs.isEmpty()) painted = runs;
     });

@@ -12,7 +12,8 @@ constexpr char kOrigin[] = "standard input";
 
 // The key press of one byte of the programs' code page.
 KeyStroke byteStroke(char byte) {
-  const std::vector<KeyStroke> strokes = keyStrokesOfText(toQt(std::string_view(&byte, 1)).toStdString(), false).strokes;
+  const std::vector<KeyStroke> strokes =
+      keyStrokesOfText(toQt(std::string_view(&byte, 1)).toStdString(), false).strokes;
   return strokes.empty() ? KeyStroke{} : strokes.front();
 }
 
@@ -46,7 +47,8 @@ void StandardInputKeys::takeKeys() {
     } else if (c == '\\' && pending_[i + 1] == '{') {
       const size_t close = pending_.find('}', i + 2);
       if (close == std::string::npos && !ended_) break;
-      const KeyText named = keyStrokesOfText(pending_.substr(i, close == std::string::npos ? std::string::npos : close - i + 1), true);
+      const KeyText named =
+          keyStrokesOfText(pending_.substr(i, close == std::string::npos ? std::string::npos : close - i + 1), true);
       if (!named.error.empty()) failScriptedInput(kOrigin, named.error);
       keys_.insert(keys_.end(), named.strokes.begin(), named.strokes.end());
       i = close == std::string::npos ? pending_.size() : close + 1;

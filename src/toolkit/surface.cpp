@@ -52,7 +52,6 @@ Surface::Surface(int width, int height) : host_(std::make_unique<Host>(Host{whit
 
 Surface::~Surface() = default;
 
-
 void Surface::resize(int width, int height) {
   if (width == this->width() && height == this->height()) return;
   QImage grown = whiteImage(width, height, dotsPerInch());

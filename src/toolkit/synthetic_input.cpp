@@ -215,9 +215,8 @@ std::string pressKey(ToolkitObject* window, const KeyStroke& stroke) {
   QWindow* target = QGuiApplication::focusWindow();
   if (!target) {
     std::string why;
-    std::optional<WindowPoint> point = isLiveObject(window) && window->window
-                                           ? pointIn(window->window->client(), QPoint(), why)
-                                           : std::nullopt;
+    std::optional<WindowPoint> point =
+        isLiveObject(window) && window->window ? pointIn(window->window->client(), QPoint(), why) : std::nullopt;
     if (!point) return "no window has the keyboard focus";
     // A person types into the window that has the focus: with none, the window gets it first.
     target = point->window;

@@ -77,7 +77,8 @@ Rect paintInk(Surface& surface, const Rect& area, const TextInk& ink, Point at, 
   const auto width = static_cast<size_t>(ink.box.width());
   const int count = visible.width();
   for (int y = visible.top; y < visible.bottom; y++) {
-    const uint8_t* covered = ink.covered.data() + static_cast<size_t>(y - placed.top) * width + (visible.left - placed.left);
+    const uint8_t* covered =
+        ink.covered.data() + static_cast<size_t>(y - placed.top) * width + (visible.left - placed.left);
     uint32_t* row = bits + static_cast<ptrdiff_t>(y) * stride + visible.left;
     for (int i = 0; i < count; i++) row[i] = covered[i] != 0 ? word : row[i];
   }

@@ -59,7 +59,8 @@ bool xp_tx_add_par(ToolkitObject* editor, int32_t index, const char* text) {
     reportTextEditError(kOperation, ToolkitErrorCode::invalidParameter);
     return false;
   }
-  const int32_t at = index == kTextEditAppend ? state->text.paragraphCount() : std::min(index, state->text.paragraphCount());
+  const int32_t at =
+      index == kTextEditAppend ? state->text.paragraphCount() : std::min(index, state->text.paragraphCount());
   const bool wasEmpty = state->text.empty();
   const bool added = withinMemory(kOperation, [&] {
     state->text.insertParagraph(at, text);

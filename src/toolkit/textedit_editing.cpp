@@ -91,7 +91,8 @@ int64_t charactersAfterTyping(const TextEditState& state) {
   const TextModel& model = state.text;
   const int64_t now = model.characterCount();
   if (model.empty()) return now + 1;
-  const int64_t replaced = charactersBetween(model, model.toOffset(selectionStart(state)), model.toOffset(selectionEnd(state)));
+  const int64_t replaced =
+      charactersBetween(model, model.toOffset(selectionStart(state)), model.toOffset(selectionEnd(state)));
   return now - replaced - (replacesNextCharacter(state) ? 1 : 0) + 1;
 }
 

@@ -14,7 +14,9 @@ constexpr int32_t kCaretSlack = 3;
 // Offsets stay within the 16-bit coordinates that points carry.
 constexpr int32_t kLargestHorizontalOffset = 32767;
 
-int32_t clampOffset(int64_t offset) { return static_cast<int32_t>(std::clamp<int64_t>(offset, 0, kLargestHorizontalOffset)); }
+int32_t clampOffset(int64_t offset) {
+  return static_cast<int32_t>(std::clamp<int64_t>(offset, 0, kLargestHorizontalOffset));
+}
 
 int32_t unchangedOr(int32_t now, int32_t before) { return now == before ? kTextEditUnchanged : now; }
 
@@ -66,7 +68,8 @@ void notifyScroll(ToolkitObject* editor, TextEditState& state) {
   }
   state.reported = now;
   if (state.scrollCallback == nullptr) return;
-  state.scrollCallback(editor, unchangedOr(now.firstLine, before.firstLine), unchangedOr(now.lineCount, before.lineCount),
+  state.scrollCallback(editor, unchangedOr(now.firstLine, before.firstLine),
+                       unchangedOr(now.lineCount, before.lineCount),
                        unchangedOr(now.horizontalOffset, before.horizontalOffset));
 }
 
@@ -91,7 +94,8 @@ bool xp_tx_get_origin(ToolkitObject* editor, TextEditOrigin* origin) {
 void xp_tx_scroll_vert(ToolkitObject* editor, int32_t lines) {
   TextEditState* state = textEditFor(editor, "xp_tx_scroll_vert");
   if (state == nullptr) return;
-  state->firstLine = static_cast<int32_t>(std::clamp<int64_t>(int64_t{state->firstLine} + lines, 0, lastFirstLine(*state)));
+  state->firstLine =
+      static_cast<int32_t>(std::clamp<int64_t>(int64_t{state->firstLine} + lines, 0, lastFirstLine(*state)));
   showChanges(editor, *state);
 }
 

@@ -87,7 +87,8 @@ void selectWordAt(TextEditState& state, const TextPosition& position) {
   std::string paragraph;
   for (const std::string& line : state.text.lines(at.paragraph)) paragraph += line;
   const auto wordAt = [&](int32_t i) {
-    return i >= 0 && i < lengthOf(paragraph) && isWordCharacter(static_cast<unsigned char>(paragraph[static_cast<size_t>(i)]));
+    return i >= 0 && i < lengthOf(paragraph) &&
+           isWordCharacter(static_cast<unsigned char>(paragraph[static_cast<size_t>(i)]));
   };
   // A boundary just after a word belongs to that word.
   int32_t start = wordAt(at.offset) ? at.offset : wordAt(at.offset - 1) ? at.offset - 1 : -1;
@@ -95,7 +96,9 @@ void selectWordAt(TextEditState& state, const TextPosition& position) {
   int32_t end = start;
   while (wordAt(start - 1)) start--;
   while (wordAt(end)) end++;
-  while (end < lengthOf(paragraph) && extendsOverDollar(static_cast<unsigned char>(paragraph[static_cast<size_t>(end)]))) end++;
+  while (end < lengthOf(paragraph) &&
+         extendsOverDollar(static_cast<unsigned char>(paragraph[static_cast<size_t>(end)])))
+    end++;
   state.anchor = state.text.fromOffset({at.paragraph, start});
   state.caret = state.text.fromOffset({at.paragraph, end});
 }

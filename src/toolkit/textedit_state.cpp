@@ -13,7 +13,9 @@ TextEditState* textEditFor(ToolkitObject* editor, std::string_view operation) {
   return state;
 }
 
-void reportTextEditError(std::string_view operation, ToolkitErrorCode code) { reportToolkitError(operation, "tx", code); }
+void reportTextEditError(std::string_view operation, ToolkitErrorCode code) {
+  reportToolkitError(operation, "tx", code);
+}
 
 void clampSelection(TextEditState& state) {
   state.anchor = state.text.clamp(state.anchor);

@@ -49,8 +49,7 @@ class FocusWatcher : public QObject {
 
 bool isHostKind(ObjectKind type) {
   return type == ObjectKind::documentWindow || type == ObjectKind::plainWindow ||
-         type == ObjectKind::dialogFrameWindow || type == ObjectKind::modalDialog ||
-         type == ObjectKind::modelessDialog;
+         type == ObjectKind::dialogFrameWindow || type == ObjectKind::modalDialog || type == ObjectKind::modelessDialog;
 }
 
 Rect rectOfWidget(const QWidget* widget) {
@@ -245,7 +244,8 @@ Rect xp_tx_get_rect(ToolkitObject* editor) {
 void xp_tx_move(ToolkitObject* editor, const Rect& rect) {
   TextEditState* state = textEditFor(editor, "xp_tx_move");
   if (state == nullptr) return;
-  if (rect.width() < 0 || rect.height() < 0) return reportTextEditError("xp_tx_move", ToolkitErrorCode::invalidParameter);
+  if (rect.width() < 0 || rect.height() < 0)
+    return reportTextEditError("xp_tx_move", ToolkitErrorCode::invalidParameter);
   editor->window->setGeometry(rect.left, rect.top, rect.width(), rect.height());
   // A hidden window hears of its new size only when it is shown; the editor needs it now.
   if (TextEditState* now = textEditStateOf(editor)) resized(editor, *now, rect.width(), rect.height());

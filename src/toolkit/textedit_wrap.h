@@ -12,7 +12,7 @@ namespace korvel {
 
 struct TextMeasure {
   std::function<int32_t(std::string_view)> width;  // of text without tabs, in pixels
-  int32_t tabInterval = 1;                          // pixels between tab stops, from the line's start
+  int32_t tabInterval = 1;                         // pixels between tab stops, from the line's start
 };
 
 // The width of a line's text with its tabs expanded to the next tab stop.

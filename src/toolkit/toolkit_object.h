@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/drawable.h"
 #include "toolkit/draw_tools.h"
+#include "toolkit/drawable.h"
 #include "toolkit/events.h"
 
 namespace korvel {
@@ -17,11 +17,11 @@ namespace korvel {
 enum class ObjectKind : int32_t {
   none = 0,
   documentWindow = 1,
-  plainWindow = 2,      // thin border
+  plainWindow = 2,  // thin border
   dialogFrameWindow = 3,
   printJob = 4,
-  taskWindow = 5,       // the application's frame
-  screen = 7,           // the desktop
+  taskWindow = 5,  // the application's frame
+  screen = 7,      // the desktop
   pixmap = 8,
   modalDialog = 10,
   modelessDialog = 11,
@@ -60,8 +60,8 @@ enum class ControlType : int32_t {
 inline ObjectKind objectKindOf(ControlType type) { return static_cast<ObjectKind>(type); }
 
 struct ToolkitObject;
-struct ToolkitFont;  // toolkit/font*.h
-class WindowWidget;  // toolkit/window_widget.h, for the toolkit's implementation files
+struct ToolkitFont;    // toolkit/font*.h
+class WindowWidget;    // toolkit/window_widget.h, for the toolkit's implementation files
 struct TextEditState;  // toolkit/textedit_state.h
 struct ControlHost;    // toolkit/control_host.h: the native control of a control object
 struct MenuTable;      // toolkit/menu_table.h: a window's native menu and its items by tag
@@ -105,10 +105,10 @@ void freeToolkitObject(ToolkitObject* object);
 // False for nullptr and for records already freed.
 bool isLiveObject(const ToolkitObject* object);
 
-bool isWindowKind(ObjectKind type);    // 1, 2, 3, 5: they take menus and cursors
+bool isWindowKind(ObjectKind type);  // 1, 2, 3, 5: they take menus and cursors
 // 1, 2, 3, 4, 7, 8, and 23: a text edit draws itself with the drawing operations on its own window.
 bool isDrawableKind(ObjectKind type);
-bool isControlKind(ObjectKind type);   // 12 to 24
+bool isControlKind(ObjectKind type);  // 12 to 24
 
 // The object's drawing surface and tools; nullptr for objects that are not drawable or are not live.
 Drawable* drawableOf(ToolkitObject* object);

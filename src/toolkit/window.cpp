@@ -23,8 +23,8 @@ bool isTopLevelParent(const ToolkitObject* parent) {
 // The frame the flags and the type ask for; a child window has none of its own.
 Qt::WindowFlags frameFlags(ObjectKind type, uint32_t flags) {
   Qt::WindowFlags f = type == ObjectKind::dialogFrameWindow ? Qt::Dialog : Qt::Window;
-  if (flags & kAllDecorations) return f | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                        Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+  if (flags & kAllDecorations)
+    return f | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
   f |= Qt::CustomizeWindowHint;
   bool caption = (flags & kCaption) || type == ObjectKind::documentWindow;
   if (caption) f |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -86,8 +86,7 @@ void showAsCreated(WindowWidget* widget, uint32_t flags) {
 void reportCreateError(ToolkitErrorCode code) { reportToolkitError("xp_win_create_def", "win", code); }
 
 bool isPlainWindowType(ObjectKind type) {
-  return type == ObjectKind::documentWindow || type == ObjectKind::plainWindow ||
-         type == ObjectKind::dialogFrameWindow;
+  return type == ObjectKind::documentWindow || type == ObjectKind::plainWindow || type == ObjectKind::dialogFrameWindow;
 }
 
 }  // namespace

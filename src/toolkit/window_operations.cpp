@@ -149,9 +149,7 @@ void xp_vobj_move(ToolkitObject* object, const Rect& client) {
   w->setGeometry(client.left, client.top - w->menuHeight(), outer.width(), outer.height());
 }
 
-intptr_t xp_vobj_get_data(ToolkitObject* object) {
-  return checkObject(object, "xp_vobj_get_data") ? object->data : 0;
-}
+intptr_t xp_vobj_get_data(ToolkitObject* object) { return checkObject(object, "xp_vobj_get_data") ? object->data : 0; }
 
 void xp_vobj_set_data(ToolkitObject* object, intptr_t data) {
   if (checkObject(object, "xp_vobj_set_data")) object->data = data;

@@ -16,7 +16,7 @@ namespace korvel {
 namespace detail {
 uintptr_t arenaBias = 0;
 uint32_t arenaSize = 0;
-}
+}  // namespace detail
 
 namespace {
 constexpr uint32_t kMiB = 1u << 20;

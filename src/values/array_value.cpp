@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "values/memory_block.h"
 #include "base/errors.h"
+#include "values/memory_block.h"
 
 namespace korvel {
 
@@ -61,8 +61,7 @@ void initElements(ArrayValue* a, uint32_t from) {
     for (uint32_t i = from; i < a->storageCount; ++i) SetInteger(&a->numbers()[i], 0);
     return;
   }
-  for (uint32_t i = from; i < a->storageCount; ++i)
-    a->strings()[i] = {kEmptyStringAddr, a->maxLength};
+  for (uint32_t i = from; i < a->storageCount; ++i) a->strings()[i] = {kEmptyStringAddr, a->maxLength};
   EmptyString()->refCount += a->storageCount - from;
 }
 

@@ -61,9 +61,7 @@ inline bool isArrayOf(VmAddr a, ElementKind kind) {
 }
 
 // The same for an array of either kind.
-inline bool isArrayAt(VmAddr a) {
-  return isArrayOf(a, ElementKind::numeric) || isArrayOf(a, ElementKind::string);
-}
+inline bool isArrayAt(VmAddr a) { return isArrayOf(a, ElementKind::numeric) || isArrayOf(a, ElementKind::string); }
 
 // True when the cell holds no array (0) or an array of the given element kind.
 inline bool holdsArrayOf(const AddressCell* cell, ElementKind kind) { return *cell == 0 || isArrayOf(*cell, kind); }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <optional>
 
-#include "values/memory_block.h"
 #include "base/errors.h"
+#include "values/memory_block.h"
 
 namespace korvel {
 
@@ -18,9 +18,7 @@ uint32_t readWord(const StringValue* t, uint32_t index) {
   return w;
 }
 
-void writeWord(StringValue* t, uint32_t index, uint32_t w) {
-  std::memcpy(t->bytes() + 4 * uint64_t{index}, &w, 4);
-}
+void writeWord(StringValue* t, uint32_t index, uint32_t w) { std::memcpy(t->bytes() + 4 * uint64_t{index}, &w, 4); }
 
 // Where a key's search ended, as word indices so that they survive the table being copied.
 struct ChainEnd {
@@ -29,8 +27,7 @@ struct ChainEnd {
 };
 
 bool keyMatches(const StringValue* t, uint32_t e, const uint8_t* key, uint32_t keyLength) {
-  return keyLength == 0 ||
-         std::memcmp(t->bytes() + 4 * uint64_t{e + kEntryHeaderWords}, key, keyLength) == 0;
+  return keyLength == 0 || std::memcmp(t->bytes() + 4 * uint64_t{e + kEntryHeaderWords}, key, keyLength) == 0;
 }
 
 // Walks the key's chain. Every entry of a table built by KeyTableStore lies after the word that
@@ -55,9 +52,7 @@ std::optional<ChainEnd> findKey(const StringValue* t, const uint8_t* key, uint32
   return ChainEnd{0, link};
 }
 
-uint64_t entryBytes(uint32_t keyLength) {
-  return 4 * kEntryHeaderWords + (uint64_t{keyLength} + 3) / 4 * 4;
-}
+uint64_t entryBytes(uint32_t keyLength) { return 4 * kEntryHeaderWords + (uint64_t{keyLength} + 3) / 4 * 4; }
 
 bool insideText(const StringValue* t, const uint8_t* p) {
   auto start = reinterpret_cast<uintptr_t>(t->bytes());
@@ -77,8 +72,7 @@ StringValue* createTable(StringSlot* slot, uint64_t firstEntryBytes) {
   return t;
 }
 
-void appendEntry(StringSlot* slot, uint32_t lastLink, const uint8_t* key, uint32_t keyLength,
-                 int32_t value) {
+void appendEntry(StringSlot* slot, uint32_t lastLink, const uint8_t* key, uint32_t keyLength, int32_t value) {
   StringValue* t = slotValue(slot);
   const uint32_t offset = t->length;
   const uint64_t size = uint64_t{offset} + entryBytes(keyLength);

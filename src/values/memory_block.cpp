@@ -15,9 +15,9 @@
 #include <bit>
 #include <cstring>
 
+#include "base/errors.h"
 #include "values/arena.h"
 #include "values/unaligned.h"
-#include "base/errors.h"
 
 namespace korvel {
 
@@ -76,8 +76,7 @@ constexpr VmAddr kHeapStart = kStaticArea + kStaticAreaSize;
 // one that is not would write anywhere.
 VmAddr checkedFree(VmAddr c) {
   uint32_t size = c >= kHeapStart && c < heap.top && (c & 7) == 0 ? chunkSize(c) : 0;
-  bool valid = size >= kMinChunk && (size & 7) == 0 && size <= heap.top - c && !inUse(c) &&
-               word(c + size - 4) == size;
+  bool valid = size >= kMinChunk && (size & 7) == 0 && size <= heap.top - c && !inUse(c) && word(c + size - 4) == size;
   if (!valid) FatalError("Internal error: the memory heap is corrupt");
   return c;
 }
@@ -94,9 +93,7 @@ void heapInit() {
 bool isSmall(uint32_t size) { return size < kSmallLimit; }
 uint32_t largeBinOf(uint32_t size) { return static_cast<uint32_t>(std::bit_width(size)) - 1 - kLargeShift; }
 
-VmAddr* binHead(uint32_t size) {
-  return isSmall(size) ? &heap.smallBins[size / 8] : &heap.largeBins[largeBinOf(size)];
-}
+VmAddr* binHead(uint32_t size) { return isSmall(size) ? &heap.smallBins[size / 8] : &heap.largeBins[largeBinOf(size)]; }
 
 void markBin(uint32_t size, bool nonEmpty) {
   if (isSmall(size)) {
@@ -265,8 +262,8 @@ VmAddr chunkOf(const void* block) { return vmAddr(block) - kBlockHeaderSize; }
 // A block handed to free or resize that the allocator never gave out is a fault in the run-time
 // itself; stopping is better than corrupting the heap.
 void checkBlock(VmAddr c) {
-  bool valid = c >= kHeapStart && c < heap.top && (c & 7) == 0 && inUse(c) &&
-               chunkSize(c) >= kMinChunk && chunkSize(c) <= heap.top - c;
+  bool valid = c >= kHeapStart && c < heap.top && (c & 7) == 0 && inUse(c) && chunkSize(c) >= kMinChunk &&
+               chunkSize(c) <= heap.top - c;
   if (!valid) FatalError("Internal error: a memory block was freed twice or never allocated");
 }
 

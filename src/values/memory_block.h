@@ -42,8 +42,7 @@ inline bool isLiveBlock(const void* block) {
   if (a - kArenaStart < kStaticAreaSize + kBlockHeaderSize || (a & 7) != 0) return false;
   uint32_t tag;
   std::memcpy(&tag, static_cast<const uint8_t*>(block) - 4, sizeof tag);
-  return (tag & kBlockTagInUse) != 0 &&
-         (tag & ~kBlockTagFlags) >= uint64_t{BlockSize(block)} + kBlockHeaderSize;
+  return (tag & kBlockTagInUse) != 0 && (tag & ~kBlockTagFlags) >= uint64_t{BlockSize(block)} + kBlockHeaderSize;
 }
 
 // Grows *holder to at least `wanted` bytes when `current` is smaller, storing the new address.
@@ -52,9 +51,9 @@ void* BlockEnsure(void** holder, uint32_t current, uint32_t wanted);
 // What the allocator holds, for tests and diagnostics.
 struct BlockHeapStats {
   uint32_t blocksInUse;
-  uint64_t bytesInUse;   // payload bytes as requested
-  uint32_t heapTop;      // VM address where the never-used (or given back) rest of the arena starts
-  uint64_t freeBytes;    // bytes on the free lists below the top
+  uint64_t bytesInUse;  // payload bytes as requested
+  uint32_t heapTop;     // VM address where the never-used (or given back) rest of the arena starts
+  uint64_t freeBytes;   // bytes on the free lists below the top
 };
 BlockHeapStats blockHeapStats();
 

@@ -21,7 +21,7 @@ namespace korvel {
 
 namespace {
 
-constexpr uint32_t kExponentMask = 0x7FF00000;     // in the high word
+constexpr uint32_t kExponentMask = 0x7FF00000;  // in the high word
 constexpr uint64_t kMagnitudeMask = 0x7FFFFFFFFFFFFFFF;
 constexpr uint64_t kNegativeAdjustment = 21;       // units in the last place
 constexpr uint32_t kRoundingExponentLimit = 1066;  // biased exponent; above it |d| >= 2^44
@@ -131,15 +131,13 @@ bool integerDivMod(int64_t a, int64_t b, NumericValue* quotient, NumericValue* r
   return true;
 }
 
-void realDivMod(const NumericValue& a, const NumericValue& b, NumericValue* quotient,
-                NumericValue* remainder) {
+void realDivMod(const NumericValue& a, const NumericValue& b, NumericValue* quotient, NumericValue* remainder) {
   setReal(quotient, toDouble(a) / toDouble(b));
   if (!isIntegerForm(*quotient) && std::fabs(toDouble(*quotient)) >= kDivModQuotientLimit) {
     RaiseError(err::kInaccurateArgument);
   }
   FloorToInteger(quotient, quotient);
-  NumericValue product = cellFromBits(std::bit_cast<uint64_t>(mulExtended(toDouble(*quotient),
-                                                                          toDouble(b))));
+  NumericValue product = cellFromBits(std::bit_cast<uint64_t>(mulExtended(toDouble(*quotient), toDouble(b))));
   // A NaN with this pattern would read as an integer; finite q and b never give one.
   if (isIntegerForm(product)) {
     RaiseError(err::kSystemError);
@@ -179,7 +177,6 @@ double mulExtendedModel(double x, double y) {
 }
 
 }  // namespace detail
-
 
 void SetRealBits(NumericValue* cell, uint32_t low, uint32_t high) {
   uint32_t exponent = (high & kExponentMask) >> 20;
@@ -264,30 +261,22 @@ void NumDiv(const NumericValue* a, const NumericValue* b, NumericValue* out) {
   setReal(out, toDouble(*a) / toDouble(*b));
 }
 
-void NumDivMod(const NumericValue* a, const NumericValue* b, NumericValue* quotient,
-               NumericValue* remainder) {
+void NumDivMod(const NumericValue* a, const NumericValue* b, NumericValue* quotient, NumericValue* remainder) {
   // Copies, because the results may be written over the operands before the remainder is formed.
   const NumericValue x = *a;
   const NumericValue y = *b;
   if (isIntegerForm(y) && integerOf(y) == 0) {
     RaiseError(err::kDivisionByZero);
   }
-  if (isIntegerForm(x) && isIntegerForm(y) &&
-      integerDivMod(integerOf(x), integerOf(y), quotient, remainder)) {
+  if (isIntegerForm(x) && isIntegerForm(y) && integerDivMod(integerOf(x), integerOf(y), quotient, remainder)) {
     return;
   }
   realDivMod(x, y, quotient, remainder);
 }
 
-
-
-
-
 // Reals of 2^44 and more (which include infinities and NaNs) are copied: their last places are at
 // least 2^-8, and the original left them alone even where they carry fractional bits.
-bool isCopiedByRounding(const NumericValue& v) {
-  return isIntegerForm(v) || exponentField(v) > kRoundingExponentLimit;
-}
+bool isCopiedByRounding(const NumericValue& v) { return isIntegerForm(v) || exponentField(v) > kRoundingExponentLimit; }
 
 // Step 2 adds one half to the adjusted magnitude and clears the fraction bits. The original did it
 // in an x87 register, where the sum of a magnitude below 2^44 and 0.5 (or 1.0) is exact. A double

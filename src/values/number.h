@@ -33,9 +33,7 @@ inline void SetInteger(NumericValue* cell, int32_t v) {
 }
 
 // The 8 bytes of a cell as one 64-bit pattern (the double's bits for a real).
-inline uint64_t cellBits(const NumericValue& v) {
-  return (static_cast<uint64_t>(v.high) << 32) | v.low;
-}
+inline uint64_t cellBits(const NumericValue& v) { return (static_cast<uint64_t>(v.high) << 32) | v.low; }
 
 // The value as a double: exact for the integer form, the stored bits for a real.
 inline double toDouble(const NumericValue& v) {
@@ -156,8 +154,7 @@ void NumDiv(const NumericValue* a, const NumericValue* b, NumericValue* out);
 // written in the order of the algorithm, so after an error the quotient cell may already hold the
 // (real or floored) quotient; the remainder cell is written last. quotient and remainder may be
 // operand cells but must differ from each other.
-void NumDivMod(const NumericValue* a, const NumericValue* b, NumericValue* quotient,
-               NumericValue* remainder);
+void NumDivMod(const NumericValue* a, const NumericValue* b, NumericValue* quotient, NumericValue* remainder);
 
 // 1 when a < b (by value), else 0.
 inline int NumLess(const NumericValue* a, const NumericValue* b) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/errors.h"
 #include "values/memory_block.h"
 #include "values/value_faults.h"
-#include "base/errors.h"
 
 namespace korvel {
 

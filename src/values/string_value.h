@@ -44,9 +44,7 @@ inline constexpr int32_t kNoMaxLength = 0x7FFFFFFF;
 inline StringValue* EmptyString() { return vmPtr<StringValue>(kEmptyStringAddr); }
 
 // The value at a VM address; 0 is the empty string. The address is not checked.
-inline StringValue* stringAt(VmAddr addr) {
-  return vmPtr<StringValue>(addr ? addr : kEmptyStringAddr);
-}
+inline StringValue* stringAt(VmAddr addr) { return vmPtr<StringValue>(addr ? addr : kEmptyStringAddr); }
 
 // True when a string value at `a` (not 0) lies inside the VM address space with its header and all
 // its bytes, on the 4-byte boundary on which every value starts: a slot reached through a corrupt
@@ -67,7 +65,8 @@ inline bool holdsStringValue(const StringSlot* slot) { return slot->value == 0 |
 // The value whose address a holder keeps (a slot's first word, a frame's exception message), 0
 // being the empty string; a holder that keeps no value's address stops the run.
 inline StringValue* heldString(VmAddr a) {
-  if (a != 0 && !isStringValueAt(a)) [[unlikely]] badStringSlot();
+  if (a != 0 && !isStringValueAt(a)) [[unlikely]]
+    badStringSlot();
   return stringAt(a);
 }
 

@@ -1,10 +1,10 @@
 // The built-in table as a reference: every registered row is complete and its operand list
 // follows the notation, and the checked-in docs/builtins.md is what the table gives.
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "reference.h"
 #include "vm/builtin_table.h"
@@ -42,11 +42,14 @@ TEST(BuiltinReference, FaultsOfARowAreReported) {
   };
   const Case cases[] = {
       {{7, "sound", [] {}, "N x, out N", "a row as it should be"}, BuiltinGroup::library, ""},
-      {{7, "bad kind", [] {}, "N x, out Q", "a malformed operand list"}, BuiltinGroup::library,
+      {{7, "bad kind", [] {}, "N x, out Q", "a malformed operand list"},
+       BuiltinGroup::library,
        "built-in 7: the operand list \"N x, out Q\" does not follow the notation\n"},
-      {{7, "", [] {}, nullptr, nullptr}, BuiltinGroup::values,
+      {{7, "", [] {}, nullptr, nullptr},
+       BuiltinGroup::values,
        "built-in 7: no name\nbuilt-in 7: no operand list\nbuilt-in 7: no meaning\n"},
-      {{7, "stand-in", [] {}, "", "a test's built-in"}, BuiltinGroup::unlisted,
+      {{7, "stand-in", [] {}, "", "a test's built-in"},
+       BuiltinGroup::unlisted,
        "built-in 7: registered without a group\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(builtinRowFaults(7, c.entry, c.group), c.faults) << c.entry.name;

@@ -3,14 +3,13 @@
 // the bytes its handler consumed are counted. A built-in that stops the process, waits for what
 // never comes, or raises before it has read all of its operands cannot be counted; the others
 // must consume exactly their list.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "assembler.h"
 #include "image/image.h"

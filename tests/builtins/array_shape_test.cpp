@@ -8,14 +8,14 @@
 #include <string>
 
 #include "platform/process_exit.h"
-#include "values/memory_block.h"
 #include "support/value_testing.h"
+#include "values/memory_block.h"
 
 namespace korvel {
 namespace {
 
-using testing::raisedBy;
 using testing::abortOnExit;
+using testing::raisedBy;
 
 StringValue* textValue(const std::string& text) {
   StringSlot slot{0, kNoMaxLength};
@@ -24,8 +24,7 @@ StringValue* textValue(const std::string& text) {
 
 std::string be32(int32_t v) {
   auto u = static_cast<uint32_t>(v);
-  return {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8),
-          static_cast<char>(u)};
+  return {static_cast<char>(u >> 24), static_cast<char>(u >> 16), static_cast<char>(u >> 8), static_cast<char>(u)};
 }
 
 class ArrayShapeTest : public testing::BlockBalanceTest {
@@ -109,8 +108,7 @@ TEST_F(ArrayShapeTest, RefusedBoundsChangeNothing) {
   };
   const Case cases[] = {
       {"negative extent", be32(0) + be32(3) + be32(0) + be32(-1), err::kIllegalArrayBounds},
-      {"negative extent after a huge product", be32(0) + be32(65536) + be32(0) + be32(-1),
-       err::kIllegalArrayBounds},
+      {"negative extent after a huge product", be32(0) + be32(65536) + be32(0) + be32(-1), err::kIllegalArrayBounds},
       {"2^32 elements", be32(0) + be32(65536) + be32(0) + be32(65536), err::kArrayTooLarge},
       {"a block past 32 bits", be32(0) + be32(1) + be32(0) + be32(536870908), err::kArrayTooLarge},
   };

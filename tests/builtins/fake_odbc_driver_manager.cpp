@@ -64,23 +64,27 @@ __attribute__((visibility("default"))) SQLRETURN SQLFreeHandle(SQLSMALLINT kind,
   return SQL_SUCCESS;
 }
 
-__attribute__((visibility("default"))) SQLRETURN SQLSetEnvAttr(SQLHENV, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+__attribute__((visibility("default"))) SQLRETURN SQLSetEnvAttr(SQLHENV, SQLINTEGER attribute, SQLPOINTER value,
+                                                               SQLINTEGER) {
   journal += "env " + std::to_string(attribute) + "=" + std::to_string(reinterpret_cast<uintptr_t>(value)) + ";";
   return SQL_SUCCESS;
 }
 
-__attribute__((visibility("default"))) SQLRETURN SQLSetConnectAttr(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value, SQLINTEGER) {
+__attribute__((visibility("default"))) SQLRETURN SQLSetConnectAttr(SQLHDBC, SQLINTEGER attribute, SQLPOINTER value,
+                                                                   SQLINTEGER) {
   journal += "connect " + std::to_string(attribute) + "=" + std::to_string(reinterpret_cast<uintptr_t>(value)) + ";";
   return SQL_SUCCESS;
 }
 
-__attribute__((visibility("default"))) SQLRETURN SQLConnect(SQLHDBC, SQLCHAR* source, SQLSMALLINT sourceLength, SQLCHAR* user,
-                                                           SQLSMALLINT userLength, SQLCHAR* password, SQLSMALLINT passwordLength) {
+__attribute__((visibility("default"))) SQLRETURN SQLConnect(SQLHDBC, SQLCHAR* source, SQLSMALLINT sourceLength,
+                                                            SQLCHAR* user, SQLSMALLINT userLength, SQLCHAR* password,
+                                                            SQLSMALLINT passwordLength) {
   auto text = [](SQLCHAR* p, SQLSMALLINT n) { return std::string(reinterpret_cast<char*>(p), static_cast<size_t>(n)); };
   std::string s = text(source, sourceLength), u = text(user, userLength), p = text(password, passwordLength);
   lastLogin = s + "|" + u + "|" + p;
   if (s == "refuse")
-    return fail("login refused for UID=" + u + ";PWD=" + p + "; the password " + p + " is wrong" + std::string(200, '.'));
+    return fail("login refused for UID=" + u + ";PWD=" + p + "; the password " + p + " is wrong" +
+                std::string(200, '.'));
   return SQL_SUCCESS;
 }
 
@@ -112,8 +116,8 @@ __attribute__((visibility("default"))) SQLRETURN SQLRowCount(SQLHSTMT, SQLLEN* r
   return SQL_SUCCESS;
 }
 
-__attribute__((visibility("default"))) SQLRETURN SQLExtendedFetch(SQLHSTMT, SQLUSMALLINT orientation, SQLLEN, SQLULEN* fetched,
-                                                                 SQLUSMALLINT* status) {
+__attribute__((visibility("default"))) SQLRETURN SQLExtendedFetch(SQLHSTMT, SQLUSMALLINT orientation, SQLLEN,
+                                                                  SQLULEN* fetched, SQLUSMALLINT* status) {
   if (orientation != SQL_FETCH_NEXT) return fail("forward only");
   if (row == kRows) return SQL_NO_DATA;
   row += 1;
@@ -127,8 +131,8 @@ __attribute__((visibility("default"))) SQLRETURN SQLExtendedFetch(SQLHSTMT, SQLU
 // Column 1: "r" and the row, its length claimed as far more than the buffer. Column 2: two full
 // pieces without a total, then five bytes. Column 3: a negative length that means nothing.
 // Column 4: information that is no truncation, and NULL in the last row.
-__attribute__((visibility("default"))) SQLRETURN SQLGetData(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT, SQLPOINTER buffer,
-                                                           SQLLEN size, SQLLEN* indicator) {
+__attribute__((visibility("default"))) SQLRETURN SQLGetData(SQLHSTMT, SQLUSMALLINT column, SQLSMALLINT,
+                                                            SQLPOINTER buffer, SQLLEN size, SQLLEN* indicator) {
   if (column != pieceColumn) {
     pieceColumn = column;
     pieces = 0;
@@ -164,20 +168,22 @@ __attribute__((visibility("default"))) SQLRETURN SQLCloseCursor(SQLHSTMT) {
   return SQL_SUCCESS;
 }
 
-__attribute__((visibility("default"))) SQLRETURN SQLTables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR* name,
-                                                          SQLSMALLINT nameLength, SQLCHAR*, SQLSMALLINT) {
-  journal += std::string("tables ") + (name ? std::string(reinterpret_cast<char*>(name), static_cast<size_t>(nameLength)) : "(none)") + ";";
+__attribute__((visibility("default"))) SQLRETURN SQLTables(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
+                                                           SQLCHAR* name, SQLSMALLINT nameLength, SQLCHAR*,
+                                                           SQLSMALLINT) {
+  journal += std::string("tables ") +
+             (name ? std::string(reinterpret_cast<char*>(name), static_cast<size_t>(nameLength)) : "(none)") + ";";
   return SQL_SUCCESS;
 }
 
-__attribute__((visibility("default"))) SQLRETURN SQLColumns(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT, SQLCHAR*,
-                                                           SQLSMALLINT, SQLCHAR*, SQLSMALLINT) {
+__attribute__((visibility("default"))) SQLRETURN SQLColumns(SQLHSTMT, SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT,
+                                                            SQLCHAR*, SQLSMALLINT, SQLCHAR*, SQLSMALLINT) {
   return fail("catalog refused");
 }
 
-__attribute__((visibility("default"))) SQLRETURN SQLGetDiagRec(SQLSMALLINT, SQLHANDLE, SQLSMALLINT record, SQLCHAR* state,
-                                                              SQLINTEGER* native, SQLCHAR* message, SQLSMALLINT size,
-                                                              SQLSMALLINT* length) {
+__attribute__((visibility("default"))) SQLRETURN SQLGetDiagRec(SQLSMALLINT, SQLHANDLE, SQLSMALLINT record,
+                                                               SQLCHAR* state, SQLINTEGER* native, SQLCHAR* message,
+                                                               SQLSMALLINT size, SQLSMALLINT* length) {
   if (record != 1 || diagnostic.empty()) return SQL_NO_DATA;
   std::memcpy(state, "HY000", 6);
   *native = 7;
@@ -187,6 +193,8 @@ __attribute__((visibility("default"))) SQLRETURN SQLGetDiagRec(SQLSMALLINT, SQLH
 }
 
 __attribute__((visibility("default"))) SQLRETURN SQLFetch(SQLHSTMT) { return SQL_ERROR; }
-__attribute__((visibility("default"))) SQLRETURN SQLSetPos(SQLHSTMT, SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT) { return SQL_ERROR; }
+__attribute__((visibility("default"))) SQLRETURN SQLSetPos(SQLHSTMT, SQLSETPOSIROW, SQLUSMALLINT, SQLUSMALLINT) {
+  return SQL_ERROR;
+}
 
 }  // extern "C"

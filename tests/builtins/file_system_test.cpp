@@ -12,12 +12,12 @@
 #include <iterator>
 #include <vector>
 
+#include "base/errors.h"
 #include "builtins/file_system_clock.h"
 #include "builtins/file_system_listing.h"
 #include "builtins/scratch_dir.h"
 #include "platform/debug_log.h"
 #include "platform/system_clock.h"
-#include "base/errors.h"
 #include "support/value_testing.h"
 
 namespace korvel {
@@ -85,8 +85,7 @@ TEST_F(CalendarTime, DetailLineMarksAndColumns) {
   st.st_size = 1234;
   st.st_mtime = 0;
   st.st_mode = S_IFREG | 0644;
-  EXPECT_EQ(detailLine({"file.dat", false}, st),
-            "-rw-      1234  Thu Jan  1 00:00:00 1970  file.dat");
+  EXPECT_EQ(detailLine({"file.dat", false}, st), "-rw-      1234  Thu Jan  1 00:00:00 1970  file.dat");
   st.st_mode = S_IFREG | 0444;
   EXPECT_EQ(detailLine({"ro", false}, st), "-r--      1234  Thu Jan  1 00:00:00 1970  ro");
   st.st_mode = S_IFDIR | 0755;
@@ -99,8 +98,7 @@ TEST_F(CalendarTime, DetailLineMarksAndColumns) {
 
 std::vector<std::string> namesOf(const std::vector<ListedEntry>& entries) {
   std::vector<std::string> names;
-  for (const ListedEntry& e : entries)
-    names.push_back(e.name + (e.fromSubdirectoryScan ? "/D" : ""));
+  for (const ListedEntry& e : entries) names.push_back(e.name + (e.fromSubdirectoryScan ? "/D" : ""));
   return names;
 }
 
@@ -123,8 +121,7 @@ TEST_F(Listings, PatternsAndSubdirectories) {
   MadeCurrent current(dir.path());
   using Names = std::vector<std::string>;
   EXPECT_EQ(namesOf(scanDirectory("*.txt", false)), (Names{"A.txt", "b.txt", "docs.txt"}));
-  EXPECT_EQ(namesOf(scanDirectory("*.txt", true)),
-            (Names{"A.txt", "b.txt", "docs.txt", "LIB/D", "Sub/D"}));
+  EXPECT_EQ(namesOf(scanDirectory("*.txt", true)), (Names{"A.txt", "b.txt", "docs.txt", "LIB/D", "Sub/D"}));
   EXPECT_EQ(namesOf(scanDirectory("", true)), (Names{"docs.txt/D", "LIB/D", "Sub/D"}));
   EXPECT_EQ(namesOf(scanDirectory("", false)), Names{});
   // A directory whose name differs only in case from a listed entry is not added again.
@@ -140,8 +137,7 @@ TEST_F(Listings, NamesAndDetailLinesEndInCrLf) {
   Listing listing = listDirectory("*.txt", false);
   EXPECT_EQ(listing.names, "A.txt\r\nb.txt\r\ndocs.txt\r\n");
   std::vector<std::string> lines;
-  for (size_t start = 0, end; (end = listing.details.find("\r\n", start)) != std::string::npos;
-       start = end + 2) {
+  for (size_t start = 0, end; (end = listing.details.find("\r\n", start)) != std::string::npos; start = end + 2) {
     lines.push_back(listing.details.substr(start, end - start));
   }
   ASSERT_EQ(lines.size(), 3u);

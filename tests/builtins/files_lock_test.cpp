@@ -17,16 +17,14 @@ using testing::ScratchDir;
 namespace fs = file_status;
 
 // Opens the file in another process, tries to lock the range there and reports the status.
-FileStatus lockInOtherProcess(const std::string& path, uint32_t offset, uint32_t length,
-                              int32_t access = 0) {
+FileStatus lockInOtherProcess(const std::string& path, uint32_t offset, uint32_t length, int32_t access = 0) {
   int fds[2];
   if (pipe(fds) != 0) return 12345;
   pid_t child = fork();
   if (child == 0) {
     close(fds[0]);
     OpenResult r = openProgramFile(0, path, access, 2);
-    FileStatus status = r.status == fs::kSuccess ? lockFileRange(r.handle, offset, length, false)
-                                                 : 10000 + r.status;
+    FileStatus status = r.status == fs::kSuccess ? lockFileRange(r.handle, offset, length, false) : 10000 + r.status;
     ssize_t ignored = write(fds[1], &status, sizeof status);
     (void)ignored;
     _exit(0);
@@ -59,8 +57,8 @@ TEST_F(FileLocks, AnotherProcessIsRefusedAtOnceUntilTheRangeIsUnlocked) {
   EXPECT_EQ(lockInOtherProcess(path(), 25, 10), fs::kRangeLocked);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(lockInOtherProcess(path(), 0, 11), fs::kRangeLocked);
-  EXPECT_EQ(lockInOtherProcess(path(), 0, 10), fs::kSuccess);   // ends where the range starts
-  EXPECT_EQ(lockInOtherProcess(path(), 30, 70), fs::kSuccess);  // starts where it ends
+  EXPECT_EQ(lockInOtherProcess(path(), 0, 10), fs::kSuccess);          // ends where the range starts
+  EXPECT_EQ(lockInOtherProcess(path(), 30, 70), fs::kSuccess);         // starts where it ends
   EXPECT_EQ(lockInOtherProcess(path(), 25, 10, 1), fs::kRangeLocked);  // a reader too
 
   EXPECT_EQ(lockFileRange(handle, 10, 20, true), fs::kSuccess);

@@ -31,10 +31,9 @@ TEST(FileStatusFromErrno, MapsEachErrorGroup) {
     int error;
     FileStatus status;
   } cases[] = {
-      {EPERM, 1},  {EACCES, 1},       {EISDIR, 1}, {EROFS, 1},  {ENOENT, 3},
-      {ENODEV, 3}, {ENOTDIR, 3},      {EEXIST, 4}, {ENOSPC, 6}, {EIO, 2},
-      {EBADF, 2},  {ENAMETOOLONG, 2}, {EINVAL, 2}, {EMFILE, 2}, {EFBIG, 2},
-      {EDQUOT, 6},  // a quota used up is a full disk to the program
+      {EPERM, 1},   {EACCES, 1}, {EISDIR, 1}, {EROFS, 1},  {ENOENT, 3}, {ENODEV, 3},
+      {ENOTDIR, 3}, {EEXIST, 4}, {ENOSPC, 6}, {EIO, 2},    {EBADF, 2},  {ENAMETOOLONG, 2},
+      {EINVAL, 2},  {EMFILE, 2}, {EFBIG, 2},  {EDQUOT, 6},  // a quota used up is a full disk to the program
   };
   for (const Case& c : cases) EXPECT_EQ(fileStatusFromErrno(c.error), c.status) << c.error;
 }
@@ -76,18 +75,12 @@ TEST(OpenProgramFile, StatusesOfEachCreateMode) {
     bool opened;
     FileStatus status;
   } cases[] = {
-      {1, "old.dat", 0, 0, 0, false, fs::kKindRefused},
-      {0, "missing", 0, 2, 0, false, fs::kNoSuchFile},
-      {0, "old.dat", 0, 1, 0, false, fs::kAlreadyExists},
-      {0, "old.dat", 0, 2, 5, true, fs::kSuccess},
-      {0, "old.dat", 1, 0, 5, true, fs::kSuccess},
-      {0, "old.dat", -1, 0, 5, true, fs::kSuccess},
-      {0, "new0", 0, 0, 0, true, fs::kSuccess},
-      {0, "new1", 0, 1, 0, true, fs::kSuccess},
-      {0, "old.dat", 0, 3, 0, false, fs::kOtherFailure},
-      {0, "folder", 0, 2, 0, false, fs::kAccessRefused},
-      {0, "nodir/file", 0, 0, 0, false, fs::kNoSuchFile},
-      {0, "old.dat/file", 0, 0, 0, false, fs::kNoSuchFile},
+      {1, "old.dat", 0, 0, 0, false, fs::kKindRefused},   {0, "missing", 0, 2, 0, false, fs::kNoSuchFile},
+      {0, "old.dat", 0, 1, 0, false, fs::kAlreadyExists}, {0, "old.dat", 0, 2, 5, true, fs::kSuccess},
+      {0, "old.dat", 1, 0, 5, true, fs::kSuccess},        {0, "old.dat", -1, 0, 5, true, fs::kSuccess},
+      {0, "new0", 0, 0, 0, true, fs::kSuccess},           {0, "new1", 0, 1, 0, true, fs::kSuccess},
+      {0, "old.dat", 0, 3, 0, false, fs::kOtherFailure},  {0, "folder", 0, 2, 0, false, fs::kAccessRefused},
+      {0, "nodir/file", 0, 0, 0, false, fs::kNoSuchFile}, {0, "old.dat/file", 0, 0, 0, false, fs::kNoSuchFile},
   };
   for (const Case& c : cases) {
     OpenResult r = openProgramFile(c.kind, dir / c.name, c.access, c.create);

@@ -65,17 +65,13 @@ TEST(ElementaryFunction, NaNFailsEveryDomainCheck) {
     ErrorCode error;
   };
   const Case cases[] = {
-      {ElementaryKind::squareRoot, err::kSqrOfNegative},
-      {ElementaryKind::naturalLog, err::kLogOfNonPositive},
-      {ElementaryKind::log2, err::kLogOfNonPositive},
-      {ElementaryKind::log10, err::kLogOfNonPositive},
-      {ElementaryKind::arcSine, err::kAsinAcosRange},
-      {ElementaryKind::arcCosine, err::kAsinAcosRange},
+      {ElementaryKind::squareRoot, err::kSqrOfNegative},  {ElementaryKind::naturalLog, err::kLogOfNonPositive},
+      {ElementaryKind::log2, err::kLogOfNonPositive},     {ElementaryKind::log10, err::kLogOfNonPositive},
+      {ElementaryKind::arcSine, err::kAsinAcosRange},     {ElementaryKind::arcCosine, err::kAsinAcosRange},
       {ElementaryKind::sine, err::kTrigArgumentTooLarge},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(raisedBy([&] { elementaryFunction(c.kind, nan); }), c.error)
-        << static_cast<int>(c.kind);
+    EXPECT_EQ(raisedBy([&] { elementaryFunction(c.kind, nan); }), c.error) << static_cast<int>(c.kind);
   }
 }
 

@@ -1,5 +1,7 @@
 // The pipe built-in against partners written with plain host calls in a thread: the partner side
 // of the stream is what any other program on the host would see.
+#include "builtins/pipes.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,7 +13,6 @@
 #include <thread>
 
 #include "builtins/comm_testing.h"
-#include "builtins/pipes.h"
 #include "platform/pipe_names.h"
 #include "platform/process_exit.h"
 #include "platform/unique_fd.h"

@@ -35,12 +35,10 @@ TEST_P(PlanCommand, ReadsMarksAndKind) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlanCommand,
     testing::Values(
-        PlanCase{"notepad.exe", false, false, false, {}, ""},
-        PlanCase{"", false, false, false, {}, ""},
+        PlanCase{"notepad.exe", false, false, false, {}, ""}, PlanCase{"", false, false, false, {}, ""},
         PlanCase{"!notepad.exe", true, false, true, {"notepad.exe"}, "notepad.exe"},
         PlanCase{"!&notepad.exe", true, true, true, {"notepad.exe"}, " notepad.exe"},
-        PlanCase{"!dir", true, false, false, {}, "dir"},
-        PlanCase{"!&dir", true, true, false, {}, " dir"},
+        PlanCase{"!dir", true, false, false, {}, "dir"}, PlanCase{"!&dir", true, true, false, {}, " dir"},
         // The kind is searched without regard to case, anywhere in the text.
         PlanCase{"!  tool.Bat a \"b c\"", true, false, true, {"tool.Bat", "a", "b c"}, "  tool.Bat a \"b c\""},
         PlanCase{"!/bin/sh -c x x.com", true, false, true, {"/bin/sh", "-c", "x", "x.com"}, "/bin/sh -c x x.com"},
@@ -48,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"!x.ex", true, false, false, {}, "x.ex"},
         // A zero byte ends the text as the buffers hold it.
         PlanCase{std::string("!x.exe\0y", 8), true, false, true, {"x.exe"}, "x.exe"},
-        PlanCase{std::string("\0!x.exe", 7), false, false, false, {}, ""},
-        PlanCase{"!", true, false, false, {}, ""},
+        PlanCase{std::string("\0!x.exe", 7), false, false, false, {}, ""}, PlanCase{"!", true, false, false, {}, ""},
         PlanCase{"!&", true, true, false, {}, " "}));
 
 TEST(PlanCommand, SearchesTheKindInTheFirst99BytesOnly) {
@@ -80,13 +77,9 @@ TEST_P(SplitCommandWords, SplitsAtSpacesOutsideQuotes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SplitCommandWords,
-                         testing::Values(SplitCase{"a \"b c\" d", {"a", "b c", "d"}},
-                                         SplitCase{"  a   b ", {"a", "b"}},
-                                         SplitCase{"", {}},
-                                         SplitCase{"x\"\"", {"x"}},
-                                         SplitCase{"\"\" x", {"", "x"}},
-                                         SplitCase{"a\"b c\"d", {"ab cd"}},
-                                         SplitCase{"\"open", {"open"}}));
+                         testing::Values(SplitCase{"a \"b c\" d", {"a", "b c", "d"}}, SplitCase{"  a   b ", {"a", "b"}},
+                                         SplitCase{"", {}}, SplitCase{"x\"\"", {"x"}}, SplitCase{"\"\" x", {"", "x"}},
+                                         SplitCase{"a\"b c\"d", {"ab cd"}}, SplitCase{"\"open", {"open"}}));
 
 }  // namespace
 }  // namespace korvel

@@ -60,9 +60,8 @@ TEST_F(SerialPortsTest, OpenRefusals) {
     const char* settings;
     ErrorCode error;
   } cases[] = {
-      {0, "D8", err::kNoSuchFile},         {9, "D8", err::kNoSuchFile},
-      {-1, "D8", err::kNoSuchFile},        {2, "D8", err::kNoSuchFile},
-      {3, "D8", err::kNoSuchFile},         {1, "D8  S2", err::kUnknownCommOption},
+      {0, "D8", err::kNoSuchFile},           {9, "D8", err::kNoSuchFile}, {-1, "D8", err::kNoSuchFile},
+      {2, "D8", err::kNoSuchFile},           {3, "D8", err::kNoSuchFile}, {1, "D8  S2", err::kUnknownCommOption},
       {1, "D8 XX", err::kUnknownCommOption},
   };
   for (const Case& c : cases) {
@@ -90,7 +89,7 @@ TEST_F(SerialPortsTest, OperationsNeedAnOpenCurrentPort) {
   openSerialPort(1, 0, "");
   closeSerialPort(1);
   std::function<void()> operations[] = {
-      [] { changeSerialSettings("D8"); },  [] { writeSerialPort("x"); },  [] { readPort(0); },
+      [] { changeSerialSettings("D8"); }, [] { writeSerialPort("x"); },  [] { readPort(0); },
       [] { serialPortStatus("BUF", 2); }, [] { searchSerialPort("x"); }, [] { sendSerialBreak(); },
   };
   for (const auto& op : operations) EXPECT_EQ(raised(op), err::kChannelNotOpen);

@@ -76,11 +76,11 @@ TEST(StatusWords, KnownWordsInAnyCase) {
     const char* word;
     SerialStatusKind kind;
   } cases[] = {
-      {"DSR", SerialStatusKind::dsr},         {"rlsd", SerialStatusKind::carrier},
-      {"Dcd", SerialStatusKind::carrier},     {"CTS", SerialStatusKind::cts},
-      {"ri", SerialStatusKind::ring},         {"RXOFF", SerialStatusKind::sendingHeld},
-      {"sxoff", SerialStatusKind::xoffSent},  {"cr", SerialStatusKind::carriageReturn},
-      {"ERR", SerialStatusKind::lineError},   {"buf", SerialStatusKind::buffer},
+      {"DSR", SerialStatusKind::dsr},        {"rlsd", SerialStatusKind::carrier},
+      {"Dcd", SerialStatusKind::carrier},    {"CTS", SerialStatusKind::cts},
+      {"ri", SerialStatusKind::ring},        {"RXOFF", SerialStatusKind::sendingHeld},
+      {"sxoff", SerialStatusKind::xoffSent}, {"cr", SerialStatusKind::carriageReturn},
+      {"ERR", SerialStatusKind::lineError},  {"buf", SerialStatusKind::buffer},
   };
   for (const Case& c : cases) EXPECT_EQ(serialStatusKind(c.word), std::optional(c.kind)) << c.word;
   for (const char* word : {"", "BUF ", "BUFX", "C R", "LF", "RXOFF-"}) {

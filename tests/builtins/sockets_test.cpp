@@ -1,5 +1,7 @@
 // The socket built-in on loopback. Socket numbers are host descriptors, so the tests look at the
 // sockets they get with host calls (the port a listener was given, the close-on-exec flag).
+#include "builtins/sockets.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -15,7 +17,6 @@
 #include "builtins/comm_testing.h"
 #include "builtins/socket_address.h"
 #include "builtins/socket_table.h"
-#include "builtins/sockets.h"
 #include "builtins/string_list.h"
 #include "platform/unique_fd.h"
 #include "support/value_testing.h"

@@ -86,9 +86,9 @@ TEST_P(NoteStringPositions, PlayFromTheFieldAndEndPastTheLastNote) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoteStringPositions,
     ::testing::Values(PositionCase{"from_the_start", noteString({{500, 10}, {600, 20}}), 441 + 882, 8},
-                    PositionCase{"from_the_second_note", noteString({{500, 10}, {600, 20}}, 4), 882, 8},
-                    PositionCase{"a_partial_note_is_skipped", noteString({{500, 10}}, 0, 2), 441, 8},
-                    PositionCase{"an_ended_tune_plays_nothing", noteString({{500, 10}}, 4), 0, 8}),
+                      PositionCase{"from_the_second_note", noteString({{500, 10}, {600, 20}}, 4), 882, 8},
+                      PositionCase{"a_partial_note_is_skipped", noteString({{500, 10}}, 0, 2), 441, 8},
+                      PositionCase{"an_ended_tune_plays_nothing", noteString({{500, 10}}, 4), 0, 8}),
     [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.name); });
 
 TEST(NoteString, AStopKeepsThePositionOfTheNotePlaying) {

@@ -61,12 +61,12 @@ TEST_F(SqlDriverTest, LoginArgumentsAreUnpackedWithDefaults) {
     const char* login;  // data source | user | password as the driver got them
   };
   const Case cases[] = {
-      {"test", {4, 0, 0}, "test|nobody|"},        // absent user and password
-      {"", {4, 4, 4}, "||"},                      // an empty text gives three empty arguments
+      {"test", {4, 0, 0}, "test|nobody|"},  // absent user and password
+      {"", {4, 4, 4}, "||"},                // an empty text gives three empty arguments
       {"srcuserpw", {3, 4, 2}, "src|user|pw"},
-      {"srcuser", {3}, "src||"},                  // missing lengths are empty arguments
-      {"abc", {0, -1, 0}, "DEFAULT|nobody|"},     // all absent
-      {"ab", {5, 3}, "ab||"},                     // lengths beyond the text take what is there
+      {"srcuser", {3}, "src||"},               // missing lengths are empty arguments
+      {"abc", {0, -1, 0}, "DEFAULT|nobody|"},  // all absent
+      {"ab", {5, 3}, "ab||"},                  // lengths beyond the text take what is there
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);

@@ -20,7 +20,16 @@ using testing::NumberArray;
 using testing::raisedBy;
 using testing::SqlCall;
 
-enum : int32_t { kImplementation = 0, kConnect = 1, kDisconnect = 3, kExecute = 4, kFetch = 5, kTables = 8, kColumns = 9, kHandles = 10 };
+enum : int32_t {
+  kImplementation = 0,
+  kConnect = 1,
+  kDisconnect = 3,
+  kExecute = 4,
+  kFetch = 5,
+  kTables = 8,
+  kColumns = 9,
+  kHandles = 10
+};
 
 class SqlSqliteTest : public testing::BlockBalanceTest {
  protected:
@@ -109,10 +118,10 @@ TEST_F(SqlSqliteTest, FetchTakesARangeOfRows) {
     int32_t rows;
   };
   const Case cases[] = {
-      {2, 1, "22", {2, 0}, 1},             // only the second row
-      {1, 2, "1one22", {1, 3, 2, 0}, 2},   // the first two
+      {2, 1, "22", {2, 0}, 1},                // only the second row
+      {1, 2, "1one22", {1, 3, 2, 0}, 2},      // the first two
       {2, 0, "22333three", {2, 0, 3, 5}, 2},  // from the second to the end
-      {3, 5, "333three", {3, 5}, 1},       // more than there are
+      {3, 5, "333three", {3, 5}, 1},          // more than there are
   };
   int32_t c = connect();
   makeThreeRows(c);
@@ -269,7 +278,10 @@ TEST_F(SqlSqliteTest, StatementAndResultAreRequired) {
   EXPECT_EQ(raisedBy([&] { SqlCall(c, "").run(kExecute); }), err::kSqlBadQuery);
   EXPECT_EQ(raisedBy([&] { SqlCall(c, "", {0, 0}).run(kFetch); }), err::kSqlNoResults);
   execute(c, "CREATE TABLE t (a)");
-  EXPECT_EQ(raisedBy([&] { SqlCall(c, "", {0, 0}).run(kFetch); }), err::kSqlNoResults)
+  EXPECT_EQ(raisedBy([&] {
+              SqlCall(c, "", {0, 0}).run(kFetch);
+            }),
+            err::kSqlNoResults)
       << "a statement without columns leaves no result";
 }
 
@@ -280,8 +292,11 @@ TEST_F(SqlSqliteTest, ImplementationListsAndSelectsOdbcOnly) {
     const char* text;
   };
   const Case cases[] = {
-      {{0}, 0, "000|ODBC"}, {{1, 0}, 0, "unchanged"}, {{1, 1}, err::kSqlUnknownImplementation, "unchanged"},
-      {{1}, err::kSqlNotEnoughLengths, "unchanged"}, {{}, err::kSqlNotEnoughLengths, "unchanged"},
+      {{0}, 0, "000|ODBC"},
+      {{1, 0}, 0, "unchanged"},
+      {{1, 1}, err::kSqlUnknownImplementation, "unchanged"},
+      {{1}, err::kSqlNotEnoughLengths, "unchanged"},
+      {{}, err::kSqlNotEnoughLengths, "unchanged"},
   };
   for (const Case& k : cases) {
     SqlCall call(0, "", k.lengths);

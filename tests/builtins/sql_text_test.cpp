@@ -18,13 +18,10 @@ TEST(SqlPackedArguments, LengthsCutTheTextInOrder) {
   };
   const std::nullopt_t absent = std::nullopt;
   const Case cases[] = {
-      {"abcde", {2, 3}, {"ab", "cde"}},
-      {"abcde", {0, 2}, {absent, "ab"}},         // an absent argument takes no bytes
-      {"abcde", {-7, 5}, {absent, "abcde"}},
-      {"abcde", {2}, {"ab", ""}},                // no length: empty
-      {"abc", {2, 9}, {"ab", "c"}},              // beyond the text: what is left
-      {"abc", {2147483647, 1}, {"abc", ""}},
-      {"", {3, 0}, {"", absent}},
+      {"abcde", {2, 3}, {"ab", "cde"}},      {"abcde", {0, 2}, {absent, "ab"}},  // an absent argument takes no bytes
+      {"abcde", {-7, 5}, {absent, "abcde"}}, {"abcde", {2}, {"ab", ""}},         // no length: empty
+      {"abc", {2, 9}, {"ab", "c"}},                                              // beyond the text: what is left
+      {"abc", {2147483647, 1}, {"abc", ""}}, {"", {3, 0}, {"", absent}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.text);
@@ -43,7 +40,7 @@ TEST(SqlSecretMask, PasswordsAndPasswordValuesAreMasked) {
       {"hunter2hunter2", "hunter2", "********"},
       {"DSN=a;PWD=abc;UID=u", "", "DSN=a;PWD=****;UID=u"},
       {"dsn=a;pwd=abc", "", "dsn=a;pwd=****"},
-      {"Password={a;b}c;x", "", "Password=****c;x"},   // a braced value may hold ";"
+      {"Password={a;b}c;x", "", "Password=****c;x"},  // a braced value may hold ";"
       {"PASSWORD={open", "", "PASSWORD=****"},
       {"nothing secret", "", "nothing secret"},
       {"PWD=", "", "PWD=****"},

@@ -1,16 +1,17 @@
 // The pure parts of the date, time and system built-ins and of the argument block.
+#include "builtins/system_info.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
+#include "base/errors.h"
 #include "builtins/chain.h"
 #include "builtins/clock.h"
-#include "builtins/system_info.h"
 #include "builtins/system_info_exceptions.h"
 #include "values/arena.h"
 #include "values/number.h"
-#include "base/errors.h"
 
 namespace korvel {
 namespace {
@@ -31,8 +32,7 @@ TEST_P(TimeOfDay, GivesSecondsWithMilliseconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeOfDay,
-                         testing::Values(TimeCase{12, 34, 56, 789, false, 45296.789},
-                                         TimeCase{0, 0, 0, 0, true, 0},
+                         testing::Values(TimeCase{12, 34, 56, 789, false, 45296.789}, TimeCase{0, 0, 0, 0, true, 0},
                                          TimeCase{0, 0, 0, 1, false, 0.001},
                                          TimeCase{23, 59, 59, 999, false, 86399.999},
                                          TimeCase{1, 0, 0, 0, false, 3600}));

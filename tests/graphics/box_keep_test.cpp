@@ -2,21 +2,21 @@
 // depth stores its pixels (indexed ones through the nearest colour of the system palette's first
 // entries), pixels off the surface, rectangles that make no image or too large a one, and a kept
 // box written as a BMP file and read back.
-#include <gtest/gtest.h>
+#include "graphics/box_keep.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 
-#include "support/box_testing.h"
-#include "support/draw_test_helpers.h"
-#include "support/drawing_testing.h"
-#include "graphics/box_keep.h"
 #include "graphics/colour_table.h"
 #include "graphics/image_files.h"
 #include "graphics/image_pixels.h"
+#include "support/box_testing.h"
+#include "support/draw_test_helpers.h"
+#include "support/drawing_testing.h"
 #include "toolkit/palette.h"
 
 namespace korvel {
@@ -56,7 +56,8 @@ std::vector<std::string> letters(const Bytes& record) {
 
 size_t systemIndexOf(Colour colour) {
   const PalettePtr system(xp_palet_create(static_cast<int32_t>(PaletteKind::system)));
-  return static_cast<size_t>(std::find(system->colours.begin(), system->colours.end(), colour) - system->colours.begin());
+  return static_cast<size_t>(std::find(system->colours.begin(), system->colours.end(), colour) -
+                             system->colours.begin());
 }
 
 // The colour table a box takes its entries from depends on the highest colour number; these
@@ -78,7 +79,7 @@ TEST(BoxFormat, FollowsTheDisplayColourClass) {
     intptr_t colourClass;
     int32_t deviceBits;
     BoxFormat format;
-  } cases[] = {{0, 32, {1, 2}}, {1, 32, {4, 16}}, {2, 32, {4, 16}}, {3, 32, {8, 256}}, {4, 32, {8, 256}},
+  } cases[] = {{0, 32, {1, 2}},  {1, 32, {4, 16}}, {2, 32, {4, 16}}, {3, 32, {8, 256}}, {4, 32, {8, 256}},
                {5, 32, {32, 0}}, {5, 24, {24, 0}}, {5, 16, {16, 0}}, {7, 32, {8, 256}}};
   for (const Case& c : cases) {
     const BoxFormat format = boxFormatFor(c.colourClass, c.deviceBits);
@@ -96,8 +97,8 @@ TEST_F(BoxKeep, ATrueColourBoxIsItsHeaderAndFourBytesAPixelBottomRowFirst) {
   struct Field {
     size_t at;
     uint32_t value;
-  } fields[] = {{0, 0},  {4, 0},  {8, 3},  {12, 2}, {16, 0}, {20, 24}, {24, 40}, {28, 3},
-                {32, 2}, {36, 1 | 32 << 16}, {40, 0}, {44, 0}, {48, 0}, {52, 0}, {56, 0}, {60, 0}};
+  } fields[] = {{0, 0},  {4, 0},  {8, 3},  {12, 2}, {16, 0}, {20, 24}, {24, 40}, {28, 3}, {32, 2}, {36, 1 | 32 << 16},
+                {40, 0}, {44, 0}, {48, 0}, {52, 0}, {56, 0}, {60, 0}};
   for (const Field& f : fields) EXPECT_EQ(wordAt(box, f.at), f.value) << "at " << f.at;
   // Row 1 of the box (black, yellow, cyan) is stored first, each pixel blue, green, red, 0.
   const Bytes firstStored(box.begin() + 64, box.begin() + 76);
@@ -169,7 +170,9 @@ TEST_F(BoxKeep, RectanglesWithoutAnImageOrWithTooLargeAnOne) {
   EXPECT_TRUE(keepBox(canvas.object(), 5, 5, 4, 10, kTrueColour).empty());
   EXPECT_TRUE(keepBox(canvas.object(), 5, 5, 10, 4, kTrueColour).empty());
   EXPECT_TRUE(keepBox(canvas.object(), INT32_MAX, 0, INT32_MIN, 0, kTrueColour).empty());
-  EXPECT_EQ(test::raisedBy([&] { keepBox(canvas.object(), INT32_MIN, 0, INT32_MAX, 0, BoxFormat{1, 2}); }),
+  EXPECT_EQ(test::raisedBy([&] {
+              keepBox(canvas.object(), INT32_MIN, 0, INT32_MAX, 0, BoxFormat{1, 2});
+            }),
             err::kOutOfMemory);
   EXPECT_EQ(test::raisedBy([&] { keepBox(canvas.object(), 0, 0, 20000, 20000, kTrueColour); }), err::kOutOfMemory);
 }

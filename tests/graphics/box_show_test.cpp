@@ -2,14 +2,15 @@
 // pixel on the window and its backing pixmap, the clip it is given and the clip put back, the
 // older device-dependent strings, strings that hold no image, the stretched form, and a kept box
 // shown back where it came from.
+#include "graphics/box_show.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 
+#include "graphics/box_keep.h"
 #include "support/box_testing.h"
 #include "support/drawing_testing.h"
-#include "graphics/box_keep.h"
-#include "graphics/box_show.h"
 #include "toolkit/raster_operation.h"
 
 namespace korvel {
@@ -157,10 +158,10 @@ TEST_F(BoxShow, StringsWithoutAnImageDrawNothing) {
   const Bytes cases[] = {
       claimsMore,
       hugeRecord,
-      Bytes(64, 0),                                       // no information header
-      Bytes{1, 0, 0, 0, 1, 0, 0},                         // too short for two words
-      Bytes{1, 0, 0, 0, 1, 0, 0, 0, 4, 0},                // too short for the older header
-      test::deviceStringOfRows({"RR"}, 8),                // fine so far: made hostile below
+      Bytes(64, 0),                         // no information header
+      Bytes{1, 0, 0, 0, 1, 0, 0},           // too short for two words
+      Bytes{1, 0, 0, 0, 1, 0, 0, 0, 4, 0},  // too short for the older header
+      test::deviceStringOfRows({"RR"}, 8),  // fine so far: made hostile below
   };
   Bytes noWidth = cases[5];
   test::putWord(noWidth, 0, 0);

@@ -10,9 +10,9 @@
 #include <QImage>
 #include <cstring>
 
+#include "graphics/box_keep.h"
 #include "support/box_testing.h"
 #include "support/draw_test_helpers.h"
-#include "graphics/box_keep.h"
 #include "support/value_testing.h"
 #include "toolkit/clipboard_buffers.h"
 
@@ -26,7 +26,9 @@ using test::wordAt;
 
 class Clipboard : public korvel::testing::BlockBalanceTest {};
 
-void putBytes(Var& data, const Bytes& bytes) { StringFromBytes(data.slot(), bytes.data(), static_cast<uint32_t>(bytes.size())); }
+void putBytes(Var& data, const Bytes& bytes) {
+  StringFromBytes(data.slot(), bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
 
 Bytes bytesOf(Var& data) {
   const std::string text = data.text();
@@ -49,7 +51,10 @@ TEST_F(Clipboard, TextPutComesBackExactlyUpToAnyZeroByte) {
   } cases[] = {{"abc", "abc"},
                {"one\r\ntwo\n", "one\r\ntwo\n"},
                {std::string("ab\0cd", 5), "ab"},
-               {"caf\xE9 \xA3" "5 \xFF", "caf\xE9 \xA3" "5 \xFF"}};  // the upper half of the 8-bit set
+               {"caf\xE9 \xA3"
+                "5 \xFF",
+                "caf\xE9 \xA3"
+                "5 \xFF"}};  // the upper half of the 8-bit set
   for (const Case& c : cases) {
     Var data;
     StringFromBytes(data.slot(), c.put.data(), static_cast<uint32_t>(c.put.size()));
@@ -65,13 +70,17 @@ TEST_F(Clipboard, TextPutComesBackExactlyUpToAnyZeroByte) {
 // applications paste a euro sign and curly quotes; text they put there comes back in the code
 // page, a character it cannot hold as "?".
 TEST_F(Clipboard, TextIsTheCodePagesCharactersOnTheClipboard) {
-  Var put("\x93" "5 \x80\x94 \x96 \xE9");
+  Var put(
+      "\x93"
+      "5 \x80\x94 \x96 \xE9");
   clipboardOperation("put", "text", put.slot());
   EXPECT_EQ(QGuiApplication::clipboard()->text(), u"\u201C5 \u20AC\u201D \u2013 \u00E9");
   QGuiApplication::clipboard()->setText(QString::fromUtf16(u"\u201EAnf\u00FChrung\u201C \u20AC \u65E5\u672C"));
   Var got;
   clipboardOperation("get", "text", got.slot());
-  EXPECT_EQ(got.text(), "\x84" "Anf\xFChrung\x93 \x80 ??");
+  EXPECT_EQ(got.text(),
+            "\x84"
+            "Anf\xFChrung\x93 \x80 ??");
 }
 
 TEST_F(Clipboard, EmptyTextPutsNothingAndAPictureIsNoText) {
@@ -101,7 +110,8 @@ TEST_F(Clipboard, AKeptBoxComesBackWithItsHeaderColourTableAndPixels) {
     const Bytes got = bytesOf(back);
     ASSERT_EQ(got.size(), box.size() + 40) << format.bitsPerPixel << " bits";
     EXPECT_TRUE(std::equal(box.begin(), box.end(), got.begin())) << format.bitsPerPixel << " bits";
-    EXPECT_TRUE(std::all_of(got.begin() + static_cast<ptrdiff_t>(box.size()), got.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(got.begin() + static_cast<ptrdiff_t>(box.size()), got.end(), [](uint8_t b) { return b == 0; }));
   }
 }
 
@@ -118,7 +128,7 @@ TEST_F(Clipboard, OptionsAndTypesOutsideTheirWordsRaise) {
     const char* option;
     const char* type;
     ErrorCode code;
-  } cases[] = {{"", "text", -11210},  {"", "bmp", -11210},    {"Get", "text", -11210}, {"copy", "", -11210},
+  } cases[] = {{"", "text", -11210},    {"", "bmp", -11210},    {"Get", "text", -11210}, {"copy", "", -11210},
                {"get", "Text", -11211}, {"put", "bmp", -11211}, {"GET", "pict ", -11211}};
   for (const Case& c : cases) {
     Var data("x");
@@ -163,7 +173,7 @@ TEST_F(Clipboard, APutTheClipboardDidNotKeepRaises) {
     Bytes data;
     ErrorCode code;
   } cases[] = {
-      {"text", Bytes{'a', 'b', 'c'}, -11215},  // "Error putting text onto clipboard."
+      {"text", Bytes{'a', 'b', 'c'}, -11215},       // "Error putting text onto clipboard."
       {"pict", keptBox(BoxFormat{24, 0}), -11214},  // "Error opening clipboard for writing."
   };
   for (const Case& c : cases) {
@@ -173,7 +183,8 @@ TEST_F(Clipboard, APutTheClipboardDidNotKeepRaises) {
     EXPECT_EQ(raisedBy([&] { clipboardOperation("put", c.type, data.slot()); }), c.code) << c.type;
     setClipboardRefusesPutsForTests(false);
     EXPECT_EQ(clipboardBlockCount(), 0u) << "blocks released after a failed put";
-    EXPECT_EQ(raisedBy([&] { clipboardOperation("put", c.type, data.slot()); }), 0) << c.type << " put once the clipboard keeps it";
+    EXPECT_EQ(raisedBy([&] { clipboardOperation("put", c.type, data.slot()); }), 0)
+        << c.type << " put once the clipboard keeps it";
   }
 }
 

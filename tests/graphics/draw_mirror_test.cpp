@@ -3,6 +3,8 @@
 // shown, read or drawn on alone. A seeded run of drawing of every kind, deferred or done on both,
 // on either alone, repaints and reads, is checked against two plain surfaces that draw everything
 // as the system does: what the window and the pixmap hold is the same at every step.
+#include "toolkit/draw_mirror.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -11,10 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "support/default_window_testing.h"
 #include "graphics/output_window.h"
+#include "support/default_window_testing.h"
 #include "toolkit/draw.h"
-#include "toolkit/draw_mirror.h"
 #include "toolkit/draw_pixels.h"
 #include "toolkit/font.h"
 #include "toolkit/pixmap.h"
@@ -86,7 +87,8 @@ TEST(DeferredDrawing, APixmapDrawnOnAloneLetsTheWindowTakeItsPixelsFirst) {
   WindowRecord& record = repaintedWindow();
   drawPixelwiseOnWindowAndPixmap(record, [](ToolkitObject* target) { fillRect(target, Rect{10, 10, 30, 30}, kRed); });
   fillRect(record.backingPixmap, Rect{0, 0, 100, 100}, kBlue);
-  EXPECT_EQ(shownPixel(record.toolkitWindow, 15, 15), kRed) << "the window shows its drawing, not the pixmap's later one";
+  EXPECT_EQ(shownPixel(record.toolkitWindow, 15, 15), kRed)
+      << "the window shows its drawing, not the pixmap's later one";
   EXPECT_EQ(shownPixel(record.toolkitWindow, 50, 50), kWhite);
 }
 
@@ -117,7 +119,8 @@ TEST(DeferredDrawing, EveryChangeOfEitherSideIsSeenByTheNextDrawingForBoth) {
       {"stock brush", [](ToolkitObject* o) { xp_dwin_set_std_cbrush(o, 0); }},
       {"stock pen", [](ToolkitObject* o) { xp_dwin_set_std_cpen(o, 2); }},
       {"font", [&](ToolkitObject* o) { xp_dwin_set_font(o, larger); }},
-      {"clip", [](ToolkitObject* o) {
+      {"clip",
+       [](ToolkitObject* o) {
          const Rect clip{0, 0, 15, 15};
          xp_dwin_set_clip(o, &clip);
        }},
@@ -246,7 +249,8 @@ class Mirrored : public ::testing::Test {
   }
 
   static bool same(ToolkitObject* a, ToolkitObject* b, bool read) {
-    const QImage& left = read ? drawableOf(a)->surfaceToRead().host().image : drawableOf(a)->storedSurface().host().image;
+    const QImage& left =
+        read ? drawableOf(a)->surfaceToRead().host().image : drawableOf(a)->storedSurface().host().image;
     return left == drawableOf(b)->storedSurface().host().image;
   }
 
@@ -299,10 +303,13 @@ class RandomDrawing {
           if (italic_ != nullptr && slanted) xp_dwin_set_font(target, upright_);
           break;
         default: {
-          const SourceImage image{17, 9, [](const void*, int32_t x, int32_t y) { return static_cast<uint32_t>(x * 0x0F0F01 + y * 0x10203); },
-                                  nullptr};
+          const SourceImage image{
+              17, 9,
+              [](const void*, int32_t x, int32_t y) { return static_cast<uint32_t>(x * 0x0F0F01 + y * 0x10203); },
+              nullptr};
           const uint32_t operation = mode == 0 ? rop::kSrcCopy : rop::kSrcInvert;
-          xp_dwin_draw_blit(target, image, SourceArea{0, 0, 17, 9}, StretchTarget{r.left, r.top, stretchedWidth, 9}, operation);
+          xp_dwin_draw_blit(target, image, SourceArea{0, 0, 17, 9}, StretchTarget{r.left, r.top, stretchedWidth, 9},
+                            operation);
         }
       }
       if (clipped) xp_dwin_set_clip(target, nullptr);

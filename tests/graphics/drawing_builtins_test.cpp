@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "support/drawing_testing.h"
 #include "graphics/drawing.h"
 #include "graphics/pixel_text.h"
+#include "support/drawing_testing.h"
 #include "toolkit/draw_realise.h"
 #include "toolkit/raster.h"
 
@@ -27,15 +27,19 @@ TEST(ThinPenLine, EndMovesOnePixelAlongTheMainDirection) {
   struct Case {
     LinePoint from, to, end;
   } cases[] = {
-      {{10, 10}, {10, 10}, {11, 10}},    // no length: one pixel
-      {{0, 0}, {10, 0}, {11, 0}},        {{10, 0}, {0, 0}, {-1, 0}},
-      {{0, 0}, {0, 10}, {0, 11}},        {{0, 10}, {0, 0}, {0, -1}},
-      {{0, 0}, {10, 4}, {11, 4}},        // slope 0.4
-      {{0, 0}, {10, 5}, {11, 6}},        // 0.5 moves both
-      {{0, 0}, {10, -5}, {11, -5}},      // -0.5 is still shallow
-      {{0, 0}, {10, -6}, {11, -7}},      {{0, 0}, {10, 19}, {11, 20}},
-      {{0, 0}, {5, 10}, {5, 11}},        // 2 is steep
-      {{0, 0}, {5, -10}, {5, -11}},      {{0, 0}, {-5, -9}, {-6, -10}},
+      {{10, 10}, {10, 10}, {11, 10}},  // no length: one pixel
+      {{0, 0}, {10, 0}, {11, 0}},
+      {{10, 0}, {0, 0}, {-1, 0}},
+      {{0, 0}, {0, 10}, {0, 11}},
+      {{0, 10}, {0, 0}, {0, -1}},
+      {{0, 0}, {10, 4}, {11, 4}},    // slope 0.4
+      {{0, 0}, {10, 5}, {11, 6}},    // 0.5 moves both
+      {{0, 0}, {10, -5}, {11, -5}},  // -0.5 is still shallow
+      {{0, 0}, {10, -6}, {11, -7}},
+      {{0, 0}, {10, 19}, {11, 20}},
+      {{0, 0}, {5, 10}, {5, 11}},  // 2 is steep
+      {{0, 0}, {5, -10}, {5, -11}},
+      {{0, 0}, {-5, -9}, {-6, -10}},
       // 0.5 - 2^-27 in double, but 0.5 once held in single precision.
       {{0, 0}, {134217728, 67108863}, {134217729, 67108864}},
       {{INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX}, {int64_t{INT32_MAX} + 1, INT32_MAX}},
@@ -86,7 +90,8 @@ TEST_F(Drawing, AWidePenDrawsTheLineToItsEndAsGiven) {
   const Rect around{0, 0, 30, 12};
   ASSERT_GT(countIn(window(), around, kBlack), 0);
   for (int y = around.top; y < around.bottom; y++) {
-    for (int x = around.left; x < around.right; x++) EXPECT_EQ(pixelAt(window(), x, y), pixelAt(pixmap(), x, y)) << x << "," << y;
+    for (int x = around.left; x < around.right; x++)
+      EXPECT_EQ(pixelAt(window(), x, y), pixelAt(pixmap(), x, y)) << x << "," << y;
   }
 }
 
@@ -112,8 +117,8 @@ TEST_F(Drawing, AFillIsOneColourByTheModeWhateverThePenAndLeavesTheToolsRealised
   struct Pens {
     const char* name;
     int32_t width, pattern, style, stock;  // stock: a stock pen selected first, 0 for none
-  } pens[] = {{"thin", 1, kPenSolid, kPenStyleSolid, 0},   {"hollow", 1, kPenHollow, kPenStyleSolid, 0},
-              {"wide", 3, kPenSolid, kPenStyleSolid, 0},   {"dashed", 1, kPenSolid, kPenStyleDashed, 0},
+  } pens[] = {{"thin", 1, kPenSolid, kPenStyleSolid, 0},       {"hollow", 1, kPenHollow, kPenStyleSolid, 0},
+              {"wide", 3, kPenSolid, kPenStyleSolid, 0},       {"dashed", 1, kPenSolid, kPenStyleDashed, 0},
               {"alternate", 1, kPenDotted, kPenStyleSolid, 0}, {"stock white", 1, kPenSolid, kPenStyleSolid, 8}};
   const DrawingMode modes[] = {DrawingMode::kCopy, DrawingMode::kAnd, DrawingMode::kXor, DrawingMode::kNotXor};
   for (const Pens& p : pens) {
@@ -168,10 +173,8 @@ TEST_F(Drawing, OnlyAFillOfTheWholeWindowTellsTheObjectLayer) {
     int32_t x1, y1, x2, y2;
     int calls;
   } cases[] = {
-      {0, 0, r.clientWidth - 1, r.clientHeight - 1, 1},
-      {-5, INT32_MIN, INT32_MAX, r.clientHeight + 3, 1},
-      {1, 0, r.clientWidth - 1, r.clientHeight - 1, 0},
-      {0, 0, r.clientWidth - 2, r.clientHeight - 1, 0},
+      {0, 0, r.clientWidth - 1, r.clientHeight - 1, 1}, {-5, INT32_MIN, INT32_MAX, r.clientHeight + 3, 1},
+      {1, 0, r.clientWidth - 1, r.clientHeight - 1, 0}, {0, 0, r.clientWidth - 2, r.clientHeight - 1, 0},
       {0, 0, r.clientWidth - 1, r.clientHeight - 2, 0},
   };
   for (const Case& c : cases) {
@@ -262,8 +265,10 @@ TEST_F(Drawing, PointSetsDrawPixelsPolylinesOrPolygons) {
       if (c.lit >= 0) {
         EXPECT_EQ(countIn(target, Rect{0, 0, 20, 20}, kBlack), c.lit) << "kind " << c.kind;
       }
-      for (Point p : c.on) EXPECT_EQ(pixelAt(target, p.x, p.y), kBlack) << "kind " << c.kind << " at " << p.x << "," << p.y;
-      for (Point p : c.off) EXPECT_EQ(pixelAt(target, p.x, p.y), kWhite) << "kind " << c.kind << " at " << p.x << "," << p.y;
+      for (Point p : c.on)
+        EXPECT_EQ(pixelAt(target, p.x, p.y), kBlack) << "kind " << c.kind << " at " << p.x << "," << p.y;
+      for (Point p : c.off)
+        EXPECT_EQ(pixelAt(target, p.x, p.y), kWhite) << "kind " << c.kind << " at " << p.x << "," << p.y;
     }
   }
 }
@@ -294,13 +299,12 @@ TEST(PixelText, JustificationPlacesTheTextAroundThePixel) {
     int32_t justification, width;
     Point at;
   } cases[] = {
-      {0, 40, {100, 47}},   // left end, y the bottom
-      {5, 40, {80, 50}},    // centred on x, y the baseline
-      {9, 40, {80, 54}},    // centred on x and on y
-      {2, 40, {60, 47}},    // right end, y the bottom
-      {12, 40, {100, 61}},  // y the top
-      {16, 40, {100, 61}},  {20, 40, {100, 50}},  {3, 40, {40, 47}},
-      {1, 41, {80, 47}},    // the half width truncates
+      {0, 40, {100, 47}},                                                              // left end, y the bottom
+      {5, 40, {80, 50}},                                                               // centred on x, y the baseline
+      {9, 40, {80, 54}},                                                               // centred on x and on y
+      {2, 40, {60, 47}},                                                               // right end, y the bottom
+      {12, 40, {100, 61}},                                                             // y the top
+      {16, 40, {100, 61}}, {20, 40, {100, 50}}, {3, 40, {40, 47}}, {1, 41, {80, 47}},  // the half width truncates
       {-1, 40, {120, 47}},  // the remainder takes the sign of j
       {-5, 40, {120, 50}},
   };

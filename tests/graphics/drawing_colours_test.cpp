@@ -5,10 +5,10 @@
 
 #include <climits>
 
-#include "support/drawing_testing.h"
 #include "graphics/drawing.h"
 #include "graphics/flood_fill.h"
 #include "graphics/pixel_read.h"
+#include "support/drawing_testing.h"
 #include "toolkit/palette.h"
 
 namespace korvel {
@@ -33,8 +33,10 @@ TEST_F(DrawingColours, ModeThreeLoadsTheToolkitsSixteenColoursAndClearsTheRest) 
   setColourMode(3);
   EXPECT_EQ(colourMode(), 3);
   const std::vector<Colour>& standard = standardColours();
-  for (size_t i = 0; i < standard.size(); ++i) EXPECT_EQ(colourTable()[i], standard[i]) << "entry " << i << ", untagged";
-  for (size_t i = standard.size(); i <= static_cast<size_t>(highestColourNumber()); ++i) EXPECT_EQ(entry(i), kBlack) << i;
+  for (size_t i = 0; i < standard.size(); ++i)
+    EXPECT_EQ(colourTable()[i], standard[i]) << "entry " << i << ", untagged";
+  for (size_t i = standard.size(); i <= static_cast<size_t>(highestColourNumber()); ++i)
+    EXPECT_EQ(entry(i), kBlack) << i;
 }
 
 TEST_F(DrawingColours, EachPaletteModeLoadsItsPalette) {
@@ -55,7 +57,8 @@ TEST_F(DrawingColours, OtherModesReloadTheSixteenDefaults) {
     setColourMode(3);
     setColourMode(mode);
     EXPECT_EQ(colourMode(), mode);
-    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(colourTable()[i], defaultColours()[i]) << "mode " << mode << " entry " << i;
+    for (size_t i = 0; i < 16; ++i)
+      EXPECT_EQ(colourTable()[i], defaultColours()[i]) << "mode " << mode << " entry " << i;
     EXPECT_EQ(entry(14), 0xFFFF00u) << "yellow";
   }
 }
@@ -157,12 +160,13 @@ TEST_F(DrawingColours, TheNearestColourNumberFollowsTheDepth) {
     Colour colour;
     int32_t depth, number;
   } cases[] = {
-      {0xFF0000, 32, 12}, {0xFF0000, 24, 12}, {0xFF0000, 8, 12}, {0xAAAAAA, 32, 7},
+      {0xFF0000, 32, 12}, {0xFF0000, 24, 12}, {0xFF0000, 8, 12},  {0xAAAAAA, 32, 7},
       {0xFB0304, 32, -1}, {0xFB0304, 16, 12}, {0xFB0304, 15, 12}, {0xFB0304, 12, -1},
       {0xFA0000, 16, -1}, {0x123456, 32, -1}, {0x000000, 32, 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(nearestColourNumber(c.colour, c.depth), c.number) << std::hex << c.colour << std::dec << " at " << c.depth;
+    EXPECT_EQ(nearestColourNumber(c.colour, c.depth), c.number)
+        << std::hex << c.colour << std::dec << " at " << c.depth;
   }
 }
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "support/event_queue_testing.h"
 #include "graphics/text_input.h"
 #include "platform/process_exit.h"
+#include "support/event_queue_testing.h"
 
 namespace korvel {
 namespace {
@@ -68,14 +68,10 @@ struct PcKeyCase {
 
 TEST(PcKeyTranslation, ReportsThePcCodesWithShiftAndControlWhileOn) {
   const PcKeyCase cases[] = {
-      {Qt::Key_Up, Qt::NoModifier, "", 72, 0, 0},
-      {Qt::Key_Tab, Qt::NoModifier, "\t", 9, 0, 0},
-      {Qt::Key_Backtab, Qt::ShiftModifier, "", 15, 1, 0},
-      {Qt::Key_F1, Qt::NoModifier, "", 59, 0, 0},
-      {Qt::Key_F10, Qt::ShiftModifier, "", 93, 1, 0},
-      {Qt::Key_F12, Qt::ControlModifier, "", 134, 0, 1},
-      {Qt::Key_Delete, Qt::NoModifier, "\x7f", 83, 0, 0},
-      {Qt::Key_A, Qt::ShiftModifier, "A", 'A', 1, 0},
+      {Qt::Key_Up, Qt::NoModifier, "", 72, 0, 0},         {Qt::Key_Tab, Qt::NoModifier, "\t", 9, 0, 0},
+      {Qt::Key_Backtab, Qt::ShiftModifier, "", 15, 1, 0}, {Qt::Key_F1, Qt::NoModifier, "", 59, 0, 0},
+      {Qt::Key_F10, Qt::ShiftModifier, "", 93, 1, 0},     {Qt::Key_F12, Qt::ControlModifier, "", 134, 0, 1},
+      {Qt::Key_Delete, Qt::NoModifier, "\x7f", 83, 0, 0}, {Qt::Key_A, Qt::ShiftModifier, "A", 'A', 1, 0},
   };
   EventWindow window;
   setPcKeyTranslation(true);

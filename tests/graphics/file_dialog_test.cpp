@@ -114,7 +114,10 @@ TEST_F(FileDialog, TheDialogIsSetUpFromTheRequest) {
     Seen expected;
   } cases[] = {
       {2, false, "", {{"Files (*.bas)", "All files (*)"}, "Open", QFileDialog::AnyFile, QFileDialog::AcceptOpen}},
-      {2, true, "Pick", {{"Files (*.bas)", "All files (*)"}, "Pick", QFileDialog::ExistingFiles, QFileDialog::AcceptOpen}},
+      {2,
+       true,
+       "Pick",
+       {{"Files (*.bas)", "All files (*)"}, "Pick", QFileDialog::ExistingFiles, QFileDialog::AcceptOpen}},
       {3, true, "", {{"Files (*.bas)", "All files (*)"}, "Save As", QFileDialog::AnyFile, QFileDialog::AcceptSave}},
   };
   for (const Case& c : cases) {
@@ -202,7 +205,10 @@ TEST_F(FileDialog, OwnButtonsEndTheDialogAsTheirFlagsSayAndReportTheirNumber) {
     QString press;
     int32_t result;
     std::string text;
-  } cases[] = {{"Take", 1, "b.txt"}, {"Skip", 2, "old.txt"}, {"Also", 3, "b.txt"}, {"Fourth", 4, "old.txt"},
+  } cases[] = {{"Take", 1, "b.txt"},
+               {"Skip", 2, "old.txt"},
+               {"Also", 3, "b.txt"},
+               {"Fourth", 4, "old.txt"},
                {"", -1, "old.txt"}};
   for (const Case& c : cases) {
     QStringList shown;

@@ -1,12 +1,13 @@
 // Flood fill: on a small surface, the 4-connected region of the seed's colour inside the bounds;
 // on the default window, into the backing pixmap and from there onto the window, with the clip
 // put back.
+#include "graphics/flood_fill.h"
+
 #include <gtest/gtest.h>
 
+#include "graphics/drawing.h"
 #include "support/draw_test_helpers.h"
 #include "support/drawing_testing.h"
-#include "graphics/drawing.h"
-#include "graphics/flood_fill.h"
 
 namespace korvel {
 namespace {
@@ -34,13 +35,29 @@ TEST(FloodFillSurface, FillsTheFourConnectedRegionOfTheSeedsColour) {
       "......", ".####.", ".#..#.", ".#..#.", ".###..", "......",
   };
   const Case cases[] = {
-      {"inside the ring; the diagonal gap does not let it out", Rect{0, 0, 6, 6}, {2, 2}, kRed, ring,
+      {"inside the ring; the diagonal gap does not let it out",
+       Rect{0, 0, 6, 6},
+       {2, 2},
+       kRed,
+       ring,
        {"......", ".####.", ".#rr#.", ".#rr#.", ".###..", "......"}},
-      {"outside, around the ring and through the gap's corner", Rect{0, 0, 6, 6}, {0, 0}, kRed, ring,
+      {"outside, around the ring and through the gap's corner",
+       Rect{0, 0, 6, 6},
+       {0, 0},
+       kRed,
+       ring,
        {"rrrrrr", "r####r", "r#..#r", "r#..#r", "r###rr", "rrrrrr"}},
-      {"the ring itself, black", Rect{0, 0, 6, 6}, {1, 1}, kRed, ring,
+      {"the ring itself, black",
+       Rect{0, 0, 6, 6},
+       {1, 1},
+       kRed,
+       ring,
        {"......", ".rrrr.", ".r..r.", ".r..r.", ".rrr..", "......"}},
-      {"only inside the bounds", Rect{0, 0, 3, 6}, {0, 5}, kRed, ring,
+      {"only inside the bounds",
+       Rect{0, 0, 3, 6},
+       {0, 5},
+       kRed,
+       ring,
        {"rrr...", "r####.", "r#..#.", "r#..#.", "r###..", "rrr..."}},
       {"a seed outside the bounds fills nothing", Rect{2, 2, 6, 6}, {0, 0}, kRed, ring, ring},
       {"the seed's own colour changes nothing", Rect{0, 0, 6, 6}, {0, 0}, kWhite, ring, ring},

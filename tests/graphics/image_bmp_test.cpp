@@ -1,11 +1,12 @@
 // BMP files: records written and read back byte for byte, and files whose headers lie refused.
+#include "graphics/image_bmp.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <functional>
 
 #include "builtins/scratch_dir.h"
-#include "graphics/image_bmp.h"
 #include "graphics/image_files.h"
 #include "image_fixtures.h"
 #include "support/value_testing.h"
@@ -14,11 +15,11 @@ namespace korvel {
 namespace {
 
 using testing::Bytes;
-using testing::ScratchDir;
 using testing::makeRecord;
 using testing::putHalf;
 using testing::putWord;
 using testing::raisedBy;
+using testing::ScratchDir;
 
 struct RoundTrip {
   const char* name;

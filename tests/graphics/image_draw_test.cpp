@@ -1,20 +1,21 @@
 // Drawing image records into a window: scaled by whole pixels, bottom-up rows the right way up,
 // drawing kept inside the surface whatever the rectangle, and the image's palette selected only
 // when asked and the window's objects are not being refreshed.
+#include "graphics/image_draw.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 
-#include "graphics/image_draw.h"
 #include "graphics/image_files.h"
 #include "graphics/image_record.h"
+#include "support/default_window_testing.h"
 #include "toolkit/draw.h"
 #include "toolkit/draw_pixels.h"
 #include "toolkit/palette.h"
 #include "toolkit/toolkit_object.h"
-#include "support/default_window_testing.h"
 
 namespace korvel {
 namespace {
@@ -89,7 +90,8 @@ TEST(ImageDraw, PaletteIsSelectedOnlyWhenAskedAndNotDuringARefresh) {
   const ImageRecord record = imageFromString(twoByTwo());
   const DrawState& state = drawableOf(window.toolkitWindow)->drawState();
   const auto hasImageColours = [&] {
-    return state.palette && std::find(state.palette->begin(), state.palette->end(), 0x00FF00u) != state.palette->end() &&
+    return state.palette &&
+           std::find(state.palette->begin(), state.palette->end(), 0x00FF00u) != state.palette->end() &&
            state.palette->size() == record.palette()->colours.size();
   };
   drawableOf(window.toolkitWindow)->editDrawState().palette.reset();

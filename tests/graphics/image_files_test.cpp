@@ -1,11 +1,12 @@
 // Image files as the built-ins see them: the format a file's bytes show, files that cannot be
 // opened or created, formats that cannot be written, and image strings that do not hold records.
+#include "graphics/image_files.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "builtins/scratch_dir.h"
-#include "graphics/image_files.h"
 #include "image_fixtures.h"
 #include "support/value_testing.h"
 
@@ -13,9 +14,9 @@ namespace korvel {
 namespace {
 
 using testing::Bytes;
-using testing::ScratchDir;
 using testing::makeRecord;
 using testing::raisedBy;
+using testing::ScratchDir;
 
 const uint8_t kGreen[3] = {0, 200, 0};
 
@@ -176,7 +177,8 @@ TEST(ImageStrings, StringFromImageIsTablePlusPixelsPlus72) {
   const Bytes text = stringBytesOf(record);
   ASSERT_EQ(text.size(), 12 + 4 + 72u);
   EXPECT_TRUE(std::equal(source.begin(), source.end(), text.begin()));
-  EXPECT_TRUE(std::all_of(text.begin() + static_cast<ptrdiff_t>(source.size()), text.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(text.begin() + static_cast<ptrdiff_t>(source.size()), text.end(), [](uint8_t b) { return b == 0; }));
 }
 
 }  // namespace

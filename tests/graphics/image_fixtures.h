@@ -2,14 +2,14 @@
 // PNG files through libpng and JPEG files through libjpeg.
 #pragma once
 
+#include <jpeglib.h>
+#include <png.h>
+
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
-#include <png.h>
 
 #include "graphics/image_record.h"
 
@@ -27,8 +27,8 @@ inline uint32_t wordAt(const Bytes& b, size_t at) {
 
 // A record as box keep makes one: header, colour table (0xRRGGBB each, stored blue, green, red,
 // 0), then the rows given top row first (unpadded), stored bottom-up unless topDown.
-inline Bytes makeRecord(int32_t width, uint16_t bits, const std::vector<uint32_t>& table, const std::vector<Bytes>& rows,
-                        bool topDown = false) {
+inline Bytes makeRecord(int32_t width, uint16_t bits, const std::vector<uint32_t>& table,
+                        const std::vector<Bytes>& rows, bool topDown = false) {
   const auto height = static_cast<int32_t>(rows.size());
   const size_t stride = paddedRowBytes(static_cast<uint64_t>(width), bits);
   const size_t tableSize = 4 * table.size();
@@ -106,7 +106,8 @@ inline void writePngFile(const std::string& path, const PngFixture& fixture) {
   png_set_IHDR(png, info, fixture.width, fixture.height, fixture.bitDepth, fixture.colourType,
                fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (!fixture.palette.empty()) png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
+  if (!fixture.palette.empty())
+    png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
   if (!fixture.transparency.empty()) {
     png_set_tRNS(png, info, fixture.transparency.data(), static_cast<int>(fixture.transparency.size()), nullptr);
   }

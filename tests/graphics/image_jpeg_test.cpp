@@ -1,10 +1,11 @@
 // JPEG decoding: quantised to the colours of a 2-, 16- or 256-colour display, true colour on a
 // display of more, greyscale always through a grey table, and libjpeg's failures as messages.
+#include "graphics/image_jpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "graphics/image_jpeg.h"
 #include "graphics/image_pixels.h"
 #include "image_fixtures.h"
 #include "support/value_testing.h"
@@ -23,7 +24,8 @@ void countRow() { rowsSeen++; }
 // Within the error a lossy file allows.
 bool near(uint32_t colour, uint32_t expected) {
   for (int shift : {0, 8, 16}) {
-    if (std::abs(static_cast<int>((colour >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 6) return false;
+    if (std::abs(static_cast<int>((colour >> shift) & 0xFF) - static_cast<int>((expected >> shift) & 0xFF)) > 6)
+      return false;
   }
   return true;
 }
@@ -52,7 +54,8 @@ struct QuantisedCase {
 };
 
 TEST(JpegFiles, PaletteDisplaysGetAQuantised8BitImage) {
-  for (const QuantisedCase c : {QuantisedCase{0, 2}, QuantisedCase{1, 16}, QuantisedCase{2, 16}, QuantisedCase{3, 256}}) {
+  for (const QuantisedCase c :
+       {QuantisedCase{0, 2}, QuantisedCase{1, 16}, QuantisedCase{2, 16}, QuantisedCase{3, 256}}) {
     SCOPED_TRACE(c.colourClass);
     const JpegDecoding d = decodeJpeg(testing::jpegOf(6, 2, 3, kOrange), c.colourClass, nullptr);
     ASSERT_TRUE(d.record) << d.failure;

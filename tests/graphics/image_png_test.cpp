@@ -1,13 +1,14 @@
 // PNG files: every colour type read as a 24-bit top-down record in blue, green, red order,
 // transparency composed onto white or the file's background, and records of every depth written
 // as RGB and read back.
+#include "graphics/image_png.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include "builtins/scratch_dir.h"
 #include "graphics/image_files.h"
 #include "graphics/image_pixels.h"
-#include "graphics/image_png.h"
 #include "image_fixtures.h"
 #include "support/value_testing.h"
 
@@ -15,10 +16,10 @@ namespace korvel {
 namespace {
 
 using testing::Bytes;
-using testing::PngFixture;
-using testing::ScratchDir;
 using testing::makeRecord;
+using testing::PngFixture;
 using testing::raisedBy;
+using testing::ScratchDir;
 
 // The colours of a record's pixels, top row first, through the same reader drawing uses.
 std::vector<uint32_t> coloursOf(const ImageRecord& record) {
@@ -49,23 +50,23 @@ png_color_16 backgroundRgb(png_uint_16 r, png_uint_16 g, png_uint_16 b) { return
 
 std::vector<PngCase> readCases() {
   std::vector<PngCase> cases;
-  cases.push_back({"RGB", {2, 2, PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 1, 2, 3}}},
+  cases.push_back({"RGB",
+                   {2, 2, PNG_COLOR_TYPE_RGB, 8, {{255, 0, 0, 0, 255, 0}, {0, 0, 255, 1, 2, 3}}},
                    {0xFF0000, 0x00FF00, 0x0000FF, 0x010203}});
-  cases.push_back({"RGB 16-bit cut to 8", {1, 1, PNG_COLOR_TYPE_RGB, 16, {{0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF}}},
-                   {0x12ABFF}});
+  cases.push_back(
+      {"RGB 16-bit cut to 8", {1, 1, PNG_COLOR_TYPE_RGB, 16, {{0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF}}}, {0x12ABFF}});
   cases.push_back({"grey", {3, 1, PNG_COLOR_TYPE_GRAY, 8, {{0, 0x80, 0xFF}}}, {0x000000, 0x808080, 0xFFFFFF}});
   cases.push_back({"grey 1-bit", {3, 1, PNG_COLOR_TYPE_GRAY, 1, {{0xA0}}}, {0xFFFFFF, 0x000000, 0xFFFFFF}});
   PngFixture palette{2, 1, PNG_COLOR_TYPE_PALETTE, 4, {{0x10}}};
   palette.palette = {{10, 20, 30}, {40, 50, 60}};
   cases.push_back({"palette 4-bit", palette, {0x28323C, 0x0A141E}});
   // Fully transparent pixels show the background, opaque ones themselves.
-  cases.push_back({"RGBA onto white", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 0, 9, 8, 7, 255}}},
-                   {0xFFFFFF, 0x090807}});
-  cases.push_back({"RGBA 16-bit onto white",
-                   {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {{0, 0, 0, 0, 0, 0, 0, 0}}},
-                   {0xFFFFFF}});
-  cases.push_back({"grey and alpha onto white", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{0, 0, 0x40, 255}}},
-                   {0xFFFFFF, 0x404040}});
+  cases.push_back(
+      {"RGBA onto white", {2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 0, 9, 8, 7, 255}}}, {0xFFFFFF, 0x090807}});
+  cases.push_back(
+      {"RGBA 16-bit onto white", {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {{0, 0, 0, 0, 0, 0, 0, 0}}}, {0xFFFFFF}});
+  cases.push_back(
+      {"grey and alpha onto white", {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {{0, 0, 0x40, 255}}}, {0xFFFFFF, 0x404040}});
   PngFixture ownBackground{2, 1, PNG_COLOR_TYPE_RGB_ALPHA, 8, {{1, 2, 3, 0, 9, 8, 7, 255}}};
   ownBackground.background = backgroundRgb(200, 0, 100);
   cases.push_back({"RGBA onto its own background", ownBackground, {0xC80064, 0x090807}});
@@ -75,7 +76,8 @@ std::vector<PngCase> readCases() {
   cases.push_back({"palette with a transparent entry", transparentIndex, {0xFFFFFF, 0x28323C}});
   PngFixture interlaced{3, 3, PNG_COLOR_TYPE_GRAY, 8, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}}};
   interlaced.interlaced = true;
-  cases.push_back({"interlaced", interlaced,
+  cases.push_back({"interlaced",
+                   interlaced,
                    {0x000000, 0x010101, 0x020202, 0x030303, 0x040404, 0x050505, 0x060606, 0x070707, 0x080808}});
   return cases;
 }
@@ -133,9 +135,11 @@ struct WriteCase {
 
 std::vector<WriteCase> writeCases() {
   return {
-      {"1-bit through the table", makeRecord(3, 1, {0x102030, 0xF0E0D0}, {{0x40}, {0xA0}}),
+      {"1-bit through the table",
+       makeRecord(3, 1, {0x102030, 0xF0E0D0}, {{0x40}, {0xA0}}),
        {0x102030, 0xF0E0D0, 0x102030, 0xF0E0D0, 0x102030, 0xF0E0D0}},
-      {"4-bit through the table", makeRecord(3, 4, {0x000000, 0xFF0000, 0x00FF00}, {{0x12, 0x00}}),
+      {"4-bit through the table",
+       makeRecord(3, 4, {0x000000, 0xFF0000, 0x00FF00}, {{0x12, 0x00}}),
        {0xFF0000, 0x00FF00, 0x000000}},
       {"8-bit through the table", makeRecord(2, 8, {0x010203, 0x040506}, {{1, 0}}), {0x040506, 0x010203}},
       {"8-bit index beyond the table is black", makeRecord(1, 8, {0xFFFFFF}, {{7}}), {0x000000}},

@@ -15,8 +15,8 @@ struct ClassCase {
 
 TEST(OutputWindowColours, HighestColourNumberFollowsTheColourClass) {
   const ClassCase cases[] = {
-      {0, 256, 1}, {1, 256, 15}, {2, 256, 15}, {3, 0, 255}, {4, 0, 255},
-      {5, 256, 255}, {5, 20, 19}, {5, 1, 256}, {5, 0, 256}, {6, 16, 255}, {-1, 16, 255},
+      {0, 256, 1}, {1, 256, 15}, {2, 256, 15}, {3, 0, 255},  {4, 0, 255},   {5, 256, 255},
+      {5, 20, 19}, {5, 1, 256},  {5, 0, 256},  {6, 16, 255}, {-1, 16, 255},
   };
   for (const ClassCase& c : cases) {
     EXPECT_EQ(highestColourNumberFor(c.colourClass, c.paletteEntries), c.highest)

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime/runtime.h"
 #include "graphics/colour_table.h"
 #include "graphics/output_window.h"
 #include "graphics/snapshot.h"
 #include "platform/process_exit.h"
+#include "runtime/runtime.h"
+#include "support/toolkit_testing.h"
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
 #include "toolkit/window_widget.h"
-#include "support/toolkit_testing.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"
 
@@ -375,7 +375,8 @@ TEST(EndSnapshots, ClosingTheDefaultWindowEndsTheProgramWithItsSnapshot) {
 }
 
 TEST(DefaultWindow, OnlyWindowZeroIsTheDefaultWindow) {
-  EXPECT_EXIT(createDefaultWindow(3), testing::ExitedWithCode(kFatalErrorExitCode), "Internal error: Tried to open non-default window.");
+  EXPECT_EXIT(createDefaultWindow(3), testing::ExitedWithCode(kFatalErrorExitCode),
+              "Internal error: Tried to open non-default window.");
 }
 
 }  // namespace

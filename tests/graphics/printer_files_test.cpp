@@ -1,5 +1,7 @@
 // The printer devices as files: their text becomes a print job, here one into a PDF file, when the
 // file is closed; and the plain text's pages.
+#include "builtins/printer_files.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 
 #include "builtins/files_ops.h"
 #include "builtins/files_registry.h"
-#include "builtins/printer_files.h"
 #include "graphics/printer_pages.h"
 #include "support/scoped_environment.h"
 #include "support/toolkit_testing.h"
@@ -74,7 +75,8 @@ class PrinterFiles : public ::testing::Test {
 
   // The library writes each piece at the offset after the last, as to any file.
   static int32_t write(int32_t handle, int32_t offset, const std::string& text) {
-    return writeProgramFile(handle, offset, reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()));
+    return writeProgramFile(handle, offset, reinterpret_cast<const uint8_t*>(text.data()),
+                            static_cast<uint32_t>(text.size()));
   }
 };
 

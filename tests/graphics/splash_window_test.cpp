@@ -1,5 +1,7 @@
 // The splash picture: shown centred from its file, drawn from the image, gone after a click or a
 // dismissal, and nothing at all when the file is missing or no picture.
+#include "graphics/splash_window.h"
+
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
@@ -9,12 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/splash_window.h"
+#include "support/toolkit_testing.h"
 #include "toolkit/application.h"
 #include "toolkit/surface.h"
 #include "toolkit/toolkit_object.h"
 #include "toolkit/window_widget.h"
-#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {
@@ -46,8 +47,8 @@ class SplashFile {
  public:
   explicit SplashFile(const std::vector<uint8_t>& bytes)
       : path_(std::filesystem::temp_directory_path() / ("korvel-splash-" + std::to_string(::getpid()) + ".bmp")) {
-    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   ~SplashFile() { std::filesystem::remove(path_); }
   std::string path() const { return path_.string(); }
@@ -56,9 +57,7 @@ class SplashFile {
   std::filesystem::path path_;
 };
 
-uint32_t pixelOf(ToolkitObject* window, int x, int y) {
-  return drawableOf(window)->surface().pixel(x, y) & 0xFFFFFF;
-}
+uint32_t pixelOf(ToolkitObject* window, int x, int y) { return drawableOf(window)->surface().pixel(x, y) & 0xFFFFFF; }
 
 TEST(Splash, ShowsThePictureAndGoesAtAClick) {
   SplashFile file(smallBmp());

@@ -2,6 +2,8 @@
 // font, text written at a cell over its background, blocks cleared and scrolled on the window and
 // its backing pixmap alike, hostile rows and columns, the caret's place, the mouse-state step and
 // the PC key codes.
+#include "graphics/text_cells.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimer>
@@ -9,18 +11,17 @@
 #include <climits>
 #include <string>
 
+#include "base/errors.h"
 #include "graphics/output_window.h"
 #include "graphics/text_caret.h"
-#include "graphics/text_cells.h"
 #include "graphics/text_input.h"
 #include "objects/event_delivery.h"
-#include "toolkit/draw.h"
-#include "toolkit/keys.h"
-#include "toolkit/user_input.h"
 #include "support/default_window_testing.h"
 #include "support/event_queue_testing.h"
 #include "support/toolkit_testing.h"
-#include "base/errors.h"
+#include "toolkit/draw.h"
+#include "toolkit/keys.h"
+#include "toolkit/user_input.h"
 #include "vm/machine.h"
 
 namespace korvel {
@@ -172,7 +173,8 @@ TEST(TextCaret, StandsAtTheTopOfTheCursorCellAsTallAsALine) {
   struct Case {
     int32_t row, column;
     Point expected;
-  } cases[] = {{1, 1, {0, 0}}, {4, 7, {6 * m.characterWidth, 3 * m.lineHeight}}, {2, 30, {29 * m.characterWidth, m.lineHeight}}};
+  } cases[] = {
+      {1, 1, {0, 0}}, {4, 7, {6 * m.characterWidth, 3 * m.lineHeight}}, {2, 30, {29 * m.characterWidth, m.lineHeight}}};
   for (const Case& c : cases) {
     record.cursorRow = c.row;
     record.cursorColumn = c.column;
@@ -263,7 +265,8 @@ TEST(TextInput, TheEndOfProgramWaitLastsUntilAKeyAndLeavesItQueued) {
   clearEventQueue();
   endOfProgramKeyWait(1);
   EXPECT_EQ(countOf(record.toolkitWindow, whole, kWhite), area(whole)) << "a non-zero flag draws nothing";
-  QTimer::singleShot(30, [&] { test::pressKey(record.toolkitWindow->window->client(), Qt::Key_Y, Qt::NoModifier, "y"); });
+  QTimer::singleShot(30,
+                     [&] { test::pressKey(record.toolkitWindow->window->client(), Qt::Key_Y, Qt::NoModifier, "y"); });
   endOfProgramKeyWait(0);
   EXPECT_LT(countOf(record.toolkitWindow, whole, kWhite), area(whole)) << "the prompt was drawn";
   ASSERT_EQ(pendingKeyCount(), 1);
@@ -299,11 +302,10 @@ TEST(TextInput, PcKeyCodesWithAndWithoutShift) {
   struct Case {
     int32_t key, plain, shifted;
   } cases[] = {
-      {9, 9, 15},           {27, 27, 27},         {kKeyPageUp, 73, 73}, {kKeyPageDown, 81, 81},
-      {kKeyEnd, 79, 79},    {kKeyHome, 71, 71},   {kKeyLeft, 75, 75},   {kKeyUp, 72, 72},
-      {kKeyRight, 77, 77},  {kKeyDown, 80, 80},   {kKeyInsert, 82, 82}, {kKeyDelete, 83, 83},
-      {331, 59, 84},        {332, 60, 85},        {339, 67, 92},        {340, 68, 93},
-      {341, 133, 135},      {342, 134, 136},      {'a', -1, -1},        {13, -1, -1},
+      {9, 9, 15},           {27, 27, 27},         {kKeyPageUp, 73, 73}, {kKeyPageDown, 81, 81}, {kKeyEnd, 79, 79},
+      {kKeyHome, 71, 71},   {kKeyLeft, 75, 75},   {kKeyUp, 72, 72},     {kKeyRight, 77, 77},    {kKeyDown, 80, 80},
+      {kKeyInsert, 82, 82}, {kKeyDelete, 83, 83}, {331, 59, 84},        {332, 60, 85},          {339, 67, 92},
+      {340, 68, 93},        {341, 133, 135},      {342, 134, 136},      {'a', -1, -1},          {13, -1, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(pcKeyCode(c.key, false), c.plain) << c.key;

@@ -1,11 +1,11 @@
 // The text cells kept beside a window's pixels: writes land in their cells, clears blank a block,
 // scrolls move a block's rows and leave the rows they uncover, and cells off the grid are not kept.
+#include "graphics/text_grid.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include "graphics/text_grid.h"
 
 namespace korvel {
 namespace {

@@ -4,7 +4,6 @@
 // tell its caller what failed: the built-ins turn that into the program's error, 9006 "Disk full."
 // for a full disk and 9002 "Trouble using disk or printer." for the rest.
 #include <gtest/gtest.h>
-
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>

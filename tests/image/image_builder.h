@@ -21,8 +21,8 @@ struct TestRoutine {
       0x12, 0x00, 0x00, 0x20,  // template: 36 bytes, no locals, finish as a unit
       0x96, 0x01,              // End with operand 1
       0xA3, 0x00,              // line table: end
-      0, 0, 0, 0,              // descriptor table 1: entry 0 is never used
-      0x20, 0, 0, 0,           // entry 1: the first cell of the numeric area
+      0,    0,    0,    0,     // descriptor table 1: entry 0 is never used
+      0x20, 0,    0,    0,     // entry 1: the first cell of the numeric area
   };
 
   std::vector<uint8_t> body() const {
@@ -57,8 +57,8 @@ struct ImageBuilder {
     std::vector<uint8_t> table(4 * stringTable.size());
     for (size_t i = 0; i < stringTable.size(); i++) writeLe32(table.data() + 4 * i, stringTable[i]);
 
-    uint32_t codeAreaStart = static_cast<uint32_t>(kStringAreaOffset + strings.size() + numeric.size() +
-                                                   table.size() + 4 * routines.size());
+    uint32_t codeAreaStart =
+        static_cast<uint32_t>(kStringAreaOffset + strings.size() + numeric.size() + table.size() + 4 * routines.size());
     std::vector<uint8_t> code;
     std::vector<uint8_t> offsets(4 * routines.size());
     for (size_t i = 0; i < routines.size(); i++) {
@@ -81,7 +81,8 @@ struct ImageBuilder {
     h.region3BackOffset = region3BackOffset;
     std::memcpy(image.data(), &h, sizeof h);
     for (const auto& [n, d] : builtins) std::memcpy(image.data() + kBuiltinDefinitionOffset + 4 * n, &d, 4);
-    for (const std::vector<uint8_t>* part : std::initializer_list<const std::vector<uint8_t>*>{&strings, &numeric, &table, &offsets, &code}) {
+    for (const std::vector<uint8_t>* part :
+         std::initializer_list<const std::vector<uint8_t>*>{&strings, &numeric, &table, &offsets, &code}) {
       image.insert(image.end(), part->begin(), part->end());
     }
     return image;

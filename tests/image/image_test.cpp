@@ -88,7 +88,7 @@ TEST(ImagePrepare, BuildsRoutineRecords) {
 // Each case breaks one thing; the loader must stop with the given text before following it.
 struct BrokenImage {
   const char* name;
-  std::function<void(ImageBuilder&)> change;  // on the builder
+  std::function<void(ImageBuilder&)> change;         // on the builder
   std::function<void(std::vector<uint8_t>&)> patch;  // on the bytes
   const char* message;
 };
@@ -112,8 +112,11 @@ const BrokenImage brokenImages[] = {
      "Internal error: the header's area sizes add up to"},
     {"a size near 4 GiB", nullptr, [](auto& i) { setWord(i, 8, 0xFFFFFFF0); },
      "Internal error: the header's area sizes add up to"},
-    {"string table size not a multiple of 4",
-     nullptr, [](auto& i) { setWord(i, 16, wordAt(i, 16) + 2); setWord(i, 24, wordAt(i, 24) - 2); },
+    {"string table size not a multiple of 4", nullptr,
+     [](auto& i) {
+       setWord(i, 16, wordAt(i, 16) + 2);
+       setWord(i, 24, wordAt(i, 24) - 2);
+     },
      "not a multiple of 4"},
     {"region 2 beyond the regions", [](auto& b) { b.region2Offset = 1000; }, nullptr,
      "Internal error: region offsets 1000"},
@@ -123,8 +126,8 @@ const BrokenImage brokenImages[] = {
      "Internal error: string table entry 1 \\(0\\) names no constant"},
     {"string table entry past the area", [](auto& b) { b.stringTable[0] = 32; }, nullptr,
      "string table entry 0 \\(32\\)"},
-    {"constant longer than its area", nullptr,
-     [](auto& i) { setWord(i, kStringAreaOffset + 4, 0x7FFFFFFF); }, "string table entry 0 \\(4\\)"},
+    {"constant longer than its area", nullptr, [](auto& i) { setWord(i, kStringAreaOffset + 4, 0x7FFFFFFF); },
+     "string table entry 0 \\(4\\)"},
     {"routine outside the code area", nullptr,
      [](auto& i) {
        size_t table = kStringAreaOffset + wordAt(i, 8) + wordAt(i, 12) + wordAt(i, 16);
@@ -148,8 +151,11 @@ const BrokenImage brokenImages[] = {
     {"start offset inside the section words", [](auto& b) { b.startOffset = 3; }, nullptr,
      "the main entry \\(routine 0, offset 3\\)"},
     {"start offset past the body", [](auto& b) { b.startOffset = 30; }, nullptr, "the main entry"},
-    {"built-in defined in a missing routine", [](auto& b) { b.builtins = {{7, {kCodeStart, 3}}}; }, nullptr,
-     "Internal error: built-in 7 is defined at routine 3, offset 14"},
+    {"built-in defined in a missing routine",
+     [](auto& b) {
+       b.builtins = {{7, {kCodeStart, 3}}};
+     },
+     nullptr, "Internal error: built-in 7 is defined at routine 3, offset 14"},
 };
 
 TEST(ImagePrepare, BrokenImagesStopBeforeTheirFaultIsFollowed) {

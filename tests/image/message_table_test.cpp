@@ -37,12 +37,10 @@ TEST(MessageTable, ACodeGivesTheTextOfItsOwnLine) {
     int32_t code;
     std::optional<std::string> text;
   } cases[] = {
-      {3001, "Division by zero."},
-      {30, "Thirty."},                 // not the line of 3001, which starts with the same digits
-      {-555, "System error."},         // the first line after the head
-      {5000, "Out of memory."},        // the last line, without a line feed behind it
-      {300, std::nullopt},
-      {0, std::nullopt},
+      {3001, "Division by zero."}, {30, "Thirty."},  // not the line of 3001, which starts with the same digits
+      {-555, "System error."},                       // the first line after the head
+      {5000, "Out of memory."},                      // the last line, without a line feed behind it
+      {300, std::nullopt},         {0, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(messageTableText(c.code), c.text) << c.code;
 }

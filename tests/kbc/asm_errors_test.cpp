@@ -35,7 +35,8 @@ TEST(KbcAsmErrors, ReportedWithFileAndLine) {
       {kFrame + "Nu\x01m x\n", "t.kbs:6: unexpected character '\\x01'"},
       {kFrame + "NumMove x, \xE9t\xE9\n", "t.kbs:6: unexpected character '\\xE9'"},
       {"", "t.kbs:1: nothing to run: the source has no .block with an .entry, and an image needs a main entry"},
-      {"; only a comment\n\n", "t.kbs:1: nothing to run: the source has no .block with an .entry, and an image needs a main entry"},
+      {"; only a comment\n\n",
+       "t.kbs:1: nothing to run: the source has no .block with an .entry, and an image needs a main entry"},
       {"; a block\n.block b\nNop\n", "t.kbs:2: block 'b' has no .entry, and an image needs a main entry to start at"},
       {kFrame + "Builtin 27, x, x\n",
        "t.kbs:6: built-in 27 (scale by power of two) takes 3 operands (N x, I n, out N); 2 given"},
@@ -49,7 +50,8 @@ TEST(KbcAsmErrors, ReportedWithFileAndLine) {
       {kFrame + "Builtin 10, n:[FrameCell 8], x\n",
        "t.kbs:6: operand 1 of built-in 10 (length) is S s, a string; the operand marked num: is a number"},
       {kFrame + "Builtin 10, s, nothere\n", "t.kbs:6: unknown name 'nothere' in entry 'main'"},
-      {kFrame + ".line 10\nNop\n.line 5\n", "t.kbs:8: line 5 follows line 10: line numbers only grow until the next .name or .inner"},
+      {kFrame + ".line 10\nNop\n.line 5\n",
+       "t.kbs:8: line 5 follows line 10: line numbers only grow until the next .name or .inner"},
       {kFrame + "NumMove \"text\n", "t.kbs:6: string literal is not closed"},
       {".block b\n.entry main\n.num x\nNop\n", "t.kbs:4: the template of entry 'main' (line 2) has no .finish"},
       {".entry main\n", "t.kbs:1: code and tables belong to a block: write .block NAME first"},
@@ -61,7 +63,8 @@ TEST(KbcAsmErrors, ReportedWithFileAndLine) {
       {kFrame + ".messages m\n12x oops\n.end\n", "t.kbs:7: a message line is CODE TEXT, and '12x' is not a code"},
       {kFrame + ".messages m\n1 a\n1 b\n.end\n", "t.kbs:9: message code 1 is listed twice"},
       {".block b\n.entry main\n.ref num r\n.finish unit\nNumMove outer.r, r\n",
-       "t.kbs:5: 'outer.r' is a reference slot and outer. has no indirect mode: write [Mode offset] for the slot itself"},
+       "t.kbs:5: 'outer.r' is a reference slot and outer. has no indirect mode: write [Mode offset] for the slot "
+       "itself"},
       {kFrame + ".entry other\n.param num p\n.finish unit\nCall other, x, x\n",
        "t.kbs:9: the callee takes 1 operand(s) (num); 2 given"},
       {kFrame + ".builtin 3 main\n.builtin 3 main\n", "t.kbs:7: built-in 3 is defined twice"},
@@ -70,13 +73,18 @@ TEST(KbcAsmErrors, ReportedWithFileAndLine) {
       {".block b\n.entry e\n.channel 1\n.param num n\n.finish unit\n",
        "t.kbs:4: .param num cannot follow .channel: channel cells are the last cells of a frame"},
       // Bounds at the ends of the 64-bit range: the extent must not be formed before they are checked.
-      {".block b\n.entry e\n.numarray a(-9223372036854775808 to 0)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
-      {".block b\n.entry e\n.numarray a(0 to 9223372036854775807)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
-      {".block b\n.entry e\n.numarray a(-2147483648 to 9223372036854775807)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
+      {".block b\n.entry e\n.numarray a(-9223372036854775808 to 0)\n.finish unit\n",
+       "t.kbs:3: array bounds out of range"},
+      {".block b\n.entry e\n.numarray a(0 to 9223372036854775807)\n.finish unit\n",
+       "t.kbs:3: array bounds out of range"},
+      {".block b\n.entry e\n.numarray a(-2147483648 to 9223372036854775807)\n.finish unit\n",
+       "t.kbs:3: array bounds out of range"},
       {".block b\n.entry e\n.numarray a(5 to 3)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
-      {".block b\n.entry e\n.numarray a(-2147483648 to 2147483648)\n.finish unit\n", "t.kbs:3: array bounds out of range"},
+      {".block b\n.entry e\n.numarray a(-2147483648 to 2147483648)\n.finish unit\n",
+       "t.kbs:3: array bounds out of range"},
       {".block b\n.entry e\n.finish external \"f\", \"l\"\n",
-       "t.kbs:3: the procedure and library names with their NULs take fewer than the 5 bytes the resolved record needs"},
+       "t.kbs:3: the procedure and library names with their NULs take fewer than the 5 bytes the resolved record "
+       "needs"},
   };
   for (const auto& c : cases) {
     AsmResult r = assembleText(c.source, "t.kbs");
@@ -89,7 +97,8 @@ TEST(KbcAsmErrors, ReportedWithFileAndLine) {
 TEST(KbcAsmErrors, ArrayBoundsAtTheEdgesOfTheirRangeAreTaken) {
   // The widest shapes the range check lets through: extents of 2^32 - 1 and of 0.
   for (const char* shape : {"(-2147483648 to 2147483646)", "(2147483647 to 4294967293)", "(4 to 3)"}) {
-    AsmResult r = assembleText(std::string(".block b\n.entry e\n.numarray a") + shape + "\n.finish unit\nEnd\n", "t.kbs");
+    AsmResult r =
+        assembleText(std::string(".block b\n.entry e\n.numarray a") + shape + "\n.finish unit\nEnd\n", "t.kbs");
     EXPECT_TRUE(r.errors.empty()) << shape << ": " << (r.errors.empty() ? "" : r.errors.front());
   }
 }
@@ -105,11 +114,11 @@ TEST(KbcAsmErrors, EveryBadLineIsReported) {
 // their places by line, and every unknown label is reported, not the first alone.
 TEST(KbcAsmErrors, ErrorsOfEveryKindComeInLineOrder) {
   AsmResult r = assembleText(kFrame +
-                                 "Jump one\n"                  // 6
-                                 "NumMove x, nothere\n"        // 7
-                                 "JumpIfSet two\n"             // 8
-                                 "OnGoto x, 1, (three, 6)\n"   // 9
-                                 "Builtin 27, x\n",            // 10
+                                 "Jump one\n"                 // 6
+                                 "NumMove x, nothere\n"       // 7
+                                 "JumpIfSet two\n"            // 8
+                                 "OnGoto x, 1, (three, 6)\n"  // 9
+                                 "Builtin 27, x\n",           // 10
                              "t.kbs");
   const std::vector<std::string> want = {
       "t.kbs:6: unknown label 'one'",
@@ -126,7 +135,8 @@ TEST(KbcAsmErrors, ErrorsOfEveryKindComeInLineOrder) {
 TEST(KbcAsmErrors, AFailedLineIsNotReportedAgainAsWhatItLeftOpen) {
   const ErrorCase cases[] = {
       {".block b\n.entry e\n.finish external \"f\", \"l\"\nEnd\n",
-       "t.kbs:3: the procedure and library names with their NULs take fewer than the 5 bytes the resolved record needs"},
+       "t.kbs:3: the procedure and library names with their NULs take fewer than the 5 bytes the resolved record "
+       "needs"},
       {kFrame + ".messages m\n1 a\n1 b\n.end\nEnd\n", "t.kbs:9: message code 1 is listed twice"},
       {".block b\n.entry main\n.num x\nNop\n", "t.kbs:4: the template of entry 'main' (line 2) has no .finish"},
   };

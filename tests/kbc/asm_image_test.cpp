@@ -101,12 +101,18 @@ TEST(KbcAsmOperands, ModesPickedForNamesAndConstants) {
       ".block b\n.entry main\n  .num sv\n  .finish shared 9\n  .num x\n  .str s\n  .finish unit\n  End\n"
       ".entry inner\n  .num k\n  .numarray arr(1 to 2)\n  .ref num r\n  .ref numarray ra\n  .finish internal\n";
   const ModeCase cases[] = {
-      {"NumMove k, k", 0, 0x08, 64},        {"NumMove r, r", 0, 0x18, 48},
-      {"NumMove unit.x, k", 0, 0x00, 48},   {"NumMove outer.sv, k", 0, 0x38, 40},
-      {"NumMove shared9.sv, k", 0, 0x48, 40}, {"NumMove #5, k", 0, 0x20, 0},
-      {"StrAssignOp unit.s, unit.s", 1, 0x00, 40}, {"StrAssignOp \"t\", unit.s", 1, 0x28, 0},
-      {"NumMove [Shared2Cell 16], k", 0, 0x58, 16}, {"NumMove [0x60 7], k", 0, 0x60, 7},
-      {"NumElement arr, #1, r", 2, 0x08, 40},  {"NumElement ra, #1, r", 2, 0x18, 56},
+      {"NumMove k, k", 0, 0x08, 64},
+      {"NumMove r, r", 0, 0x18, 48},
+      {"NumMove unit.x, k", 0, 0x00, 48},
+      {"NumMove outer.sv, k", 0, 0x38, 40},
+      {"NumMove shared9.sv, k", 0, 0x48, 40},
+      {"NumMove #5, k", 0, 0x20, 0},
+      {"StrAssignOp unit.s, unit.s", 1, 0x00, 40},
+      {"StrAssignOp \"t\", unit.s", 1, 0x28, 0},
+      {"NumMove [Shared2Cell 16], k", 0, 0x58, 16},
+      {"NumMove [0x60 7], k", 0, 0x60, 7},
+      {"NumElement arr, #1, r", 2, 0x08, 40},
+      {"NumElement ra, #1, r", 2, 0x18, 56},
   };
   for (const auto& c : cases) {
     Bytes image = assembleOk(frame + c.operand + "\n");
@@ -120,8 +126,9 @@ TEST(KbcAsmOperands, ModesPickedForNamesAndConstants) {
 }
 
 TEST(KbcAsmOperands, Region3BaseFollowsItsBackOffset) {
-  Bytes image = assembleOk(".region3 12\n.block b\n.entry main\n.str s\n.finish unit\n"
-                           "StrAssignOp \"a\", s\nStrAssignOp \"b\", s\n");
+  Bytes image = assembleOk(
+      ".region3 12\n.block b\n.entry main\n.str s\n.finish unit\n"
+      "StrAssignOp \"a\", s\nStrAssignOp \"b\", s\n");
   ImageView v = readImage(image);
   // Two entries (8 bytes); the base lies 12 bytes before the end, so entry k is at 4k + 4.
   EXPECT_EQ(v.region3BackOffset, 12u);
@@ -145,15 +152,19 @@ TEST(KbcLineTable, EncodesLinesMarkersAndGaps) {
       {"code before the first line", {line(10, 18), line(11, 25)}, 30, "D2 0A C7 01 C5 A3"},
       {"a protected block and its handler",
        {line(10, 14), mark(0xA0, 20), line(20, 20), mark(0xA1, 26), line(30, 26), mark(0xA7, 29)},
-       29, "CE 0A C6 A0 C6 A1 C3 A7 A3"},
+       29,
+       "CE 0A C6 A0 C6 A1 C3 A7 A3"},
       {"a long line and a large step", {line(200, 14), line(300, 60)}, 61, "CE 80 00 C8 E0 00 2E 64 C1 A3"},
-      {"names reset the line", {{{0xA8, 0, "ab"}, 14, 1}, line(5, 14), {{0xA9, 0, "c"}, 16, 1}, line(5, 16)},
-       18, "A8 61 62 00 CE 05 C2 A9 63 00 05 C2 A3"},
+      {"names reset the line",
+       {{{0xA8, 0, "ab"}, 14, 1}, line(5, 14), {{0xA9, 0, "c"}, 16, 1}, line(5, 16)},
+       18,
+       "A8 61 62 00 CE 05 C2 A9 63 00 05 C2 A3"},
       // The handler's line written before its marker: the line starts at the handler and the code
       // after the marker, the last in the block, keeps it (delta 0).
       {"code after the last marker keeps the line",
        {line(10, 14), mark(0xA0, 20), line(20, 20), line(30, 26), mark(0xA1, 26)},
-       29, "CE 0A C6 A0 C6 C0 A1 00 C3 A3"},
+       29,
+       "CE 0A C6 A0 C6 C0 A1 00 C3 A3"},
       {"markers without lines cover nothing", {mark(0xA0, 14), mark(0xA1, 20)}, 24, "A0 A1 A3"},
   };
   for (const auto& c : cases) {
@@ -176,22 +187,24 @@ TEST(KbcLineTable, DecodingFollowsTheRunningLineAndOffset) {
 }
 
 TEST(KbcLineTable, DirectivesInCodeLandInTheBlocksTable) {
-  Bytes image = assembleOk(".block b\n.entry main\n.finish unit\n.name \"main\"\n.line 10\nNop\n"
-                           ".protect\n.line 20\nNop\nNop\n.handler\n.line 30\nEnd\n");
+  Bytes image = assembleOk(
+      ".block b\n.entry main\n.finish unit\n.name \"main\"\n.line 10\nNop\n"
+      ".protect\n.line 20\nNop\nNop\n.handler\n.line 30\nEnd\n");
   // Template 14..18, line 10 at 18..19, 20 at 19..21, 30 at 21..22.
   EXPECT_EQ(hexList(lineTableOf(image)), "A8 6D 61 69 6E 00 D2 0A C1 A0 C2 A1 C1 A3");
 }
 
 TEST(KbcAsmImage, AreasHeaderAndRoutineTable) {
-  Bytes image = assembleOk(".start second\n.builtin 13 second\n"
-                           ".block one\n.entry first\n.str s\n.finish unit\nStrAssignOp \"hello\", s\n"
-                           "StrAssignOp \"\", s\n"
-                           ".block two\n.entry second\n.num x\n.finish unit\nNumMove #2.5, x\nNumMove #-1, x\n");
+  Bytes image = assembleOk(
+      ".start second\n.builtin 13 second\n"
+      ".block one\n.entry first\n.str s\n.finish unit\nStrAssignOp \"hello\", s\n"
+      "StrAssignOp \"\", s\n"
+      ".block two\n.entry second\n.num x\n.finish unit\nNumMove #2.5, x\nNumMove #-1, x\n");
   ImageView v = readImage(image);
   EXPECT_TRUE(v.magicOk());
   EXPECT_EQ(v.version, kImageVersion);
   EXPECT_EQ(v.strings, (std::vector<std::string>{"hello", ""}));
-  EXPECT_EQ(v.sizes[0], 16u + 8u);       // "hello" padded to 8, "" as a bare record
+  EXPECT_EQ(v.sizes[0], 16u + 8u);                           // "hello" padded to 8, "" as a bare record
   EXPECT_EQ(v.stringTable, (std::vector<uint32_t>{4, 20}));  // v = record offset + 4
   EXPECT_EQ(v.numbers.size(), 2u);
   EXPECT_EQ(v.numbers[1], 0xFFFFFFFFFFFFFFFFull);  // integer form of -1
@@ -213,8 +226,10 @@ TEST(KbcAsmImage, AreasHeaderAndRoutineTable) {
 TEST(KbcAsmImage, HeaderOverridesWriteOnlyTheWord) {
   const std::string body = ".block b\n.entry main\n.finish unit\nEnd\n";
   Bytes plain = assembleOk(body);
-  Bytes changed = assembleOk(".header version 2199\n.header magic 0xD4, 0x42, 0x55, 0x00\n"
-                             ".header codeSize 7\n.header startOffset 999\n" + body);
+  Bytes changed = assembleOk(
+      ".header version 2199\n.header magic 0xD4, 0x42, 0x55, 0x00\n"
+      ".header codeSize 7\n.header startOffset 999\n" +
+      body);
   ASSERT_EQ(plain.size(), changed.size());
   EXPECT_EQ(hexList(changed, 0, 8), "D4 42 55 00 97 08 00 00");
   EXPECT_EQ(readLe32(&changed[24]), 7u);
@@ -223,8 +238,9 @@ TEST(KbcAsmImage, HeaderOverridesWriteOnlyTheWord) {
 }
 
 TEST(KbcAsmImage, MessageTableIsSortedByCodeText) {
-  Bytes image = assembleOk(".start {0 0}\n.messages m\n  3001 Division by zero.\n  -555 System error.\n"
-                           "  1002 Overflow.\n.end\n");
+  Bytes image = assembleOk(
+      ".start {0 0}\n.messages m\n  3001 Division by zero.\n  -555 System error.\n"
+      "  1002 Overflow.\n.end\n");
   ImageView v = readImage(image);
   ASSERT_EQ(v.strings.size(), 1u);
   EXPECT_EQ(v.strings[0], "\" \" \n-555 System error.\n1002 Overflow.\n3001 Division by zero.");

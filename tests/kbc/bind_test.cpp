@@ -1,7 +1,8 @@
 // The trailer that makes a bound program.
+#include "bind.h"
+
 #include <gtest/gtest.h>
 
-#include "bind.h"
 #include "kbc_support.h"
 
 namespace korvel::kbc {

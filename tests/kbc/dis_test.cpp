@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -189,8 +189,9 @@ TEST(KbcDisRoundTrip, EveryTestImageReassemblesToTheSameBytes) {
 TEST(KbcDisRoundTrip, LocalsAreNamedByOffsetAndTablesListedWhenNotRebuildable) {
   // Explicit tables in an order the code would not produce, with a duplicate entry: only the
   // listed form can give these bytes back.
-  Bytes image = assembleOk(".block b\n.table num [FrameCell 48], [FrameCell 56], [FrameCell 48]\n"
-                           ".entry main\n.num x, y\n.finish unit\nNumMove @3, @1\nNumMove y, x\n");
+  Bytes image = assembleOk(
+      ".block b\n.table num [FrameCell 48], [FrameCell 56], [FrameCell 48]\n"
+      ".entry main\n.num x, y\n.finish unit\nNumMove @3, @1\nNumMove y, x\n");
   DisResult r = disassemble(image);
   EXPECT_TRUE(r.reproduces) << r.text;
   EXPECT_NE(r.text.find(".num n48, n40"), std::string::npos) << r.text;
@@ -251,13 +252,16 @@ TEST(KbcDisMalformed, ReportedWithWhatAndWhere) {
       {"body longer than the code area",
        [](Bytes& b, const BaseImage& base) { writeLe32(&b[base.view.blocks[0].lengthField], 5000); },
        [](const BaseImage& base) { return base.view.blocks[0].lengthField; }, "runs past the code area"},
-      {"section beyond the body", [](Bytes& b, const BaseImage& base) { writeLe16(&b[base.view.blocks[0].base], 0xFFFF); },
+      {"section beyond the body",
+       [](Bytes& b, const BaseImage& base) { writeLe16(&b[base.view.blocks[0].base], 0xFFFF); },
        [](const BaseImage& base) { return base.view.blocks[0].base; }, "lies beyond the block body"},
       {"line table in the section words",
        [](Bytes& b, const BaseImage& base) { writeLe16(&b[base.view.blocks[0].base + 10], 4); },
        [](const BaseImage& base) { return base.view.blocks[0].base + 10; }, "points into the section words"},
       {"line table without its end",
-       [](Bytes& b, const BaseImage& base) { b[base.view.blocks[0].base + base.view.blocks[0].lineTableEnd - 1] = 0x05; },
+       [](Bytes& b, const BaseImage& base) {
+         b[base.view.blocks[0].base + base.view.blocks[0].lineTableEnd - 1] = 0x05;
+       },
        [](const BaseImage& base) { return base.view.blocks[0].base + base.view.blocks[0].length; },
        "line table runs past the end of its block"},
   };

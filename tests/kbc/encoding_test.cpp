@@ -15,7 +15,7 @@ struct UnsignedCase {
 
 TEST(KbcUnsignedShort, ShortestFormsAndBackAgain) {
   const UnsignedCase cases[] = {
-      {0, "00"},       {127, "7F"},       {128, "80 80"},          {186, "80 BA"},
+      {0, "00"},        {127, "7F"},         {128, "80 80"},        {186, "80 BA"},
       {16383, "BF FF"}, {16384, "C0 40 00"}, {4194303, "FF FF FF"},
   };
   for (const auto& c : cases) {
@@ -36,9 +36,8 @@ struct SignedCase {
 
 TEST(KbcSignedShort, ShortestFormsAndBackAgain) {
   const SignedCase cases[] = {
-      {0, "40"},          {-64, "00"},        {63, "7F"},          {64, "A0 40"},
-      {-65, "9F BF"},     {-8192, "80 00"},   {8191, "BF FF"},     {8192, "E0 20 00"},
-      {-2097152, "C0 00 00"}, {2097151, "FF FF FF"},
+      {0, "40"},        {-64, "00"},     {63, "7F"},         {64, "A0 40"},          {-65, "9F BF"},
+      {-8192, "80 00"}, {8191, "BF FF"}, {8192, "E0 20 00"}, {-2097152, "C0 00 00"}, {2097151, "FF FF FF"},
   };
   for (const auto& c : cases) {
     Bytes out;

@@ -1,10 +1,10 @@
 // The list of channels attached to a window: pairs appended, listed by a cursor in words, and
 // detached by their first word or as whole pairs.
+#include "objects/attached_channels.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "objects/attached_channels.h"
 
 namespace korvel {
 namespace {

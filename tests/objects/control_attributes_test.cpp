@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "object_call_testing.h"
 #include "objects/object_display.h"
 #include "objects/object_errors.h"
-#include "object_call_testing.h"
 #include "runtime/runtime.h"
 
 namespace korvel {
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Types, AttributesNotUsed, ::testing::ValuesIn(kNotUsed)
 
 TEST_F(Controls, ButtonsKeepSignsTextsAndTakeTheIconsWithoutValues) {
   const int32_t id = control(14);
-  ObjectCall set = run({kMethodSet, id, {"state", "up icon", "default", "text", "down icon", "text justify"}, {7, -3, 2},
-                        {"~Check"}});
+  ObjectCall set = run(
+      {kMethodSet, id, {"state", "up icon", "default", "text", "down icon", "text justify"}, {7, -3, 2}, {"~Check"}});
   EXPECT_FALSE(set.numbers.answered());
   EXPECT_EQ(getNumbers(id, {"state", "default", "text justify"}), (Numbers{1, -1, 2}));
   EXPECT_EQ(getTexts(id, {"text"}), Texts{"~Check"});
@@ -282,10 +282,10 @@ struct GroupError {
 class GroupErrors : public Controls, public ::testing::WithParamInterface<GroupError> {};
 
 TEST_P(GroupErrors, RaiseTheirCodes) {
-  control(12);                           // 101
-  create({0, 2}, {"graphic type"});      // 102
-  group({4, 0});                         // 15001, a radio group
-  group({4, 1});                         // 15002, freed below
+  control(12);                       // 101
+  create({0, 2}, {"graphic type"});  // 102
+  group({4, 0});                     // 15001, a radio group
+  group({4, 1});                     // 15002, freed below
   run({kMethodFree, 15002, {}, {}, {}});
   const GroupError& c = GetParam();
   EXPECT_EQ(raisedBy([&] { run(c.call); }), c.code);

@@ -7,13 +7,13 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "support/controls_testing.h"
-#include "support/toolkit_testing.h"
-#include "toolkit/dialogs.h"
 #include "objects/dialog_layout.h"
 #include "objects/dialog_run.h"
 #include "objects/event_delivery.h"
+#include "support/controls_testing.h"
+#include "support/toolkit_testing.h"
 #include "toolkit/control_host.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/list_controls.h"
 #include "toolkit/window_operations.h"
 
@@ -108,30 +108,33 @@ TEST_F(DialogBoxRun, AButtonEndsTheDialogWithItsNumberAndTheTypedTexts) {
 }
 
 TEST_F(DialogBoxRun, EnterChoosesTheDefaultButton) {
-  DialogRunState state = runQuestion([](ToolkitObject* dialog) {
-    pressKey(controlWidget(xp_win_get_ctl(dialog, 5)), Qt::Key_Return, "\r");
-  });
+  DialogRunState state = runQuestion(
+      [](ToolkitObject* dialog) { pressKey(controlWidget(xp_win_get_ctl(dialog, 5)), Qt::Key_Return, "\r"); });
   EXPECT_EQ(state.result, 2);
 }
 
 TEST_F(DialogBoxRun, TheFocusedFieldIsRecordedAsItChanges) {
-  DialogRunState state = runQuestion([](ToolkitObject* dialog) {
-    EXPECT_EQ(widgetOf<QLineEdit>(xp_win_get_ctl(dialog, 5))->selectedText(), "Ann")
-        << "the field to focus first has its whole text selected";
-    controlBridge(xp_win_get_ctl(dialog, 6))->focusCommand(true);
-    xp_dlg_end(dialog, 0);
-  }, 1);
+  DialogRunState state = runQuestion(
+      [](ToolkitObject* dialog) {
+        EXPECT_EQ(widgetOf<QLineEdit>(xp_win_get_ctl(dialog, 5))->selectedText(), "Ann")
+            << "the field to focus first has its whole text selected";
+        controlBridge(xp_win_get_ctl(dialog, 6))->focusCommand(true);
+        xp_dlg_end(dialog, 0);
+      },
+      1);
   EXPECT_EQ(state.focusedEdit, 2);
   EXPECT_EQ(state.result, 0);
 }
 
 TEST_F(DialogBoxRun, TheTimeoutEndsTheDialogWithNoButton) {
-  DialogRunState state = runQuestion([](ToolkitObject* dialog) {
-    ToolkitEvent tick;
-    tick.type = ToolkitEventKind::timer;
-    tick.timerId = timerSlot(TimerSlot::dialog);
-    deliverEvent(dialog, tick);
-  }, 0, 5);
+  DialogRunState state = runQuestion(
+      [](ToolkitObject* dialog) {
+        ToolkitEvent tick;
+        tick.type = ToolkitEventKind::timer;
+        tick.timerId = timerSlot(TimerSlot::dialog);
+        deliverEvent(dialog, tick);
+      },
+      0, 5);
   EXPECT_TRUE(user().timerRunning);
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(timerSlot(TimerSlot::dialog), -1) << "the timer goes with the dialog";
@@ -147,22 +150,26 @@ TEST_F(DialogBoxRun, WithoutAUserTheDefaultButtonAnswersAtOnceKeepingTheTexts) {
 }
 
 TEST_F(DialogBoxRun, ListOpensWithTheSelectionsAndRecordsTheChosenItems) {
-  DialogRunState state = runList([](ToolkitObject* dialog) {
-    xp_list_set_sel(xp_win_get_ctl(dialog, kListBoxId), 1, true);
-    widgetOf<QPushButton>(xp_win_get_ctl(dialog, 2))->click();
-  }, true, {1, 3});
+  DialogRunState state = runList(
+      [](ToolkitObject* dialog) {
+        xp_list_set_sel(xp_win_get_ctl(dialog, kListBoxId), 1, true);
+        widgetOf<QPushButton>(xp_win_get_ctl(dialog, 2))->click();
+      },
+      true, {1, 3});
   EXPECT_EQ(user().listSelected, (std::vector<int32_t>{1, 3}));
   EXPECT_EQ(state.result, 2);
   EXPECT_EQ(state.selectedNumbers, (std::vector<int32_t>{1, 2, 3}));
 }
 
 TEST_F(DialogBoxRun, ADoubleClickOnAnItemEndsTheListWithNoButton) {
-  DialogRunState state = runList([](ToolkitObject* dialog) {
-    ToolkitObject* list = xp_win_get_ctl(dialog, kListBoxId);
-    xp_list_set_sel(list, 2, true);
-    auto* widget = widgetOf<QListWidget>(list);
-    emit widget->itemDoubleClicked(widget->item(2));
-  }, false, {}, 0);
+  DialogRunState state = runList(
+      [](ToolkitObject* dialog) {
+        ToolkitObject* list = xp_win_get_ctl(dialog, kListBoxId);
+        xp_list_set_sel(list, 2, true);
+        auto* widget = widgetOf<QListWidget>(list);
+        emit widget->itemDoubleClicked(widget->item(2));
+      },
+      false, {}, 0);
   EXPECT_EQ(user().listSelected, (std::vector<int32_t>{1}));
   EXPECT_EQ(state.result, 0);
   EXPECT_EQ(state.selectedIndex, 2);

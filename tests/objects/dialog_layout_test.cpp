@@ -1,11 +1,12 @@
 // The dialog boxes' layout from the dialog metrics and the reading of their options. The metrics
 // are round numbers so that each expected rectangle can be worked out by hand from the rules.
+#include "objects/dialog_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "objects/dialog_layout.h"
 #include "objects/dialog_options.h"
 #include "objects/object_errors.h"
 #include "objects/value_lists.h"
@@ -53,11 +54,11 @@ TEST(DialogWrap, LinesBreakAfterBlanksOrPunctuationThatFit) {
   };
   const Case cases[] = {
       {"hello world", 8, {"hello ", "world"}},
-      {"abcdefghij", 4, {"abcd", "efgh", "ij"}},     // nothing to break after: cut at the limit
+      {"abcdefghij", 4, {"abcd", "efgh", "ij"}},  // nothing to break after: cut at the limit
       {"one,two three", 5, {"one,", "two ", "three"}},
-      {"a   b", 2, {"a ", "b"}},                    // blanks starting a piece are skipped
-      {"abc   ", 3, {"abc"}},                       // and make no line of their own
-      {"", 5, {""}},                                // an empty line stays a line
+      {"a   b", 2, {"a ", "b"}},  // blanks starting a piece are skipped
+      {"abc   ", 3, {"abc"}},     // and make no line of their own
+      {"", 5, {""}},              // an empty line stays a line
       {"short", 10, {"short"}},
       {"no wrapping at all", 0, {"no wrapping at all"}},
   };
@@ -170,8 +171,8 @@ std::vector<NumericValue> numbers(const std::vector<int32_t>& values) {
 }
 
 TEST(DialogOptions, NamesFoldedAndValuesTakenInTurn) {
-  DialogOptions o = readDialogOptions(kMessageDialogType, {"maxlength", "", "Message Justify", "BUTTON JUSTIFY"},
-                                      numbers({0, 2, 0}));
+  DialogOptions o =
+      readDialogOptions(kMessageDialogType, {"maxlength", "", "Message Justify", "BUTTON JUSTIFY"}, numbers({0, 2, 0}));
   EXPECT_EQ(o.maxLength, 0);
   EXPECT_EQ(o.messageJustify, 2);
   EXPECT_EQ(o.buttonJustify, 0);

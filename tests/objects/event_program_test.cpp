@@ -8,26 +8,26 @@
 #include <vector>
 
 #include "assembler.h"
-#include "runtime/runtime.h"
-#include "support/default_window_testing.h"
-#include "support/event_queue_testing.h"
+#include "graphics/event_queue.h"
+#include "graphics/output_window.h"
 #include "image/image.h"
 #include "objects/object_call_testing.h"
 #include "objects/object_table.h"
-#include "graphics/output_window.h"
-#include "graphics/event_queue.h"
+#include "runtime/runtime.h"
+#include "support/default_window_testing.h"
+#include "support/event_queue_testing.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
-#include "vm/reentry.h"
 #include "vm/operands.h"
+#include "vm/reentry.h"
 
 namespace korvel {
 namespace {
 
-using test::EventWindow;
 using test::eventOf;
+using test::EventWindow;
 
 struct Seen {
   std::string name;
@@ -137,9 +137,10 @@ TEST_F(EventProgram, ASliceLeavesOtherEventsQueuedForLater) {
 
 TEST_F(EventProgram, AnEventArrivingDuringAWaitIsReturnedByTheNextCall) {
   EventWindow window;
-  load("    Builtin 442, #2, name, w, x, y\n    Builtin 510, name, x\n"
-       "    Builtin 442, #0, name, w, x, y\n    Builtin 510, name, x\n"
-       "    Builtin 511\n    Jump start\n");
+  load(
+      "    Builtin 442, #2, name, w, x, y\n    Builtin 510, name, x\n"
+      "    Builtin 442, #0, name, w, x, y\n    Builtin 510, name, x\n"
+      "    Builtin 511\n    Jump start\n");
   QTimer::singleShot(50, [&] { test::pressKey(window.client(), Qt::Key_Q, Qt::NoModifier, "q"); });
   vm.nestedRunDone = 0;
   const auto start = std::chrono::steady_clock::now();

@@ -1,13 +1,13 @@
 // Reading event scripts: each kind of line becomes the action it names, with its options in any
 // order and its texts with their escapes undone; comments and blank lines are skipped; every bad
 // line is reported with its number, and a script with one has no actions to run.
+#include "objects/event_script_parse.h"
+
 #include <gtest/gtest.h>
 
 #include <Qt>
 #include <string>
 #include <vector>
-
-#include "objects/event_script_parse.h"
 
 namespace korvel {
 namespace {
@@ -44,11 +44,13 @@ TEST(EventScriptParse, KeysByNameByCharacterAndAsText) {
       {"key \"#\"", {stroke(Qt::Key_NumberSign, "#", true)}},
       {"key \"Tab\"", {stroke(Qt::Key_T, "T", true), stroke(Qt::Key_A, "a"), stroke(Qt::Key_B, "b")}},
       {"type \"a1\"", {stroke(Qt::Key_A, "a"), stroke(Qt::Key_1, "1")}},
-      {"type \"x\\{F5}\\\\{\"", {stroke(Qt::Key_X, "x"), stroke(Qt::Key_F5, ""), stroke(Qt::Key_Backslash, "\\"),
-                                  stroke(Qt::Key_BraceLeft, "{", true)}},
-      {"type \"say \\\"hi\\\"\"", {stroke(Qt::Key_S, "s"), stroke(Qt::Key_A, "a"), stroke(Qt::Key_Y, "y"),
-                                     stroke(Qt::Key_Space, " "), stroke(Qt::Key_QuoteDbl, "\"", true),
-                                     stroke(Qt::Key_H, "h"), stroke(Qt::Key_I, "i"), stroke(Qt::Key_QuoteDbl, "\"", true)}},
+      {"type \"x\\{F5}\\\\{\"",
+       {stroke(Qt::Key_X, "x"), stroke(Qt::Key_F5, ""), stroke(Qt::Key_Backslash, "\\"),
+        stroke(Qt::Key_BraceLeft, "{", true)}},
+      {"type \"say \\\"hi\\\"\"",
+       {stroke(Qt::Key_S, "s"), stroke(Qt::Key_A, "a"), stroke(Qt::Key_Y, "y"), stroke(Qt::Key_Space, " "),
+        stroke(Qt::Key_QuoteDbl, "\"", true), stroke(Qt::Key_H, "h"), stroke(Qt::Key_I, "i"),
+        stroke(Qt::Key_QuoteDbl, "\"", true)}},
   };
   for (const Case& c : cases) {
     const ScriptAction action = onlyAction(c.line);

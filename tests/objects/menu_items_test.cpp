@@ -6,16 +6,16 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "support/error_capture.h"
-#include "objects/event_delivery.h"
 #include "graphics/event_queue.h"
+#include "objects/event_delivery.h"
 #include "objects/menu_attributes.h"
 #include "objects/menu_methods.h"
 #include "objects/menu_table.h"
 #include "objects/object_errors.h"
-#include "toolkit/window_widget.h"
-#include "support/window_objects_testing.h"
 #include "runtime/runtime.h"
+#include "support/error_capture.h"
+#include "support/window_objects_testing.h"
+#include "toolkit/window_widget.h"
 
 namespace korvel::test::menus {
 namespace {
@@ -127,14 +127,14 @@ TEST_P(MenuCreateErrors, LeaveTheIdHandedOutAndFree) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuCreateErrors,
     ::testing::Values(CreateError{"type 2", 2, 1, err::kUnknownMenuItemType},
-                    CreateError{"type -1", -1, 1, err::kUnknownMenuItemType},
-                    CreateError{"bar item in a free window slot", 0, 5, err::kMenuParentIncorrect},
-                    CreateError{"bar item in no window", 0, 150, err::kMenuParentIncorrect},
-                    CreateError{"bar item with a negative window", 0, -1, err::kMenuParentIncorrect},
-                    CreateError{"bar item under a menu item", 0, 10001, err::kMenuParentIncorrect},
-                    CreateError{"sub-item of a window", 1, 1, err::kMenuParentIncorrect},
-                    CreateError{"sub-item of an id not handed out", 1, 14999, err::kMenuParentIncorrect},
-                    CreateError{"sub-item of a group id", 1, 15001, err::kMenuParentIncorrect}),
+                      CreateError{"type -1", -1, 1, err::kUnknownMenuItemType},
+                      CreateError{"bar item in a free window slot", 0, 5, err::kMenuParentIncorrect},
+                      CreateError{"bar item in no window", 0, 150, err::kMenuParentIncorrect},
+                      CreateError{"bar item with a negative window", 0, -1, err::kMenuParentIncorrect},
+                      CreateError{"bar item under a menu item", 0, 10001, err::kMenuParentIncorrect},
+                      CreateError{"sub-item of a window", 1, 1, err::kMenuParentIncorrect},
+                      CreateError{"sub-item of an id not handed out", 1, 14999, err::kMenuParentIncorrect},
+                      CreateError{"sub-item of a group id", 1, 15001, err::kMenuParentIncorrect}),
     [](const ::testing::TestParamInfo<CreateError>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(MenuItems, MethodsCheckTheIdFirstAndKnowOnlyTheirOwn) {
@@ -144,9 +144,12 @@ TEST_F(MenuItems, MethodsCheckTheIdFirstAndKnowOnlyTheirOwn) {
     ErrorCode code;
   };
   const Case cases[] = {
-      {kMethodGet, item + 1, err::kUnknownObjectId},   {kMethodSet, 14999, err::kUnknownObjectId},
-      {kMethodShow, 15000, err::kUnknownObjectId},     {kMethodSelect, item, err::kUnknownObjectId},
-      {20, item, err::kUnknownObjectMethod},           {kMethodCopy, item, 0},
+      {kMethodGet, item + 1, err::kUnknownObjectId},
+      {kMethodSet, 14999, err::kUnknownObjectId},
+      {kMethodShow, 15000, err::kUnknownObjectId},
+      {kMethodSelect, item, err::kUnknownObjectId},
+      {20, item, err::kUnknownObjectMethod},
+      {kMethodCopy, item, 0},
       {kMethodHide, item, 0},
   };
   for (const Case& c : cases) {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "object_call_testing.h"
 #include "objects/attribute_tables.h"
 #include "objects/attribute_values.h"
 #include "objects/object_errors.h"
 #include "objects/object_methods.h"
-#include "object_call_testing.h"
 #include "support/value_testing.h"
 
 namespace korvel {
@@ -58,8 +58,8 @@ class ObjectCallErrors : public ::testing::TestWithParam<ErrorCase> {};
 TEST_P(ObjectCallErrors, RaiseTheirCodes) {
   clearObjectTable();
   create({0, 2}, {"graphic type"});  // 101: a rectangle
-  create({2});                        // 102: a control
-  create({0, 2}, {"graphic type"});   // 103, freed below
+  create({2});                       // 102: a control
+  create({0, 2}, {"graphic type"});  // 103, freed below
   run({kMethodFree, 103, {}, {}, {}});
   const ErrorCase& c = GetParam();
   EXPECT_EQ(raisedBy([&] { run(c.call); }), c.code);
@@ -99,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ObjectCallErrors, ::testing::ValuesIn(kErrorCase
 
 TEST_F(ObjectTable, AnErrorAfterTheFirstAttributeKeepsWhatWasSet) {
   const int32_t id = create({0, 2}, {"graphic type"});
-  EXPECT_EQ(raisedBy([&] { run({kMethodSet, id, {"pen color", "pen pattern"}, {7, 4}, {}}); }),
+  EXPECT_EQ(raisedBy([&] {
+              run({kMethodSet, id, {"pen color", "pen pattern"}, {7, 4}, {}});
+            }),
             err::kUnknownPenPattern);
   EXPECT_EQ(getNumbers(id, {"pen color"}), (std::vector<int32_t>{7}));
   freeAll();
@@ -172,13 +174,14 @@ TEST_F(ObjectTable, GetAnswersReplaceTheListsAndFollowEachOther) {
 
 TEST_F(ObjectTable, FlagsAndPenAndBrushRoundTrip) {
   const int32_t id = create({0, 4}, {"graphic type"});
-  run({kMethodSet, id,
+  run({kMethodSet,
+       id,
        {"sensitive", "width", "pen style", "pen pattern", "brush color", "brush pattern", "drawmode", "start x",
         "stop y", "background color"},
        {0, 3, 5, 9, 12, 8, 6, 30, -40, -1},
        {}});
-  EXPECT_EQ(getNumbers(id, {"sensitive", "width", "pen style", "pen pattern", "brush color", "brush pattern", "drawmode",
-                            "start x", "stop y", "background color"}),
+  EXPECT_EQ(getNumbers(id, {"sensitive", "width", "pen style", "pen pattern", "brush color", "brush pattern",
+                            "drawmode", "start x", "stop y", "background color"}),
             (std::vector<int32_t>{0, 3, 5, 9, 12, 8, 6, 30, -40, -1}));
   freeAll();
 }
@@ -216,8 +219,7 @@ TEST_F(ObjectTable, FreeStrikesTheObjectFromItsWindowsList) {
 
 TEST_F(ObjectTable, AnImageFileMustExist) {
   const int32_t id = create({0, 9}, {"graphic type"});
-  EXPECT_EQ(raisedBy([&] { run({kMethodSet, id, {"filename"}, {}, {"/nonexistent/picture.bmp"}}); }),
-            err::kNoSuchFile);
+  EXPECT_EQ(raisedBy([&] { run({kMethodSet, id, {"filename"}, {}, {"/nonexistent/picture.bmp"}}); }), err::kNoSuchFile);
   freeAll();
 }
 
@@ -229,14 +231,22 @@ struct LookupCase {
 
 TEST(AttributeLookup, FindsTheFirstNameThatEndsWithTheText) {
   const LookupCase cases[] = {
-      {AttributeFamily::window, "color", 14},           {AttributeFamily::window, "pen color", 14},
-      {AttributeFamily::window, "id", 1},               {AttributeFamily::window, "plot text opaque", 67},
-      {AttributeFamily::window, "vertical", 7},         {AttributeFamily::window, "end range horizontal", 44},
-      {AttributeFamily::graphic, "color", 14},          {AttributeFamily::graphic, "filetype", 35},
-      {AttributeFamily::graphic, "y", 22},              {AttributeFamily::control, "sensitive", 3},
-      {AttributeFamily::control, "visible", 4},         {AttributeFamily::control, "color", 43},
-      {AttributeFamily::control, "lines in par", 52},   {AttributeFamily::control, "overtype", 67},
-      {AttributeFamily::menu, "separator", 6},          {AttributeFamily::group, "on", 2},
+      {AttributeFamily::window, "color", 14},
+      {AttributeFamily::window, "pen color", 14},
+      {AttributeFamily::window, "id", 1},
+      {AttributeFamily::window, "plot text opaque", 67},
+      {AttributeFamily::window, "vertical", 7},
+      {AttributeFamily::window, "end range horizontal", 44},
+      {AttributeFamily::graphic, "color", 14},
+      {AttributeFamily::graphic, "filetype", 35},
+      {AttributeFamily::graphic, "y", 22},
+      {AttributeFamily::control, "sensitive", 3},
+      {AttributeFamily::control, "visible", 4},
+      {AttributeFamily::control, "color", 43},
+      {AttributeFamily::control, "lines in par", 52},
+      {AttributeFamily::control, "overtype", 67},
+      {AttributeFamily::menu, "separator", 6},
+      {AttributeFamily::group, "on", 2},
       {AttributeFamily::window, "", 1},
   };
   for (const LookupCase& c : cases) EXPECT_EQ(lookupAttribute(c.family, c.name), c.number) << c.name;
@@ -246,9 +256,9 @@ TEST(AttributeLookup, FindsTheFirstNameThatEndsWithTheText) {
 }
 
 TEST(FontStyles, AreNamedByTheirWords) {
-  const std::pair<const char*, uint32_t> named[] = {
-      {"plain", 0}, {"Bold", 1}, {"italic BOLD", 3}, {"underline", 4}, {"strikeout", 128}, {"plain bold", 1},
-      {"bolder", 1}};
+  const std::pair<const char*, uint32_t> named[] = {{"plain", 0},     {"Bold", 1},        {"italic BOLD", 3},
+                                                    {"underline", 4}, {"strikeout", 128}, {"plain bold", 1},
+                                                    {"bolder", 1}};
   for (auto [text, style] : named) EXPECT_EQ(fontStyleNamed(text), style) << text;
   EXPECT_EQ(raisedBy([] { fontStyleNamed("heavy"); }), err::kUnknownFontStyle);
   EXPECT_EQ(raisedBy([] { fontStyleNamed(""); }), err::kUnknownFontStyle);

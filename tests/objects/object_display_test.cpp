@@ -1,6 +1,8 @@
 // Graphic objects and controls in the default window: SHOW realising them as toolkit controls or
 // drawing them, HIDE, SELECT and FREE, the window's refresh of them, the events controls queue,
 // and radio groups checking their buttons.
+#include "objects/object_display.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -8,17 +10,16 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "support/controls_testing.h"
 #include "graphics/drawing.h"
-#include "support/drawing_testing.h"
+#include "graphics/event_queue.h"
 #include "objects/control_events.h"
 #include "objects/event_delivery.h"
-#include "graphics/event_queue.h"
 #include "objects/object_call_testing.h"
-#include "objects/object_display.h"
+#include "runtime/runtime.h"
+#include "support/controls_testing.h"
+#include "support/drawing_testing.h"
 #include "toolkit/list_controls.h"
 #include "toolkit/scroll_bars.h"
-#include "runtime/runtime.h"
 
 namespace korvel {
 namespace {
@@ -321,8 +322,7 @@ TEST_F(GraphicDisplay, AShownRectangleIsDrawnOnTheWindowAndAgainAtEveryRefresh) 
 
 TEST_F(GraphicDisplay, ALineRunsFromLeftBottomToRightTopAndFollowsABottomRelativeEdge) {
   const int32_t bottomDistance = 10;
-  const int32_t id = create({0, 1, 5, 40, d(bottomDistance), 20, 1},
-                            {"graphic type", "rectangle", "bottom relative"});
+  const int32_t id = create({0, 1, 5, 40, d(bottomDistance), 20, 1}, {"graphic type", "rectangle", "bottom relative"});
   run({kMethodShow, id, {}, {}, {}});
   const int32_t bottom = record().clientHeight - bottomDistance;
   EXPECT_EQ(pixelAt(window(), 5, bottom), kBlack) << "the start is the left bottom corner";

@@ -1,5 +1,7 @@
 // SYS_INFO through window method 9: texts and metrics answered after the numbers they read, and
 // the settings it changes (the delimiter, the PC key codes, the environment).
+#include "objects/sys_info.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,13 +10,12 @@
 #include <vector>
 
 #include "builtins/string_list.h"
-#include "support/default_window_testing.h"
 #include "graphics/text_input.h"
 #include "objects/object_errors.h"
 #include "objects/object_methods.h"
-#include "objects/sys_info.h"
 #include "platform/host_paths.h"
 #include "platform/program_path.h"
+#include "support/default_window_testing.h"
 #include "support/scoped_environment.h"
 #include "toolkit/application.h"
 
@@ -83,8 +84,8 @@ TEST(SysInfo, GivesTheScreenAndTheToolkitsMetrics) {
   EXPECT_EQ(integers(sysInfoCall({"display size"})), (std::vector<int32_t>{0, metric(25) - 1, metric(24) - 1, 0}));
   EXPECT_EQ(integers(sysInfoCall({"button height", "edit text height", "title bar height", "horz sbar height",
                                   "vert sbar width", "menu height", "border width", "resize border height"})),
-            (std::vector<int32_t>{metric(2) + 3, metric(2) + 5, metric(2), metric(4), metric(7), metric(17),
-                                  metric(15), metric(8)}));
+            (std::vector<int32_t>{metric(2) + 3, metric(2) + 5, metric(2), metric(4), metric(7), metric(17), metric(15),
+                                  metric(8)}));
   EXPECT_EQ(integers(sysInfoCall({"pipe in", "box keep id", "reintegrated", "bits per pixel"})),
             (std::vector<int32_t>{-1, -1, 0, 32}));
   const ObjectCall fonts = sysInfoCall({"fonts available"});

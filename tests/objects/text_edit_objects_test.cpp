@@ -5,19 +5,19 @@
 
 #include <tuple>
 
-#include "support/default_window_testing.h"
-#include "support/error_capture.h"
-#include "objects/event_delivery.h"
 #include "graphics/event_queue.h"
+#include "objects/event_delivery.h"
 #include "objects/object_call_testing.h"
 #include "objects/object_display.h"
 #include "objects/object_errors.h"
 #include "objects/text_edit_events.h"
 #include "objects/text_edit_text.h"
+#include "runtime/runtime.h"
+#include "support/default_window_testing.h"
+#include "support/error_capture.h"
+#include "support/toolkit_testing.h"
 #include "toolkit/textedit.h"
 #include "toolkit/window_operations.h"
-#include "support/toolkit_testing.h"
-#include "runtime/runtime.h"
 
 namespace korvel {
 namespace {
@@ -101,7 +101,8 @@ class TextEditObjects : public ::testing::Test {
 
 TEST(TextEditStoredText, SplitAtBreaksWithNoParagraphAfterAFinalBreak) {
   const std::vector<std::pair<std::string, Texts>> cases = {
-      {"", {}}, {"a", {"a"}}, {"a\r\nb", {"a", "b"}}, {"a\r\n", {"a"}}, {"\r\n\r\nx", {"", "", "x"}}, {"a\nb", {"a\nb"}}};
+      {"", {}},          {"a", {"a"}}, {"a\r\nb", {"a", "b"}}, {"a\r\n", {"a"}}, {"\r\n\r\nx", {"", "", "x"}},
+      {"a\nb", {"a\nb"}}};
   for (const auto& [text, paragraphs] : cases) EXPECT_EQ(splitParagraphs(text), paragraphs) << text;
 }
 
@@ -271,7 +272,8 @@ TEST_F(TextEditObjects, AKeyWithASelectionIsReportedWithANegativeIdAndTheSelecti
   if (xp_app_get_focus_vobj() != editor(id)) GTEST_SKIP() << "the platform gives no keyboard focus";
   set(id, {"selection"}, {0, 0, 1, 1, 0, 2});
   key('z');
-  EXPECT_EQ(queued(), (Events{{"TXE KEYPRESS", 'z', -id}, {"SELECTION", 0, 1}, {"SELECTION", 0, 0}, {"SELECTION", 1, 2}}));
+  EXPECT_EQ(queued(),
+            (Events{{"TXE KEYPRESS", 'z', -id}, {"SELECTION", 0, 1}, {"SELECTION", 0, 0}, {"SELECTION", 1, 2}}));
   EXPECT_EQ(getTexts(id, {"text"}), Texts{"hzrld"});
 }
 
@@ -283,7 +285,8 @@ TEST_F(TextEditObjects, ClicksAndReleasesInsideAndOutside) {
   mouse(ToolkitEventKind::mouseDown, 300, 150);
   EXPECT_EQ(getNumbers(id, {"active"}), Numbers{0});
   setEventMode(false);
-  EXPECT_EQ(queued(), (Events{{"TXE MOUSE", 30 * 65536 + 20, id}, {"CONTROL DESELECTED", 65535, id}, {"SINGLE", 300, 150}}));
+  EXPECT_EQ(queued(),
+            (Events{{"TXE MOUSE", 30 * 65536 + 20, id}, {"CONTROL DESELECTED", 65535, id}, {"SINGLE", 300, 150}}));
 }
 
 TEST_F(TextEditObjects, AnotherControlsEventTakesTheFocusUnlessItIsALinkedScrollBar) {
@@ -306,7 +309,8 @@ TEST_F(TextEditObjects, AnotherControlsEventTakesTheFocusUnlessItIsALinkedScroll
   clearEventQueue();
   controlEvent(button);
   EXPECT_EQ(getNumbers(id, {"active"}), Numbers{0});
-  EXPECT_EQ(queued(), (Events{{"CONTROL DESELECTED", 65535, id}, {"CONTROL SELECT", 0, button},
+  EXPECT_EQ(queued(), (Events{{"CONTROL DESELECTED", 65535, id},
+                              {"CONTROL SELECT", 0, button},
                               {"CONTROL DESELECTED", 65535, button}}));
 }
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "objects/object_errors.h"
+#include "support/window_objects_testing.h"
 #include "toolkit/application.h"
 #include "toolkit/window_widget.h"
 #include "vm/reentry.h"
-#include "support/window_objects_testing.h"
 
 namespace korvel {
 namespace {
@@ -113,7 +113,9 @@ TEST_F(WindowObjects, TheRectangleIsStoredWithRightAndBottomOneFurther) {
   setNumbers(id, {"rectangle"}, {300, 100, 50, 250});
   EXPECT_EQ(getNumbers(id, {"rectangle"}), (Numbers{101, 300, 250, 51})) << "the stored edges put in order";
   EXPECT_EQ(raisedBy([&] { setNumbers(id, {"rectangle"}, {10, 9, 20, 5}); }), err::kObjectEmptyRectangle);
-  EXPECT_EQ(raisedBy([&] { setNumbers(id, {"rectangle"}, {2147483647, 2147483647, 2147483647, 0}); }),
+  EXPECT_EQ(raisedBy([&] {
+              setNumbers(id, {"rectangle"}, {2147483647, 2147483647, 2147483647, 0});
+            }),
             err::kObjectEmptyRectangle)
       << "the edge past the largest coordinate stays on it";
 }
@@ -208,9 +210,15 @@ const ScrollCase kScrollCases[] = {
     {"start_values", {}, {}, {1, 10, 0, 0, 100, 1}},
     {"negatives_become_zero", {"position vertical", "start range vertical"}, {-5, -3}, {1, 10, 0, 0, 100, 1}},
     {"start_past_end_raises_the_end", {"start range vertical"}, {150}, {1, 10, 0, 150, 150, 1}},
-    {"end_below_start_lowers_the_start", {"start range vertical", "end range vertical"}, {40, 20}, {1, 10, 0, 20, 20, 1}},
+    {"end_below_start_lowers_the_start",
+     {"start range vertical", "end range vertical"},
+     {40, 20},
+     {1, 10, 0, 20, 20, 1}},
     {"proportion_below_two_is_one", {"proportion vertical"}, {0}, {1, 10, 0, 0, 100, 1}},
-    {"single_and_page_as_given", {"single vertical", "page vertical", "proportion vertical"}, {3, -7, 12}, {3, -7, 0, 0, 100, 12}},
+    {"single_and_page_as_given",
+     {"single vertical", "page vertical", "proportion vertical"},
+     {3, -7, 12},
+     {3, -7, 0, 0, 100, 12}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rules, WindowScrollSettings, ::testing::ValuesIn(kScrollCases),

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "assembler.h"
-#include "runtime/runtime.h"
 #include "builtins/scratch_dir.h"
-#include "support/default_window_testing.h"
 #include "image/image.h"
 #include "objects/object_methods.h"
 #include "objects/window_objects.h"
+#include "runtime/runtime.h"
+#include "support/default_window_testing.h"
 #include "support/print_testing.h"
 #include "toolkit/printing.h"
 #include "vm/builtin_table.h"
@@ -60,7 +60,8 @@ class WindowPrinting : public ::testing::Test {
   void SetUp() override {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::replace(name.begin(), name.end(), '/', '-');  // parameterised names hold a slash
-    path_ = std::filesystem::temp_directory_path() / ("korvel-winprint-" + std::to_string(getpid()) + "-" + name + ".pdf");
+    path_ =
+        std::filesystem::temp_directory_path() / ("korvel-winprint-" + std::to_string(getpid()) + "-" + name + ".pdf");
     test::shownTextWindow();
     wireWindowObjects();
     vm.windowsReady = 1;
@@ -146,9 +147,11 @@ TEST_P(PrintTextLines, AFormFeedLineEndsThePage) {
   load("    .strarray lines(0 to 3)\n    .reserve f\n",
        "    StrElement lines, #0, f\n    StrAssignOp \"first\", f\n"
        "    StrElement lines, #1, f\n    StrAssignOp \"second\", f\n"
-       "    StrElement lines, #2, f\n    StrAssignOp \"" + std::string(GetParam().third) + "\", f\n"
-       "    StrElement lines, #3, f\n    StrAssignOp \"fourth\", f\n"
-       "    Builtin 450, sa:lines\n    Builtin 504\n");
+       "    StrElement lines, #2, f\n    StrAssignOp \"" +
+           std::string(GetParam().third) +
+           "\", f\n"
+           "    StrElement lines, #3, f\n    StrAssignOp \"fourth\", f\n"
+           "    Builtin 450, sa:lines\n    Builtin 504\n");
   runNested();
   EXPECT_EQ(pageCount(path_), GetParam().pages);
   EXPECT_EQ(windowRecord(kDefaultWindow).mouseCursor, kArrowCursorShape) << "the pointer is back";

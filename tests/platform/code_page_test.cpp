@@ -36,10 +36,13 @@ struct CharacterCase {
 // Both ways: the program's bytes and the characters they are.
 TEST(CodePage, BytesAreTheCodePagesCharacters) {
   const CharacterCase cases[] = {
-      {1252, "\x80", u"\u20AC"},                    // euro sign
+      {1252, "\x80", u"\u20AC"},                        // euro sign
       {1252, "\x93quoted\x94", u"\u201Cquoted\u201D"},  // curly quotes
-      {1252, "1\x96" "2", u"1\u20132"},             // en dash
-      {1252, "\x85\x99\x9F", u"\u2026\u2122\u0178"},  // ellipsis, trade mark, Y diaeresis
+      {1252,
+       "1\x96"
+       "2",
+       u"1\u20132"},                                            // en dash
+      {1252, "\x85\x99\x9F", u"\u2026\u2122\u0178"},            // ellipsis, trade mark, Y diaeresis
       {1252, "caf\xE9 \xA3 \xFF", u"caf\u00E9 \u00A3 \u00FF"},  // the upper half as Latin-1
       {1252, std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
       {1252, "plain ASCII ~", u"plain ASCII ~"},
@@ -65,8 +68,8 @@ TEST(CodePage, ACharacterTheCodePageCannotHoldIsOneQuestionMark) {
       {1252, u"\u65E5\u672C", "??"},
       {1252, u"a\u20AC\u65E5b", "a\x80?b"},
       {1252, u"\U0001F600!", "?!"},
-      {1252, u"\u0410", "?"},                      // Cyrillic is not in Windows-1252
-      {1252, u"\u0080", "?"},                      // 0x80 is the euro sign, not this control
+      {1252, u"\u0410", "?"},                             // Cyrillic is not in Windows-1252
+      {1252, u"\u0080", "?"},                             // 0x80 is the euro sign, not this control
       {1252, std::u16string(1, u'\xD800') + u"x", "?x"},  // unpaired surrogates
       {1252, u"x" + std::u16string(1, u'\xDC00'), "x?"},
       {1252, u"\u20AC" + std::u16string(1, u'\xD83D'), "\x80?"},
@@ -81,7 +84,10 @@ TEST(CodePage, ACharacterTheCodePageCannotHoldIsOneQuestionMark) {
 TEST(CodePage, UndefinedBytesStandForTheCharacterOfTheirValue) {
   const CharacterCase cases[] = {
       {1252, "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},
-      {1252, "a\x81" "b\x80", u"a\u0081b\u20AC"},
+      {1252,
+       "a\x81"
+       "b\x80",
+       u"a\u0081b\u20AC"},
       {1251, "\x98", u"\u0098"},
       {1253, "\xAA\xD2\xFF", u"\u00AA\u00D2\u00FF"},
       {1250, "\x81\x83\x88\x90\x98", u"\u0081\u0083\u0088\u0090\u0098"},
@@ -146,10 +152,10 @@ TEST(ChooseCodePage, TheSettingNumbersTheCodePageElseWindows1252WithAComplaint) 
     int number;
     bool complains;
   } cases[] = {
-      {nullptr, 1252, false}, {"", 1252, false},       {"1252", 1252, false},   {"1251", 1251, false},
-      {"1250", 1250, false},  {"01253", 1253, false},  {"874", 874, false},     {"abc", 1252, true},
-      {"1251x", 1252, true},  {" 1251", 1252, true},   {"-1251", 1252, true},   {"0", 1252, true},
-      {"932", 1252, true},    {"65001", 1252, true},   {"99999", 1252, true},   {"99999999999", 1252, true},
+      {nullptr, 1252, false}, {"", 1252, false},      {"1252", 1252, false}, {"1251", 1251, false},
+      {"1250", 1250, false},  {"01253", 1253, false}, {"874", 874, false},   {"abc", 1252, true},
+      {"1251x", 1252, true},  {" 1251", 1252, true},  {"-1251", 1252, true}, {"0", 1252, true},
+      {"932", 1252, true},    {"65001", 1252, true},  {"99999", 1252, true}, {"99999999999", 1252, true},
   };
   for (const auto& c : cases) {
     const std::string name = c.setting ? c.setting : "(unset)";
@@ -179,8 +185,8 @@ TEST(Utf8, CharactersOfEveryLengthBothWaysAndMalformedBytesRefused) {
     EXPECT_EQ(utf16OfUtf8(c.bytes), c.text) << hex(c.bytes);
   }
   EXPECT_EQ(utf8Of(u"\xD800x"), "\xEF\xBF\xBDx");  // an unpaired surrogate
-  for (std::string_view refused : {"\xE9", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82",
-                                   "\x80", "\xF8\x88\x80\x80\x80"}) {
+  for (std::string_view refused :
+       {"\xE9", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80", "\xF8\x88\x80\x80\x80"}) {
     EXPECT_EQ(utf16OfUtf8(refused), std::nullopt) << hex(refused);
   }
 }

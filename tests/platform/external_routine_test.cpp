@@ -126,7 +126,8 @@ class ExternalRoutine : public testing::Test {
     if (run({kbc_, "asm", source, "-o", image}) != 0) return {"asm failed"};
     if (run({kbc_, "bind", image, "-o", program, "--runtime", korvel_}) != 0) return {"bind failed"};
     std::ofstream(dir_ / "debug").flush();
-    if (run({"/bin/sh", "-c", "unset KORVEL_DRIVE_C KORVEL_CURRENT_DRIVE; cd \"$0\" && ./program", dir_}) != 0) return {"run failed"};
+    if (run({"/bin/sh", "-c", "unset KORVEL_DRIVE_C KORVEL_CURRENT_DRIVE; cd \"$0\" && ./program", dir_}) != 0)
+      return {"run failed"};
     return lines(dir_ / "debug");
   }
 };

@@ -124,13 +124,20 @@ TEST_F(HostPaths, DeviceNamesWithAnyExtensionAndDirectory) {
     DeviceKind device;
     int32_t unit;
   } cases[] = {
-      {"NUL", DeviceKind::nullDevice, 0},     {"nul.txt", DeviceKind::nullDevice, 0},
-      {"sub\\Nul.Dat", DeviceKind::nullDevice, 0}, {"Q:\\x\\NUL", DeviceKind::nullDevice, 0},
-      {"NUL:", DeviceKind::nullDevice, 0},    {"CON", DeviceKind::console, 0},
-      {"con.log", DeviceKind::console, 0},    {"PRN", DeviceKind::printer, 0},
-      {"prn.txt", DeviceKind::printer, 0},    {"LPT1:", DeviceKind::printer, 1},
-      {"lpt3", DeviceKind::printer, 3},       {"AUX", DeviceKind::serialPort, 1},
-      {"COM1:", DeviceKind::serialPort, 1},   {"C:\\com8.txt", DeviceKind::serialPort, 8},
+      {"NUL", DeviceKind::nullDevice, 0},
+      {"nul.txt", DeviceKind::nullDevice, 0},
+      {"sub\\Nul.Dat", DeviceKind::nullDevice, 0},
+      {"Q:\\x\\NUL", DeviceKind::nullDevice, 0},
+      {"NUL:", DeviceKind::nullDevice, 0},
+      {"CON", DeviceKind::console, 0},
+      {"con.log", DeviceKind::console, 0},
+      {"PRN", DeviceKind::printer, 0},
+      {"prn.txt", DeviceKind::printer, 0},
+      {"LPT1:", DeviceKind::printer, 1},
+      {"lpt3", DeviceKind::printer, 3},
+      {"AUX", DeviceKind::serialPort, 1},
+      {"COM1:", DeviceKind::serialPort, 1},
+      {"C:\\com8.txt", DeviceKind::serialPort, 8},
       {"nul.tar.gz", DeviceKind::nullDevice, 0},
   };
   for (const Case& c : cases) {
@@ -154,9 +161,9 @@ TEST_F(HostPaths, WhereOnlyAFileWillDoADeviceNameIsRefused) {
 }
 
 TEST_F(HostPaths, NamesThatNameNothingHereFailAsMissingFiles) {
-  for (std::string_view name : {std::string_view(""), std::string_view("a\0b", 3), std::string_view("\\\\server\\share\\x"),
-                                std::string_view("\\/server\\x"), std::string_view("sub\\a:b"),
-                                std::string_view("ab:c"), std::string_view("C:\\x:y")}) {
+  for (std::string_view name : {std::string_view(""), std::string_view("a\0b", 3),
+                                std::string_view("\\\\server\\share\\x"), std::string_view("\\/server\\x"),
+                                std::string_view("sub\\a:b"), std::string_view("ab:c"), std::string_view("C:\\x:y")}) {
     EXPECT_EQ(error(name), ENOENT) << name;
   }
   EXPECT_EQ(path("/tmp/a:b"), "/tmp/a:b") << "a host path may hold what the host allows";
@@ -253,10 +260,7 @@ TEST_F(HostPaths, PatternsTranslateTheirDirectoryOnly) {
     const char* directory;
     const char* pattern;
   } cases[] = {
-      {"sub\\*.txt", "sub/", "*.txt"},
-      {"*.*", "", "*.*"},
-      {"C:*.TXT", "./", "*.TXT"},
-      {"\\*.*", "/", "*.*"},
+      {"sub\\*.txt", "sub/", "*.txt"}, {"*.*", "", "*.*"}, {"C:*.TXT", "./", "*.TXT"}, {"\\*.*", "/", "*.*"},
       {"a/b\\c?.d", "a/b/", "c?.d"},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,6 @@
 // The claim on a pipe name: one holder at a time, and no lock file left once it is given up.
+#include "platform/local_socket.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "builtins/scratch_dir.h"
-#include "platform/local_socket.h"
 
 namespace korvel {
 namespace {

@@ -1,10 +1,10 @@
+#include "platform/pipe_names.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <optional>
 #include <string>
-
-#include "platform/pipe_names.h"
 
 namespace korvel {
 namespace {
@@ -37,9 +37,9 @@ TEST(PipeNames, OnlyNamesThatStayInTheDirectory) {
     std::string name;
     bool safe;
   } cases[] = {
-      {"demo", true},         {"a.b", true},    {"..x", true},         {"back\\slash", true},
-      {"with space", true},   {"", false},      {".", false},          {"..", false},
-      {"a/b", false},         {"../up", false}, {"/etc/passwd", false}, {std::string("nul\0x", 5), false},
+      {"demo", true},       {"a.b", true},    {"..x", true},          {"back\\slash", true},
+      {"with space", true}, {"", false},      {".", false},           {"..", false},
+      {"a/b", false},       {"../up", false}, {"/etc/passwd", false}, {std::string("nul\0x", 5), false},
   };
   for (const Case& c : cases) EXPECT_EQ(isSafePipeName(c.name), c.safe) << c.name;
 }

@@ -10,9 +10,7 @@ int callCount = 0;
 // The slots as the 32-bit words they are made of.
 uint32_t* words(void* lowestSlot) { return static_cast<uint32_t*>(lowestSlot); }
 
-uint32_t* referencedCell(uint32_t* slot) {
-  return reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(slot[0]));
-}
+uint32_t* referencedCell(uint32_t* slot) { return reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(slot[0])); }
 
 // Stores an integer the way the run-time's cells hold one.
 void storeInteger(uint32_t* cell, int32_t value) {
@@ -46,5 +44,4 @@ __attribute__((visibility("default"))) void korvel_test_subtract(void* slots) {
   uint32_t* a = referencedCell(slot + 2);
   storeInteger(b, static_cast<int32_t>(a[0]) - static_cast<int32_t>(b[0]));
 }
-
 }

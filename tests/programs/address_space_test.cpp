@@ -22,7 +22,8 @@ constexpr const char* kProgram = R"(.block main
     End #0
 )";
 
-constexpr const char* kRefusalStart = "Couldn't reserve the VM address space: the address-space limit (ulimit -v) leaves ";
+constexpr const char* kRefusalStart =
+    "Couldn't reserve the VM address space: the address-space limit (ulimit -v) leaves ";
 const std::string kRefusalEnd = "; the run-time needs " + std::to_string(korvel::kArenaSmallestSize / kMiB) +
                                 " MiB for the program's memory and " + std::to_string(korvel::kRoomBesideArena / kMiB) +
                                 " MiB beside it";
@@ -58,7 +59,8 @@ class AddressSpaceLimits : public testing::Test {
     for (const std::string& line : errors) what += "\n" + line;
     if (r.timedOut) return {StartKind::other, "timed out"};
     if (r.status == 0 && errors.empty() && logged == std::vector<std::string>{"ran"}) return {StartKind::ran, what};
-    const bool oneRefusal = errors.size() == 1 && errors[0].starts_with(kRefusalStart) && errors[0].ends_with(kRefusalEnd);
+    const bool oneRefusal =
+        errors.size() == 1 && errors[0].starts_with(kRefusalStart) && errors[0].ends_with(kRefusalEnd);
     if (r.status == 1 && oneRefusal && logged.empty()) return {StartKind::refused, what};
     return {StartKind::other, what};
   }

@@ -105,10 +105,9 @@ SweepRun runWithFailure(const std::string& name, const Expectations& e, const fs
   SerialTerminals lines;
   const fs::path report = dir.path() / "allocation-report";
   // A program that fails early may leave a partner it started waiting for it for ever.
-  std::optional<ChildResult> ran = runProgramCase(e, dir.path(), (dir.path() / "program").string(), lines,
-                                                  {{"KORVEL_TEST_ALLOCATION_REPORT", report.string()},
-                                                   {"KORVEL_TEST_FAIL_ALLOCATION", std::to_string(k)}},
-                                                  true);
+  std::optional<ChildResult> ran = runProgramCase(
+      e, dir.path(), (dir.path() / "program").string(), lines,
+      {{"KORVEL_TEST_ALLOCATION_REPORT", report.string()}, {"KORVEL_TEST_FAIL_ALLOCATION", std::to_string(k)}}, true);
   if (!ran) return run;
   run.stderrLines = readLines(dir.path() / "run.stderr");
   run.report = readReport(report);

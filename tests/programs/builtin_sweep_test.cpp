@@ -22,8 +22,8 @@
 #include <sstream>
 #include <thread>
 
-#include "runtime/runtime.h"
 #include "child_process.h"
+#include "runtime/runtime.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"
 
@@ -91,8 +91,8 @@ std::vector<Variant> variants() {
   // Numbers where strings and arrays are read: those tables are empty.
   v.push_back({"numbers", kTenOperands, {{"#1", "#2", "#0", "#3", "#-1", "#1", "#2", "#0", "#3", "#1"}, {}, {}, {}}});
   // Strings where numbers and arrays are read.
-  const std::vector<std::string> texts = {"\"a\"", "\"b\"", "\"\"", "\"1\"", "\"x\"", "\"a\"",
-                                          "\"b\"", "\"\"", "\"1\"", "\"x\"", "\"a\""};
+  const std::vector<std::string> texts = {"\"a\"", "\"b\"", "\"\"",  "\"1\"", "\"x\"", "\"a\"",
+                                          "\"b\"", "\"\"",  "\"1\"", "\"x\"", "\"a\""};
   v.push_back({"strings", kTenOperands, {{}, texts, {}, {}}});
   v.push_back({"numeric_arrays", kTenOperands, {{}, {}, repeated(kNumericArray, kOperands + 1), {}}});
   v.push_back({"string_arrays", kTenOperands, {{}, {}, {}, repeated(kStringArray, kOperands + 1)}});
@@ -108,8 +108,8 @@ std::vector<Variant> variants() {
   // maximum of its high word); a number (the integer 0) and an empty slot read as arrays: no array.
   v.push_back({"cross_arrays_empty",
                kTenOperands,
-               {repeated(kNumericArray, kOperands), repeated(kOneAndAHalf, kOperands + 1), repeated(kNumber, kOperands + 1),
-                repeated(kSlot, kOperands + 1)}});
+               {repeated(kNumericArray, kOperands), repeated(kOneAndAHalf, kOperands + 1),
+                repeated(kNumber, kOperands + 1), repeated(kSlot, kOperands + 1)}});
   // Arrays read as a number and as a slot, a string constant read as an array of either kind.
   v.push_back({"cross_strings_arrays",
                kTenOperands,
@@ -120,8 +120,8 @@ std::vector<Variant> variants() {
   // high word), arrays of the right kinds. The built-ins run to their end on these.
   v.push_back({"readable_odd_values",
                kTenOperands,
-               {repeated(kSlot, kOperands), repeated(kOneAndAHalf, kOperands + 1), repeated(kNumericArray, kOperands + 1),
-                repeated(kStringArray, kOperands + 1)}});
+               {repeated(kSlot, kOperands), repeated(kOneAndAHalf, kOperands + 1),
+                repeated(kNumericArray, kOperands + 1), repeated(kStringArray, kOperands + 1)}});
   // Tables of 194 entries whose entries 128..191 hold the extended index, as a compiler writes a
   // table of more than 128 operands: an extended index past the end (0x80 0xFF, index 319), and
   // one that selects an extended entry itself (0x80 0x40, index 128).
@@ -155,7 +155,8 @@ std::string joined(const std::vector<std::string>& terms) {
 // program's path, a NUL, the argument and a NUL), logs "case k" and calls case k's routine.
 std::string programSource(const Variant& variant, const std::vector<uint32_t>& builtins) {
   std::ostringstream out;
-  out << "; wrong operands: " << variant.name << "\n" << kImageConstants << ".block main\n.entry start\n"
+  out << "; wrong operands: " << variant.name << "\n"
+      << kImageConstants << ".block main\n.entry start\n"
       << "    .num len, pos, k, v\n    .str args\n    .finish unit\n"
       << "    Builtin 106, args\n    Builtin 10, args, len\n    Builtin 15, args, \"\\0\", #1, pos\n"
       << "    NumSubOp len, pos, k\n    NumSubOp k, #2, k\n";
@@ -208,8 +209,8 @@ std::vector<std::string> caseEnvironment(const fs::path& dir) {
     if (!entry.empty()) env.push_back(entry);
   }
   const std::string d = dir.string();
-  for (const std::string& entry : {std::string("QT_QPA_PLATFORM=offscreen"), "XDG_RUNTIME_DIR=" + d, "TMP=" + d, "TEMP=" + d,
-                                   "KORVEL_PRINT_DIR=" + d}) {
+  for (const std::string& entry : {std::string("QT_QPA_PLATFORM=offscreen"), "XDG_RUNTIME_DIR=" + d, "TMP=" + d,
+                                   "TEMP=" + d, "KORVEL_PRINT_DIR=" + d}) {
     env.push_back(entry);
   }
   for (int port = 1; port <= 8; port++) env.push_back("KORVEL_COM" + std::to_string(port) + "=" + d + "/no-port");
@@ -284,7 +285,6 @@ std::string uncleanEnd(const Outcome& o) {
   return "";
 }
 
-
 constexpr int kSecondsPerCase = 10;
 constexpr unsigned kParallelCases = 4;
 
@@ -301,11 +301,12 @@ TEST_P(BuiltinSweep, EveryBuiltinEndsCleanly) {
   std::ofstream(dir.path() / "sweep.kbs") << programSource(GetParam(), builtins);
   const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
   const fs::path image = dir.path() / "sweep.kbi", program = dir.path() / "sweep";
-  ChildResult assembled = runChild({kbc, "asm", (dir.path() / "sweep.kbs").string(), "-o", image.string()}, dir.path(), "asm", 60);
+  ChildResult assembled =
+      runChild({kbc, "asm", (dir.path() / "sweep.kbs").string(), "-o", image.string()}, dir.path(), "asm", 60);
   ASSERT_EQ(assembled.status, 0) << fileText(dir.path() / "asm.stderr");
-  ChildResult bound = runChild({kbc, "bind", image.string(), "-o", program.string(), "--runtime",
-                                (buildDir() / "src/korvel").string()},
-                               dir.path(), "bind", 60);
+  ChildResult bound =
+      runChild({kbc, "bind", image.string(), "-o", program.string(), "--runtime", (buildDir() / "src/korvel").string()},
+               dir.path(), "bind", 60);
   ASSERT_EQ(bound.status, 0) << fileText(dir.path() / "bind.stderr");
 
   std::vector<Outcome> outcomes(builtins.size());
@@ -330,7 +331,8 @@ TEST_P(BuiltinSweep, EveryBuiltinEndsCleanly) {
     std::string unclean = uncleanEnd(o);
     if (!unclean.empty()) {
       ADD_FAILURE() << "built-in " << builtins[i] << " with " << GetParam().name << ": " << unclean
-                    << "\nstandard error:\n" << o.error.substr(0, 2000);
+                    << "\nstandard error:\n"
+                    << o.error.substr(0, 2000);
     }
   }
 }

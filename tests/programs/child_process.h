@@ -138,7 +138,8 @@ inline bool assembleAndBind(const fs::path& source, const fs::path& dir, std::st
     return false;
   }
   const std::string korvel = (buildDir() / "src/korvel").string();
-  ChildResult bound = runChild({kbc, "bind", image, "-o", (dir / "program").string(), "--runtime", korvel}, dir, "bind", 60);
+  ChildResult bound =
+      runChild({kbc, "bind", image, "-o", (dir / "program").string(), "--runtime", korvel}, dir, "bind", 60);
   if (bound.timedOut || bound.status != 0) {
     failure = "kbc bind failed";
     return false;

@@ -86,8 +86,9 @@ TEST(CodePageSnapshot, TextAtCellsShowsTheCodePagesCharacters) {
     const std::vector<std::string> errors = program.errorLines();
     if (c.complains) {
       ASSERT_EQ(errors.size(), 1u);
-      EXPECT_EQ(errors[0], "KORVEL_CODEPAGE=no such page: not a code page number; the programs' text is taken as "
-                           "Windows-1252");
+      EXPECT_EQ(errors[0],
+                "KORVEL_CODEPAGE=no such page: not a code page number; the programs' text is taken as "
+                "Windows-1252");
     } else {
       EXPECT_TRUE(errors.empty()) << errors.front();
     }

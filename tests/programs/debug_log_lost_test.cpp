@@ -24,7 +24,8 @@ TEST(DebugLogProgram, ALogOnAFullDiskIsReportedOnceAndTheProgramGoesOn) {
   const std::string kbc = (buildDir() / "tools/kbc/kbc").string();
   const std::string korvel = (buildDir() / "src/korvel").string();
   ASSERT_EQ(runChild({kbc, "asm", "program.kbs", "-o", "image.kbi"}, dir.path(), "asm", 60).status, 0);
-  ASSERT_EQ(runChild({kbc, "bind", "image.kbi", "-o", "program", "--runtime", korvel}, dir.path(), "bind", 60).status, 0);
+  ASSERT_EQ(runChild({kbc, "bind", "image.kbi", "-o", "program", "--runtime", korvel}, dir.path(), "bind", 60).status,
+            0);
   std::filesystem::create_symlink("/dev/full", dir.path() / "debug");
   ChildResult ran = runChild({(dir.path() / "program").string()}, dir.path(), "run", 20);
   ASSERT_FALSE(ran.timedOut);

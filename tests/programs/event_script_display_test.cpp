@@ -45,13 +45,28 @@ const std::string kScript =
     "wait idle\n"
     "snapshot mid window 1\n"
     "pick menu \"File/Quit\"\n";
-const Lines kEvents{
-    "SIZE 1 0 0",       "CONTROL SELECT 1 0 101", "CONTROL DESELECTED 1 13 101", "text: Ann\x80",
-    "MOUSE MOVE 1 250 170", "SINGLE 1 250 170",    "MOUSE UP 1 250 170",          "KEYPRESS 1 120 0",
-    "KEYPRESS 1 332 1", "CONTROL SELECT 1 0 102", "dialog 1",                     "CONTROL DESELECTED 1 65535 102",
-    "MOUSE MOVE 1 10 60", "SINGLE 1 10 60",        "MOUSE UP 1 10 60",            "DOUBLE 1 10 60",
-    "MOUSE UP 1 10 60", "VSCROLL 1 30 104",        "END VSCROLL 1 30 104",        "SIZE 1 0 0",
-    "MENU 1 0 10003",   "quit"};
+const Lines kEvents{"SIZE 1 0 0",
+                    "CONTROL SELECT 1 0 101",
+                    "CONTROL DESELECTED 1 13 101",
+                    "text: Ann\x80",
+                    "MOUSE MOVE 1 250 170",
+                    "SINGLE 1 250 170",
+                    "MOUSE UP 1 250 170",
+                    "KEYPRESS 1 120 0",
+                    "KEYPRESS 1 332 1",
+                    "CONTROL SELECT 1 0 102",
+                    "dialog 1",
+                    "CONTROL DESELECTED 1 65535 102",
+                    "MOUSE MOVE 1 10 60",
+                    "SINGLE 1 10 60",
+                    "MOUSE UP 1 10 60",
+                    "DOUBLE 1 10 60",
+                    "MOUSE UP 1 10 60",
+                    "VSCROLL 1 30 104",
+                    "END VSCROLL 1 30 104",
+                    "SIZE 1 0 0",
+                    "MENU 1 0 10003",
+                    "quit"};
 
 TEST(EventScriptOnADisplay, GivesTheSameEventsAsWithoutOne) {
   ASSERT_FALSE(buildDir().empty()) << "KORVEL_BUILD_DIR is not set";
@@ -95,7 +110,9 @@ std::string playSession(const std::string& xdotool, const XvfbServer& server, co
   const std::optional<std::string> form = windowNamed("Form");
   if (!form) return "the form did not appear";
   // The window's menu bar is 19 pixels high: client (60, 22) is window (60, 41).
-  auto clickAt = [&](int x, int y) { return run({"mousemove", "--window", *form, "--sync", std::to_string(x), std::to_string(y), "click", "1"}); };
+  auto clickAt = [&](int x, int y) {
+    return run({"mousemove", "--window", *form, "--sync", std::to_string(x), std::to_string(y), "click", "1"});
+  };
   if (!run({"windowfocus", "--sync", *form}) || !clickAt(130, 41) || !run({"type", "--delay", "50", "Kv7"}) ||
       !run({"key", "Return"}) || !clickAt(60, 134)) {
     return "xdotool could not use the form";
@@ -129,14 +146,14 @@ TEST(EventScriptRecording, ASessionOnADisplayReplaysWithoutOne) {
   ASSERT_FALSE(recorded.result.timedOut);
   EXPECT_EQ(recorded.result.status, 0);
   const Lines session = readLines(recording);
-  EXPECT_EQ(session, (Lines{"# Recorded by the Korvel run-time; replay it with KORVEL_EVENTS=FILE.",
-                            "click control \"name\"", "key \"K\"", "key \"v\"", "key \"7\"", "key Enter",
-                            "answer dialog \"No\"", "click control \"ok\"", "click 250 170 window 1", "key \"x\"",
-                            "pick menu \"File/Quit\" window 1"}));
-  EXPECT_EQ(recorded.debug, (Lines{"SIZE 1 0 0", "CONTROL SELECT 1 0 101", "CONTROL DESELECTED 1 13 101", "text: Kv7",
-                                   "CONTROL SELECT 1 0 102", "dialog 2", "CONTROL DESELECTED 1 65535 102",
-                                   "MOUSE MOVE 1 250 170", "SINGLE 1 250 170", "MOUSE UP 1 250 170",
-                                   "KEYPRESS 1 120 0", "MENU 1 0 10003", "quit"}));
+  EXPECT_EQ(session,
+            (Lines{"# Recorded by the Korvel run-time; replay it with KORVEL_EVENTS=FILE.", "click control \"name\"",
+                   "key \"K\"", "key \"v\"", "key \"7\"", "key Enter", "answer dialog \"No\"", "click control \"ok\"",
+                   "click 250 170 window 1", "key \"x\"", "pick menu \"File/Quit\" window 1"}));
+  EXPECT_EQ(recorded.debug,
+            (Lines{"SIZE 1 0 0", "CONTROL SELECT 1 0 101", "CONTROL DESELECTED 1 13 101", "text: Kv7",
+                   "CONTROL SELECT 1 0 102", "dialog 2", "CONTROL DESELECTED 1 65535 102", "MOUSE MOVE 1 250 170",
+                   "SINGLE 1 250 170", "MOUSE UP 1 250 170", "KEYPRESS 1 120 0", "MENU 1 0 10003", "quit"}));
   const ScriptedRun replayed = form.run("", {{"KORVEL_EVENTS", recording.string()}});
   ASSERT_FALSE(replayed.result.timedOut);
   EXPECT_EQ(replayed.result.status, 0);

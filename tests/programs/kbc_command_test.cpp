@@ -1,10 +1,9 @@
 // The kbc command line and the loader as a user meets them: exit statuses, what is written and
 // what is not, a bound program's bytes, the run-time without an image.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
-
-#include <gtest/gtest.h>
 
 #include "child_process.h"
 
@@ -55,7 +54,8 @@ TEST_F(KbcCommand, BindWritesRuntimeImageAndTrailerExecutable) {
   ASSERT_EQ(program.size(), runtime.size() + image.size() + 14);
   EXPECT_EQ(program.substr(0, runtime.size()), runtime);
   EXPECT_EQ(program.substr(runtime.size(), image.size()), image);
-  uint32_t length = static_cast<uint8_t>(program[program.size() - 14]) | (static_cast<uint8_t>(program[program.size() - 13]) << 8);
+  uint32_t length =
+      static_cast<uint8_t>(program[program.size() - 14]) | (static_cast<uint8_t>(program[program.size() - 13]) << 8);
   EXPECT_EQ(length, image.size());
   EXPECT_EQ(program.substr(program.size() - 10), std::string("\0OS2Magic\0", 10));
   struct stat st {};
@@ -82,8 +82,9 @@ TEST_F(KbcCommand, DisReportsMalformedImagesAndReadsBoundPrograms) {
   std::string image = bytes(dir_.path() / "p.kbi");
   std::ofstream(dir_.path() / "short.kbi", std::ios::binary) << image.substr(0, 2100);
   EXPECT_EQ(kbc({"dis", "short.kbi"}, "short").status, 1);
-  EXPECT_EQ(err("short"), std::vector<std::string>{"kbc dis: short.kbi: image offset 0x8: the header's area sizes add up to " +
-                                                   std::to_string(image.size()) + " bytes, but the image has 2100"});
+  EXPECT_EQ(err("short"),
+            std::vector<std::string>{"kbc dis: short.kbi: image offset 0x8: the header's area sizes add up to " +
+                                     std::to_string(image.size()) + " bytes, but the image has 2100"});
   ASSERT_EQ(kbc({"bind", "p.kbi", "-o", "prog", "--runtime", korvel_}).status, 0);
   ASSERT_EQ(kbc({"dis", "p.kbi", "-o", "p.txt"}).status, 0);
   ASSERT_EQ(kbc({"dis", "prog", "-o", "prog.txt"}).status, 0);
@@ -133,7 +134,8 @@ TEST_F(KbcCommand, VersionSourceForDisAndImageForAsm) {
 
   fs::path src = write("p.kbs", minimal_);
   EXPECT_EQ(kbc({"dis", "p.kbs"}).status, 1);
-  EXPECT_EQ(err(), std::vector<std::string>{"kbc dis: p.kbs is kbc source text, not an image: 'kbc asm p.kbs' assembles it"});
+  EXPECT_EQ(err(),
+            std::vector<std::string>{"kbc dis: p.kbs is kbc source text, not an image: 'kbc asm p.kbs' assembles it"});
   ASSERT_EQ(kbc({"asm", "p.kbs", "-o", "p.kbi"}).status, 0);
   EXPECT_EQ(kbc({"asm", "p.kbi", "-o", "again.kbi"}).status, 1);
   EXPECT_EQ(err(), std::vector<std::string>{"kbc asm: p.kbi is not kbc source but binary bytes (an image or a "
@@ -149,7 +151,8 @@ TEST_F(KbcCommand, TheRuntimeMustBeTheBareRuntime) {
     std::string runtime;
     std::string message;
   } cases[] = {
-      {"/bin/true", "kbc bind: /bin/true is not the Korvel run-time korvel: it does not carry the run-time's signature"},
+      {"/bin/true",
+       "kbc bind: /bin/true is not the Korvel run-time korvel: it does not carry the run-time's signature"},
       {"bound", "kbc bind: bound is a bound program, not the bare run-time korvel"},
       {"nothere", "kbc bind: the run-time nothere is not an executable file"},
   };
@@ -159,7 +162,9 @@ TEST_F(KbcCommand, TheRuntimeMustBeTheBareRuntime) {
     EXPECT_FALSE(fs::exists(dir_.path() / "out")) << c.runtime;
   }
   EXPECT_EQ(kbc({"run", "p.kbs", "--runtime", "/bin/true"}).status, 1);
-  EXPECT_EQ(err(), std::vector<std::string>{"kbc run: /bin/true is not the Korvel run-time korvel: it does not carry the run-time's signature"});
+  EXPECT_EQ(err(),
+            std::vector<std::string>{
+                "kbc run: /bin/true is not the Korvel run-time korvel: it does not carry the run-time's signature"});
 }
 
 // The run-time on its own carries no trailer: it starts nothing and says so.
@@ -212,7 +217,8 @@ TEST_F(ForeignProgram, RunsBindsAndIsDescribed) {
   EXPECT_EQ(ran.status, 1);
   EXPECT_EQ(err("run"), std::vector<std::string>{"DUP 65"});
 
-  std::string good = image(".block b\n.entry main\n.finish unit\nBuiltin 437, \"DEBUG\", \"ran\", #0\nEnd #0\n", "good");
+  std::string good =
+      image(".block b\n.entry main\n.finish unit\nBuiltin 437, \"DEBUG\", \"ran\", #0\nEnd #0\n", "good");
   writeBytes("good.exe", foreign(good, static_cast<uint32_t>(good.size())));
   std::ofstream(dir_.path() / "debug").flush();
   EXPECT_EQ(kbc({"run", "good.exe", "--runtime", korvel_}, "good").status, 0);
@@ -229,14 +235,15 @@ TEST_F(ForeignProgram, RunsBindsAndIsDescribed) {
   std::vector<std::string> info = readLines(dir_.path() / "info.stdout");
   std::vector<std::string> ofImage = readLines(dir_.path() / "infoimg.stdout");
   ASSERT_GT(info.size(), 8u);
-  EXPECT_EQ(info[0], "program.exe: a bound program of " + std::to_string(exe.size()) + " bytes: " +
-                         std::to_string(kExecutableSize) + " bytes of executable, an image of " +
+  EXPECT_EQ(info[0], "program.exe: a bound program of " + std::to_string(exe.size()) +
+                         " bytes: " + std::to_string(kExecutableSize) + " bytes of executable, an image of " +
                          std::to_string(img.size()) + " bytes at file offset 0xBC4, the 14-byte trailer");
   EXPECT_EQ(ofImage[0], "img.kbi: a B-code image of " + std::to_string(img.size()) + " bytes");
   // The rest describes the image, the same whichever way it came.
-  EXPECT_EQ(std::vector<std::string>(info.begin() + 1, info.end()), std::vector<std::string>(ofImage.begin() + 1, ofImage.end()));
-  const std::vector<std::string> want = {"version 2200", "main entry: routine 0, offset 14", "routines:",
-                                         "built-ins defined: 2"};
+  EXPECT_EQ(std::vector<std::string>(info.begin() + 1, info.end()),
+            std::vector<std::string>(ofImage.begin() + 1, ofImage.end()));
+  const std::vector<std::string> want = {"version 2200", "main entry: routine 0, offset 14",
+                                         "routines:", "built-ins defined: 2"};
   for (const std::string& line : want) {
     EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line;
   }
@@ -247,7 +254,8 @@ TEST_F(ForeignProgram, RunsBindsAndIsDescribed) {
     return false;
   };
   EXPECT_TRUE(starts("  0: ", "names \"main\"")) << "the routine with its line-table name";
-  EXPECT_TRUE(starts("  13: routine 0, offset ", "; also native (number to text): the native handler runs and hands over to this one"));
+  EXPECT_TRUE(starts("  13: routine 0, offset ",
+                     "; also native (number to text): the native handler runs and hands over to this one"));
   EXPECT_TRUE(starts("  65: routine 0, offset ", "; also native (square root): the run-time stops with \"DUP 65\""));
 }
 
@@ -261,7 +269,8 @@ TEST_F(ForeignProgram, ABrokenImageBehindTheTrailerIsRefused) {
   std::string noEntry = image(".start {5 14}\n" + minimal_, "noentry");
   std::string badBuiltin = image(".builtin 200 {0 900}\n" + minimal_, "badbuiltin");
   std::string badRegion = image(".region2 4000\n" + minimal_, "badregion");
-  std::string badString = image(".block b\n.entry main\n.finish unit\nBuiltin 437, \"DEBUG\", \"x\", #0\nEnd #0\n", "badstring");
+  std::string badString =
+      image(".block b\n.entry main\n.finish unit\nBuiltin 437, \"DEBUG\", \"x\", #0\nEnd #0\n", "badstring");
   auto word = [](const std::string& b, size_t at) {
     return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
                                  static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint8_t>(b[at + 3]) << 24);
@@ -275,14 +284,18 @@ TEST_F(ForeignProgram, ABrokenImageBehindTheTrailerIsRefused) {
   } cases[] = {
       {foreign(good, 99999), "foreign.exe: its trailer gives an image of 99999 bytes, but only " +
                                  std::to_string(before) + " bytes precede the trailer"},
-      {foreign(badMagic, n), "foreign.exe: the image behind its trailer is no B-code image: it starts with D4 42 55 00, "
-                             "not D4 42 55 58"},
-      {foreign(oldVersion, n), "foreign.exe: the image behind its trailer has version 2199; the run-time loads version 2200"},
-      {foreign(badSizes, n), "foreign.exe: the image behind its trailer is malformed: image offset 0x8: the header's area "
-                             "sizes add up to " + std::to_string(good.size() + 4) + " bytes, but the image has " +
-                             std::to_string(good.size())},
+      {foreign(badMagic, n),
+       "foreign.exe: the image behind its trailer is no B-code image: it starts with D4 42 55 00, "
+       "not D4 42 55 58"},
+      {foreign(oldVersion, n),
+       "foreign.exe: the image behind its trailer has version 2199; the run-time loads version 2200"},
+      {foreign(badSizes, n),
+       "foreign.exe: the image behind its trailer is malformed: image offset 0x8: the header's area "
+       "sizes add up to " +
+           std::to_string(good.size() + 4) + " bytes, but the image has " + std::to_string(good.size())},
       {foreign(noEntry, static_cast<uint32_t>(noEntry.size())),
-       "foreign.exe: the image behind its trailer has no main entry: routine 5, offset 14 is no code of its 1 routines"},
+       "foreign.exe: the image behind its trailer has no main entry: routine 5, offset 14 is no code of its 1 "
+       "routines"},
       {foreign(badBuiltin, static_cast<uint32_t>(badBuiltin.size())),
        "foreign.exe: the image behind its trailer defines built-in 200 at routine 0, offset 900, which is no code "
        "of the image"},
@@ -291,7 +304,9 @@ TEST_F(ForeignProgram, ABrokenImageBehindTheTrailerIsRefused) {
        "string table"},
       {foreign(badString, static_cast<uint32_t>(badString.size())),
        "foreign.exe: the image behind its trailer has a string table entry 0 that names no constant"},
-      {std::string("\x7F" "ELF\0\0\0junk", 11),
+      {std::string("\x7F"
+                   "ELF\0\0\0junk",
+                   11),
        "foreign.exe is neither kbc source, a B-code image nor a bound program: it does not start with the image "
        "magic, and it does not end in the 14-byte trailer of a bound program"},
   };
@@ -325,9 +340,9 @@ TEST_F(ForeignProgram, ABrokenImageBehindTheTrailerIsRefused) {
   }
   writeBytes("foreign.exe", foreign(badSizes, n));
   EXPECT_EQ(kbc({"info", "foreign.exe"}).status, 1);
-  EXPECT_EQ(err(), std::vector<std::string>{"kbc info: foreign.exe: image offset 0x8: the header's area sizes add up to " +
-                                            std::to_string(good.size() + 4) + " bytes, but the image has " +
-                                            std::to_string(good.size())});
+  EXPECT_EQ(err(), std::vector<std::string>{
+                       "kbc info: foreign.exe: image offset 0x8: the header's area sizes add up to " +
+                       std::to_string(good.size() + 4) + " bytes, but the image has " + std::to_string(good.size())});
 }
 
 }  // namespace

@@ -52,7 +52,8 @@ class PrintToPdf : public testing::Test {
     const std::string source = std::string(KORVEL_PROGRAM_TESTS_DIR) + "/print_jobs.kbs";
     ASSERT_EQ(runChild({kbc, "asm", source, "-o", "image.kbi"}, dir_.path(), "asm", 60).status, 0);
     program_ = (dir_.path() / "program").string();
-    ASSERT_EQ(runChild({kbc, "bind", "image.kbi", "-o", program_, "--runtime", korvel}, dir_.path(), "bind", 60).status, 0);
+    ASSERT_EQ(runChild({kbc, "bind", "image.kbi", "-o", program_, "--runtime", korvel}, dir_.path(), "bind", 60).status,
+              0);
     fs::create_directory(jobs());
   }
 
@@ -68,7 +69,9 @@ class PrintToPdf : public testing::Test {
   // The text of each page of the document.
   std::vector<std::string> pageTexts(const std::string& job) {
     const fs::path text = dir_.path() / (job + ".txt");
-    EXPECT_EQ(runChild({pdftotext_, (jobs() / (job + ".pdf")).string(), text.string()}, dir_.path(), "pdftotext", 60).status, 0);
+    EXPECT_EQ(
+        runChild({pdftotext_, (jobs() / (job + ".pdf")).string(), text.string()}, dir_.path(), "pdftotext", 60).status,
+        0);
     std::vector<std::string> pages;
     std::stringstream all(readAll(text));
     for (std::string page; std::getline(all, page, '\f');) pages.push_back(page);
@@ -134,8 +137,8 @@ TEST_F(PrintToPdf, ASecondRunAddsJobsAndReplacesNone) {
   runProgram();
   std::set<std::string> files;
   for (const auto& entry : fs::directory_iterator(jobs())) files.insert(entry.path().filename().string());
-  EXPECT_EQ(files, (std::set<std::string>{"job-1.pdf", "job-2.pdf", "job-3.pdf", "job-7.pdf", "job-8.pdf",
-                                          "job-9.pdf", "job-10.pdf"}));
+  EXPECT_EQ(files, (std::set<std::string>{"job-1.pdf", "job-2.pdf", "job-3.pdf", "job-7.pdf", "job-8.pdf", "job-9.pdf",
+                                          "job-10.pdf"}));
   EXPECT_EQ(readAll(jobs() / "job-1.pdf"), firstJob);
   EXPECT_EQ(readAll(jobs() / "job-7.pdf"), "not a job of these runs");
   EXPECT_NE(pageTexts("job-8")[0].find("Printed on the first page"), std::string::npos);

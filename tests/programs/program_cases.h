@@ -188,7 +188,8 @@ using Environment = std::vector<std::pair<std::string, std::string>>;
 // Nothing, with the test failed, when a serial line cannot be made.
 inline std::optional<ChildResult> runProgramCase(const Expectations& e, const fs::path& dir, const std::string& program,
                                                  SerialTerminals& lines, const Environment& extra = {},
-                                                 bool endGroup = false, int seconds = 20, uint64_t addressSpaceLimit = 0) {
+                                                 bool endGroup = false, int seconds = 20,
+                                                 uint64_t addressSpaceLimit = 0) {
   if (e.wantsDebug) std::ofstream(dir / "debug").flush();
   std::vector<std::string> argv{program};
   argv.insert(argv.end(), e.args.begin(), e.args.end());

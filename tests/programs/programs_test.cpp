@@ -56,7 +56,8 @@ class ProgramTest : public testing::TestWithParam<fs::path> {};
 std::vector<std::string> untranslatedNames(const fs::path& dir) {
   std::vector<std::string> found;
   std::error_code ignored;
-  for (auto it = fs::recursive_directory_iterator(dir, ignored); it != fs::recursive_directory_iterator(); it.increment(ignored)) {
+  for (auto it = fs::recursive_directory_iterator(dir, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
     const std::string name = it->path().filename().string();
     if (name.find_first_of("\\:") != std::string::npos) found.push_back(fs::relative(it->path(), dir).string());
   }

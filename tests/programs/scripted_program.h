@@ -30,7 +30,8 @@ class ScriptedProgram {
   explicit ScriptedProgram(const std::string& name) {
     if (buildDir().empty() || dir_.path().empty()) return;
     std::string failure;
-    if (assembleAndBind(std::string(KORVEL_PROGRAM_TESTS_DIR) + "/event_script/" + name + ".kbs", dir_.path(), failure)) {
+    if (assembleAndBind(std::string(KORVEL_PROGRAM_TESTS_DIR) + "/event_script/" + name + ".kbs", dir_.path(),
+                        failure)) {
       program_ = (dir_.path() / "program").string();
     }
   }

@@ -43,7 +43,8 @@ class SnapshotProgram {
     env.emplace_back("KORVEL_SNAPSHOT_DIR", snapshots.string());
     const ChildResult ran = runChild(argv, dir_.path(), "run", 20, env);
     debug = readLines(dir_.path() / "debug");
-    return !ran.timedOut && ran.status == 0 && snapshot.load(QString::fromStdString((snapshots / "window-0.png").string()));
+    return !ran.timedOut && ran.status == 0 &&
+           snapshot.load(QString::fromStdString((snapshots / "window-0.png").string()));
   }
 
   // The standard error of the last run.

@@ -108,7 +108,9 @@ class Clicker {
       : thread_([=, this] {
           const std::vector<std::pair<std::string, std::string>> env{{"DISPLAY", display}};
           const std::string name = "^" + click.title;
-          found_ = runChild({xdotool, "search", "--sync", "--onlyvisible", "--name", name}, dir, "search", 20, env).status == 0;
+          found_ =
+              runChild({xdotool, "search", "--sync", "--onlyvisible", "--name", name}, dir, "search", 20, env).status ==
+              0;
           for (int i = 0; found_ && i < 20 && !done_; ++i) {
             runChild({xdotool, "search", "--onlyvisible", "--name", name, "mousemove", "--window", "%1", "--sync",
                       std::to_string(click.x), std::to_string(click.y), "click", "1"},
@@ -198,12 +200,13 @@ TEST_P(TutorialExample, RunsAsTheTutorialSays) {
   const std::string korvel = (buildDir() / "src/korvel").string();
   ASSERT_EQ(runChild({kbc, "asm", source.string(), "-o", "image.kbi"}, dir.path(), "asm", 60).status, 0)
       << fileText(dir.path() / "asm.stderr");
-  ASSERT_EQ(runChild({kbc, "bind", "image.kbi", "-o", "program", "--runtime", korvel}, dir.path(), "bind", 60).status, 0);
+  ASSERT_EQ(runChild({kbc, "bind", "image.kbi", "-o", "program", "--runtime", korvel}, dir.path(), "bind", 60).status,
+            0);
   std::ofstream(dir.path() / "debug").flush();
   const fs::path snapshots = dir.path() / "snapshots";
   fs::create_directory(snapshots);
   std::vector<std::pair<std::string, std::string>> env{{"KORVEL_SNAPSHOT_DIR", snapshots.string()},
-                                                      {"XDG_RUNTIME_DIR", dir.path().string()}};
+                                                       {"XDG_RUNTIME_DIR", dir.path().string()}};
   if (e.events) env.emplace_back("KORVEL_EVENTS", (kTutorialDir / *e.events).string());
   const std::string program = (dir.path() / "program").string();
   ChildResult ran;

@@ -51,8 +51,9 @@ TEST(TypedKeys, KeysTypedIntoTheDefaultWindowArriveWithoutAToolkitError) {
                      dir.path(), "type", 20, onDisplay);
     if (typed.status == 0) arrow = runChild({*xdotool, "key", "Up"}, dir.path(), "key", 20, onDisplay);
   });
-  ChildResult ran = runChild({program}, dir.path(), "run", 30,
-                             {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", dir.path()}});
+  ChildResult ran =
+      runChild({program}, dir.path(), "run", 30,
+               {{"DISPLAY", server.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", dir.path()}});
   typist.join();
 
   EXPECT_EQ(typed.status, 0) << "xdotool type: " << fileText(dir.path() / "type.stderr");
@@ -60,8 +61,10 @@ TEST(TypedKeys, KeysTypedIntoTheDefaultWindowArriveWithoutAToolkitError) {
   ASSERT_FALSE(ran.timedOut) << "the program did not end";
   EXPECT_EQ(ran.status, 0) << fileText(dir.path() / "run.stderr");
   const std::vector<std::string> logged = readLines(dir.path() / "debug");
-  EXPECT_EQ(std::count_if(logged.begin(), logged.end(), [](const std::string& l) { return l.starts_with("API name:"); }), 0)
-      << "a toolkit error was reported:\n" << fileText(dir.path() / "debug");
+  EXPECT_EQ(
+      std::count_if(logged.begin(), logged.end(), [](const std::string& l) { return l.starts_with("API name:"); }), 0)
+      << "a toolkit error was reported:\n"
+      << fileText(dir.path() / "debug");
   EXPECT_EQ(logged, (std::vector<std::string>{"key 75", "key 118", "key 55", "key 301"}));
 }
 

@@ -37,7 +37,8 @@ const UncaughtCase kCases[] = {
     .line 20
     NumDivOp #1, #0, x
     End #0
-)", R"(uncaught exception: error 3001 "Division by zero." at line 20 in START)"},
+)",
+     R"(uncaught exception: error 3001 "Division by zero." at line 20 in START)"},
     {"no message table: no text", false, R"(
 .block main
 .entry start
@@ -47,7 +48,8 @@ const UncaughtCase kCases[] = {
     .line 20
     NumDivOp #1, #0, x
     End #0
-)", "uncaught exception: error 3001 at line 20 in START"},
+)",
+     "uncaught exception: error 3001 at line 20 in START"},
     {"no line table: no position", true, R"(
 .block main
 .entry start
@@ -55,7 +57,8 @@ const UncaughtCase kCases[] = {
     .finish unit
     NumDivOp #1, #0, x
     End #0
-)", R"(uncaught exception: error 3001 "Division by zero.")"},
+)",
+     R"(uncaught exception: error 3001 "Division by zero.")"},
     {"line numbers without a name", true, R"(
 .block main
 .entry start
@@ -64,7 +67,8 @@ const UncaughtCase kCases[] = {
     .line 7
     NumDivOp #1, #0, x
     End #0
-)", R"(uncaught exception: error 3001 "Division by zero." at line 7)"},
+)",
+     R"(uncaught exception: error 3001 "Division by zero." at line 7)"},
     {"the innermost routine with line numbers", true, R"(
 .block main
 .entry start
@@ -81,7 +85,8 @@ const UncaughtCase kCases[] = {
     .line 3
     NumDivOp #1, #0, y
     Return
-)", R"(uncaught exception: error 3001 "Division by zero." at line 3 in divide)"},
+)",
+     R"(uncaught exception: error 3001 "Division by zero." at line 3 in divide)"},
     {"library code without line numbers: its caller's line", true, R"(
 .block main
 .entry start
@@ -96,7 +101,8 @@ const UncaughtCase kCases[] = {
     .finish unit
     NumDivOp #1, #0, y
     Return
-)", R"(uncaught exception: error 3001 "Division by zero." at line 30 in START)"},
+)",
+     R"(uncaught exception: error 3001 "Division by zero." at line 30 in START)"},
     {"an inner name", true, R"(
 .block main
 .entry start
@@ -112,7 +118,8 @@ const UncaughtCase kCases[] = {
     .line 2
     NumDivOp #1, #0, y
     Return
-)", R"(uncaught exception: error 3001 "Division by zero." at line 2 in helper)"},
+)",
+     R"(uncaught exception: error 3001 "Division by zero." at line 2 in helper)"},
     {"CauseException: the program's code and message", true, R"(
 .block main
 .entry start
@@ -121,7 +128,8 @@ const UncaughtCase kCases[] = {
     .line 10
     CauseException #4242, "my message"
     End #0
-)", R"(uncaught exception: error 4242 "my message" at line 10 in START)"},
+)",
+     R"(uncaught exception: error 4242 "my message" at line 10 in START)"},
     {"CauseException without a message: the table's text", true, R"(
 .block main
 .entry start
@@ -130,7 +138,8 @@ const UncaughtCase kCases[] = {
     .line 10
     CauseException #3001, ""
     End #0
-)", R"(uncaught exception: error 3001 "Division by zero." at line 10 in START)"},
+)",
+     R"(uncaught exception: error 3001 "Division by zero." at line 10 in START)"},
     {"CauseException of a code the table lacks", true, R"(
 .block main
 .entry start
@@ -139,7 +148,8 @@ const UncaughtCase kCases[] = {
     .line 10
     CauseException #4242, ""
     End #0
-)", "uncaught exception: error 4242 at line 10 in START"},
+)",
+     "uncaught exception: error 4242 at line 10 in START"},
     {"re-raised to no outer handler: where it first arose", true, R"(
 .block main
 .entry start
@@ -166,7 +176,8 @@ body:
     .line 40
     NumDivOp #1, #0, y
     Return
-)", R"(uncaught exception: error 3001 "Division by zero." at line 40 in divide)"},
+)",
+     R"(uncaught exception: error 3001 "Division by zero." at line 40 in divide)"},
     {"raised while the first frame is built", true, R"(
 .block main
 .entry start
@@ -175,7 +186,8 @@ body:
     .name "START"
     .line 1
     End #0
-)", R"(uncaught exception: error 5001 "Array too large.")"},
+)",
+     R"(uncaught exception: error 5001 "Array too large.")"},
 };
 
 void PrintTo(const UncaughtCase& c, std::ostream* out) { *out << c.name; }

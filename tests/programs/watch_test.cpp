@@ -223,7 +223,8 @@ TEST_F(WatchProgram, AScriptedDebuggerSessionOnStandardInputStopsStepsShowsVaria
   ChildResult ran = runChild({kbc, "debug", "program.kbs", "--runtime", korvel}, dir_.path(), "session", 30);
   ASSERT_FALSE(ran.timedOut);
   EXPECT_EQ(ran.status, 0);
-  EXPECT_EQ(readLines(at("session.stdout")), std::vector<std::string>(std::begin(kSessionAnswers), std::end(kSessionAnswers)));
+  EXPECT_EQ(readLines(at("session.stdout")),
+            std::vector<std::string>(std::begin(kSessionAnswers), std::end(kSessionAnswers)));
   EXPECT_EQ(readLines(at("session.stderr")), std::vector<std::string>{});
 }
 

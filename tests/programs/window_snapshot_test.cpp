@@ -122,13 +122,14 @@ TEST_P(SnapshotAtEveryEnd, ThatCannotBeWrittenIsReported) {
   const fs::path snapshots = dir.path() / "snapshots";
   fs::create_directory(snapshots);
   fs::create_symlink("/dev/full", snapshots / "window-0.png");
-  ChildResult ran =
-      runChild({(dir.path() / "program").string()}, dir.path(), "run", 20, {{"KORVEL_SNAPSHOT_DIR", snapshots.string()}});
+  ChildResult ran = runChild({(dir.path() / "program").string()}, dir.path(), "run", 20,
+                             {{"KORVEL_SNAPSHOT_DIR", snapshots.string()}});
   ASSERT_FALSE(ran.timedOut);
   EXPECT_EQ(ran.status, c.exitCode == 0 ? 74 : c.exitCode);
   const std::vector<std::string> errors = readLines(dir.path() / "run.stderr");
   const std::string told = "window snapshot " + (snapshots / "window-0.png").string() + ": No space left on device";
-  EXPECT_NE(std::find(errors.begin(), errors.end(), told), errors.end()) << "standard error: " << errors.size() << " lines";
+  EXPECT_NE(std::find(errors.begin(), errors.end(), told), errors.end())
+      << "standard error: " << errors.size() << " lines";
 }
 
 std::string caseName(const testing::TestParamInfo<EndCase>& info) {

@@ -33,7 +33,8 @@ std::vector<Expected> readExpected(const fs::path& file) {
     size_t colon = line.find(": exit ");
     size_t second = colon == std::string::npos ? colon : line.find(": ", colon + 7);
     if (second == std::string::npos) continue;
-    all.push_back({line.substr(0, colon), std::stoi(line.substr(colon + 7, second - colon - 7)), line.substr(second + 2)});
+    all.push_back(
+        {line.substr(0, colon), std::stoi(line.substr(colon + 7, second - colon - 7)), line.substr(second + 2)});
   }
   return all;
 }
@@ -66,8 +67,9 @@ TEST_P(RegressionImage, EndsWithItsFatalText) {
     fs::copy_file(image, dir.path() / "image.img");
     std::vector<std::string> argv;
     if (e.command == "run") {
-      ChildResult bound = runChild({kbc, "bind", "image.img", "-o", "program", "--runtime", (build / "src/korvel").string()},
-                                   dir.path(), "bind", 60);
+      ChildResult bound =
+          runChild({kbc, "bind", "image.img", "-o", "program", "--runtime", (build / "src/korvel").string()},
+                   dir.path(), "bind", 60);
       ASSERT_EQ(bound.status, 0) << "kbc bind failed";
       argv = {(dir.path() / "program").string()};
     } else if (e.command == "dis") {

@@ -19,9 +19,8 @@ inline constexpr Colour kGreen = 0x00FF00;
 inline constexpr Colour kBlue = 0x0000FF;
 
 inline const std::map<char, Colour>& letterColours() {
-  static const std::map<char, Colour> colours = {
-      {'#', kBlack}, {'.', kWhite}, {'R', kRed}, {'G', kGreen}, {'B', kBlue}, {'Y', 0xFFFF00}, {'C', 0x00FFFF},
-      {'M', 0xFF00FF}};
+  static const std::map<char, Colour> colours = {{'#', kBlack}, {'.', kWhite},   {'R', kRed},     {'G', kGreen},
+                                                 {'B', kBlue},  {'Y', 0xFFFF00}, {'C', 0x00FFFF}, {'M', 0xFF00FF}};
   return colours;
 }
 

@@ -5,13 +5,14 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "support/toolkit_testing.h"
 #include "toolkit/control_host.h"
 #include "toolkit/controls.h"
-#include "support/toolkit_testing.h"
 
 namespace korvel::test {
 
-inline void pressKey(QWidget* target, int key, const QString& text = {}, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+inline void pressKey(QWidget* target, int key, const QString& text = {},
+                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
   QCoreApplication::sendEvent(target, &press);
   QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);

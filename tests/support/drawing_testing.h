@@ -6,17 +6,19 @@
 
 #include <functional>
 
-#include "support/default_window_testing.h"
+#include "base/errors.h"
 #include "graphics/colour_table.h"
 #include "graphics/colours.h"
 #include "graphics/output_window.h"
+#include "support/default_window_testing.h"
 #include "toolkit/draw.h"
 #include "toolkit/toolkit_object.h"
-#include "base/errors.h"
 
 namespace korvel::test {
 
-inline Colour pixelAt(ToolkitObject* object, int x, int y) { return drawableOf(object)->surface().pixel(x, y) & 0xFFFFFF; }
+inline Colour pixelAt(ToolkitObject* object, int x, int y) {
+  return drawableOf(object)->surface().pixel(x, y) & 0xFFFFFF;
+}
 
 // How many pixels of `rect` on `object` have the colour.
 inline int countIn(ToolkitObject* object, Rect rect, Colour colour) {

@@ -6,9 +6,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "graphics/event_queue.h"
 #include "graphics/output_window.h"
 #include "objects/event_delivery.h"
-#include "graphics/event_queue.h"
 #include "support/toolkit_testing.h"
 
 namespace korvel::test {

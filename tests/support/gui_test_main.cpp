@@ -8,8 +8,8 @@
 
 #include "platform/process_exit.h"
 #include "runtime/runtime.h"
-#include "toolkit/application.h"
 #include "support/toolkit_testing.h"
+#include "toolkit/application.h"
 
 namespace korvel::test {
 [[gnu::weak]] int screenshotCheck();

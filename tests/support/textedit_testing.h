@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/toolkit_testing.h"
 #include "toolkit/draw.h"
 #include "toolkit/font.h"
 #include "toolkit/textedit.h"
-#include "support/toolkit_testing.h"
 
 namespace korvel::test {
 

@@ -1,17 +1,17 @@
 // Helpers that tests of values and built-ins share.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <gtest/gtest.h>
-
+#include "base/errors.h"
 #include "platform/process_exit.h"
 #include "values/arena.h"
 #include "values/memory_block.h"
 #include "values/string_value.h"
-#include "base/errors.h"
 
 namespace korvel::testing {
 
@@ -37,9 +37,7 @@ ErrorCode raisedBy(Action&& action) {
 class Var {
  public:
   explicit Var(int32_t maxLength = kNoMaxLength) : slot_{0, maxLength} {}
-  Var(const char* text, int32_t maxLength = kNoMaxLength) : slot_{0, maxLength} {
-    StringFromText(&slot_, text);
-  }
+  Var(const char* text, int32_t maxLength = kNoMaxLength) : slot_{0, maxLength} { StringFromText(&slot_, text); }
   ~Var() {
     if (slot_.value) StringRelease(vmPtr<StringValue>(slot_.value));
   }

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/default_window_testing.h"
 #include "objects/object_call_testing.h"
 #include "objects/object_methods.h"
 #include "objects/object_table.h"
 #include "objects/window_objects.h"
+#include "runtime/runtime.h"
+#include "support/default_window_testing.h"
 #include "support/value_testing.h"
 #include "toolkit/window_operations.h"
 #include "vm/machine.h"
-#include "runtime/runtime.h"
 
 // A namespace of their own: the object tests have helpers of the same names for other families.
 namespace korvel::test::windows {

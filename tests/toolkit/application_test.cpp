@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "support/error_capture.h"
 #include "platform/process_exit.h"
-#include "toolkit/message_box.h"
+#include "support/error_capture.h"
 #include "support/toolkit_testing.h"
+#include "toolkit/message_box.h"
 
 namespace korvel {
 namespace {

@@ -1,6 +1,8 @@
 // Pictures on the clipboard: blocks of every depth come back as they went (4-bit ones as 8-bit
 // ones, top-down ones bottom-up), pictures other applications put there become 32-bit blocks, and
 // blocks that describe no picture are refused without touching the clipboard.
+#include "toolkit/clipboard_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -10,7 +12,6 @@
 
 #include "support/error_capture.h"
 #include "toolkit/clipboard_buffers.h"
-#include "toolkit/clipboard_pictures.h"
 
 namespace korvel {
 namespace {
@@ -34,7 +35,8 @@ Bytes block(int32_t width, uint16_t bits, const std::vector<uint32_t>& colours, 
   std::memcpy(b.data() + 14, &bits, 2);
   putWord(b, 32, static_cast<uint32_t>(colours.size()));
   for (size_t i = 0; i < colours.size(); i++) putWord(b, 40 + 4 * i, colours[i]);
-  for (size_t r = 0; r < rows.size(); r++) std::copy(rows[r].begin(), rows[r].end(), b.begin() + static_cast<ptrdiff_t>(40 + 4 * colours.size() + r * stride));
+  for (size_t r = 0; r < rows.size(); r++)
+    std::copy(rows[r].begin(), rows[r].end(), b.begin() + static_cast<ptrdiff_t>(40 + 4 * colours.size() + r * stride));
   return b;
 }
 

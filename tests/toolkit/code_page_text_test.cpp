@@ -42,12 +42,11 @@ TEST(CodePageText, TitlesAndControlTextsShowTheCodePagesCharacters) {
 
 TEST(CodePageText, EditedTextComesBackAsTheCodePagesBytes) {
   RecordingWindow window;
-  const struct {
-    ObjectKind kind;
-  } kinds[] = {{ObjectKind::editField}, {ObjectKind::listEdit}};
+  const struct { ObjectKind kind; } kinds[] = {{ObjectKind::editField}, {ObjectKind::listEdit}};
   for (const auto& k : kinds) {
     ToolkitObject* edit = createControl(window.object(), k.kind, 1, "");
-    QLineEdit* line = k.kind == ObjectKind::editField ? widgetOf<QLineEdit>(edit) : widgetOf<QComboBox>(edit)->lineEdit();
+    QLineEdit* line =
+        k.kind == ObjectKind::editField ? widgetOf<QLineEdit>(edit) : widgetOf<QComboBox>(edit)->lineEdit();
     line->setText(QString::fromUtf16(u"\u201C\u20AC\u201D \u65E5\u00E9\u0081"));
     EXPECT_EQ(xp_vobj_get_title(edit, 100), "\x93\x80\x94 ?\xE9\x81") << static_cast<int>(k.kind);
     xp_vobj_destroy(edit);
@@ -84,7 +83,11 @@ TEST(CodePageText, ListItemsShowAndComeBackInTheCodePage) {
 }
 
 TEST(CodePageText, MenuTitlesShowTheCodePagesCharacters) {
-  const MenuItemDef items[] = {{1, "Pr\xE9" "f\x96rences", 0, kMenuEnabled, nullptr}, {0, nullptr, 0, 0, nullptr}};
+  const MenuItemDef items[] = {{1,
+                                "Pr\xE9"
+                                "f\x96rences",
+                                0, kMenuEnabled, nullptr},
+                               {0, nullptr, 0, 0, nullptr}};
   RecordingWindow window;
   xp_menu_set_tree(window.object(), items);
   QMenuBar* bar = window.object()->window->menuBar();

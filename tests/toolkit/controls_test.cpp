@@ -33,12 +33,18 @@ struct KindCase {
 };
 
 const KindCase kKinds[] = {
-    {ObjectKind::pushButton, "QPushButton"},        {ObjectKind::radioButton, "QRadioButton"},
-    {ObjectKind::checkBox, "QCheckBox"},            {ObjectKind::horizontalScrollBar, "QScrollBar"},
-    {ObjectKind::verticalScrollBar, "QScrollBar"},  {ObjectKind::editField, "QLineEdit"},
-    {ObjectKind::staticText, "QLabel"},             {ObjectKind::listBox, "QListWidget"},
-    {ObjectKind::listButton, "QComboBox"},          {ObjectKind::listEdit, "QComboBox"},
-    {ObjectKind::groupBox, "QGroupBox"},            {ObjectKind::textEdit, "QPlainTextEdit"},
+    {ObjectKind::pushButton, "QPushButton"},
+    {ObjectKind::radioButton, "QRadioButton"},
+    {ObjectKind::checkBox, "QCheckBox"},
+    {ObjectKind::horizontalScrollBar, "QScrollBar"},
+    {ObjectKind::verticalScrollBar, "QScrollBar"},
+    {ObjectKind::editField, "QLineEdit"},
+    {ObjectKind::staticText, "QLabel"},
+    {ObjectKind::listBox, "QListWidget"},
+    {ObjectKind::listButton, "QComboBox"},
+    {ObjectKind::listEdit, "QComboBox"},
+    {ObjectKind::groupBox, "QGroupBox"},
+    {ObjectKind::textEdit, "QPlainTextEdit"},
     {ObjectKind::icon, "QLabel"},
 };
 
@@ -69,7 +75,8 @@ TEST(ControlCreation, FlagsShapeTheControl) {
   EXPECT_TRUE(controlWidget(hidden)->isVisible());
   ToolkitObject* disabled = createControl(window.object(), ObjectKind::editField, 2, "", 0x008);
   EXPECT_FALSE(controlWidget(disabled)->isEnabled());
-  ToolkitObject* defaultButton = createControl(window.object(), ObjectKind::pushButton, 3, "Ok", kDefaultButton | kControlCentred);
+  ToolkitObject* defaultButton =
+      createControl(window.object(), ObjectKind::pushButton, 3, "Ok", kDefaultButton | kControlCentred);
   EXPECT_TRUE(test::widgetOf<QPushButton>(defaultButton)->isDefault());
   ToolkitObject* centred = createControl(window.object(), ObjectKind::staticText, 4, "c", kControlCentred);
   EXPECT_TRUE(widgetOf<QLabel>(centred)->alignment() & Qt::AlignHCenter);
@@ -127,8 +134,9 @@ TEST(ControlEvents, RadioCheckClearsTheGroupAndChecksTheButton) {
   for (int i = 0; i < 3; ++i) group[i] = createControl(window.object(), ObjectKind::radioButton, i + 1, "r");
   xp_ctl_check_radio_button(group[0], group, 3);
   xp_ctl_check_radio_button(group[2], group, 3);
-  EXPECT_EQ((std::vector<bool>{xp_ctl_get_checked(group[0]), xp_ctl_get_checked(group[1]), xp_ctl_get_checked(group[2])}),
-            (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(
+      (std::vector<bool>{xp_ctl_get_checked(group[0]), xp_ctl_get_checked(group[1]), xp_ctl_get_checked(group[2])}),
+      (std::vector<bool>{false, false, true}));
   ToolkitObject* withGap[] = {group[0], nullptr, group[2]};
   xp_ctl_check_radio_button(group[0], withGap, 3);
   EXPECT_TRUE(xp_ctl_get_checked(group[0]));
@@ -210,7 +218,8 @@ TEST(EditSelection, SelectsFromStartToEndWithTheCaretAtTheEnd) {
     const char* selected;
     int caret;
   };
-  const Case cases[] = {{1, 4, "bcd", 4}, {0, -1, "abcdef", 6}, {32767, 32767, "", 6}, {4, 2, "cd", 2}, {-1, 3, "", -1}};
+  const Case cases[] = {
+      {1, 4, "bcd", 4}, {0, -1, "abcdef", 6}, {32767, 32767, "", 6}, {4, 2, "cd", 2}, {-1, 3, "", -1}};
   for (const Case& c : cases) {
     xp_ctl_set_edit_sel(edit, c.start, c.end);
     EXPECT_EQ(line->selectedText(), c.selected) << c.start << " " << c.end;
@@ -273,9 +282,9 @@ TEST(ControlMisuse, BadTypesWindowsAndControlsAreReported) {
   ToolkitObject* radio = createControl(window.object(), ObjectKind::radioButton, 3, "r");
   xp_ctl_check_radio_button(radio, nullptr, 2);
   xp_ctl_check_radio_button(radio, &radio, -1);
-  EXPECT_EQ(errors.codes(), (std::vector<uint32_t>{0x20000002, 0x20000002, kIllegalWindow, kIllegalWindow,
-                                                   kIllegalWindow, kIllegalWindow, kIllegalWindow, 0x20000005,
-                                                   0x20000007}));
+  EXPECT_EQ(errors.codes(),
+            (std::vector<uint32_t>{0x20000002, 0x20000002, kIllegalWindow, kIllegalWindow, kIllegalWindow,
+                                   kIllegalWindow, kIllegalWindow, 0x20000005, 0x20000007}));
   EXPECT_EQ(errors.errors()[0].operation, "xp_ctl_create_def");
   EXPECT_EQ(errors.errors()[0].family, "ctl");
 }

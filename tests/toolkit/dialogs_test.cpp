@@ -1,5 +1,7 @@
 // Dialogs from item definitions: their items, the events their handler receives, how they end,
 // and the modal run without a display.
+#include "toolkit/dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -7,7 +9,6 @@
 
 #include "support/controls_testing.h"
 #include "support/error_capture.h"
-#include "toolkit/dialogs.h"
 #include "toolkit/font.h"
 #include "toolkit/font_dialog.h"
 #include "toolkit/font_qt.h"

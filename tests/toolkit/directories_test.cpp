@@ -1,11 +1,12 @@
 // The current directory, directory records, and the clipboard's text blocks.
+#include "toolkit/directories.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "support/error_capture.h"
 #include "toolkit/clipboard_buffers.h"
-#include "toolkit/directories.h"
 
 namespace korvel {
 namespace {

@@ -35,10 +35,10 @@ struct LetterSource {
   }
 };
 
-constexpr uint32_t kAllSixteen[] = {
-    rop::kBlackness,  rop::kSrcAnd,    rop::kSrcErase,    rop::kNotSrcAndDst, rop::kDst,         rop::kSrcInvert,
-    rop::kSrcPaint,   rop::kNotSrcErase, rop::kNotSrcXorDst, rop::kDstInvert, rop::kSrcOrNotDst, rop::kNotSrcCopy,
-    rop::kMergePaint, rop::kNotSrcAndNotDst, rop::kWhiteness, rop::kSrcCopy};
+constexpr uint32_t kAllSixteen[] = {rop::kBlackness,    rop::kSrcAnd,          rop::kSrcErase,    rop::kNotSrcAndDst,
+                                    rop::kDst,          rop::kSrcInvert,       rop::kSrcPaint,    rop::kNotSrcErase,
+                                    rop::kNotSrcXorDst, rop::kDstInvert,       rop::kSrcOrNotDst, rop::kNotSrcCopy,
+                                    rop::kMergePaint,   rop::kNotSrcAndNotDst, rop::kWhiteness,   rop::kSrcCopy};
 
 TEST(RasterOperation, EachCodeComputesTheTruthTableItCarries) {
   // Source bits 11001100 against destination bits 10101010 run through every combination twice,
@@ -110,17 +110,21 @@ TEST(Blit, CombinesWithTheDestinationAndXorTwiceRestoresIt) {
   xp_dwin_clear(canvas.object(), test::kBlue);
   xp_dwin_set_clip(canvas.object(), nullptr);
   const std::string before = canvas.picture(test::letterLegend());  // "B##"
-  xp_dwin_draw_blit(canvas.object(), source.image(), SourceArea{0, 0, 3, 1}, StretchTarget{0, 0, 3, 1}, rop::kSrcInvert);
+  xp_dwin_draw_blit(canvas.object(), source.image(), SourceArea{0, 0, 3, 1}, StretchTarget{0, 0, 3, 1},
+                    rop::kSrcInvert);
   EXPECT_EQ(canvas.picture(test::letterLegend()), rows({"M.#"}));
-  xp_dwin_draw_blit(canvas.object(), source.image(), SourceArea{0, 0, 3, 1}, StretchTarget{0, 0, 3, 1}, rop::kSrcInvert);
+  xp_dwin_draw_blit(canvas.object(), source.image(), SourceArea{0, 0, 3, 1}, StretchTarget{0, 0, 3, 1},
+                    rop::kSrcInvert);
   EXPECT_EQ(canvas.picture(test::letterLegend()), before);
 }
 
 TEST(Blit, OperationsWithoutASourceNeverReadIt) {
   const LetterSource source{{"RR", "RR"}};
   Canvas canvas(3, 3);
-  xp_dwin_draw_blit(canvas.object(), source.image(), SourceArea{0, 0, 2, 2}, StretchTarget{0, 0, 2, 2}, rop::kDstInvert);
-  xp_dwin_draw_blit(canvas.object(), source.image(), SourceArea{0, 0, 2, 2}, StretchTarget{1, 1, 2, 2}, rop::kBlackness);
+  xp_dwin_draw_blit(canvas.object(), source.image(), SourceArea{0, 0, 2, 2}, StretchTarget{0, 0, 2, 2},
+                    rop::kDstInvert);
+  xp_dwin_draw_blit(canvas.object(), source.image(), SourceArea{0, 0, 2, 2}, StretchTarget{1, 1, 2, 2},
+                    rop::kBlackness);
   EXPECT_EQ(source.reads, 0);
   EXPECT_EQ(canvas.picture(), rows({"##.", "###", ".##"}));
 }

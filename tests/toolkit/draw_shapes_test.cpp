@@ -60,13 +60,15 @@ TEST(DrawTools, TheSameToolsGivenAgainAreRealisedAfterAnyOtherChange) {
       {"stock hollow pen", [](ToolkitObject* o) { xp_dwin_set_std_cpen(o, 2); }},
       {"stock black brush", [](ToolkitObject* o) { xp_dwin_set_std_cbrush(o, 0); }},
       {"background colour", [](ToolkitObject* o) { xp_dwin_set_back_color(o, kGreen); }},
-      {"other tools", [](ToolkitObject* o) {
+      {"other tools",
+       [](ToolkitObject* o) {
          DrawTools other;
          other.drawingMode = 2;
          other.penWidth = 3;
          xp_dwin_set_draw_ctools(o, &other);
        }},
-      {"other tools realised, the record kept", [](ToolkitObject* o) {
+      {"other tools realised, the record kept",
+       [](ToolkitObject* o) {
          DrawTools other;
          other.penPattern = kPenHollow;
          other.brushColour = kGreen;
@@ -240,8 +242,8 @@ TEST(DrawModes, ModesApplyToPenAndBrush) {
     int32_t mode;
     Colour outline, inside;  // pen 0x00FF0F and brush 0xF0F000 over 0x0F0FF0
   };
-  const Case cases[] = {{0, 0x00FF0F, 0xF0F000}, {2, 0x0FF0FF, 0xFFFFF0}, {3, 0xFFFFFF, 0xFFFFFF},
-                        {4, 0xFF00F0, 0x0F0FFF}, {7, 0, 0}};
+  const Case cases[] = {
+      {0, 0x00FF0F, 0xF0F000}, {2, 0x0FF0FF, 0xFFFFF0}, {3, 0xFFFFFF, 0xFFFFFF}, {4, 0xFF00F0, 0x0F0FFF}, {7, 0, 0}};
   for (const Case& c : cases) {
     Canvas canvas(5, 5);
     xp_dwin_clear(canvas.object(), 0x0F0FF0);
@@ -325,19 +327,11 @@ TEST(DrawArrow, HeadsAreTwelveLongAndFiveEachSide) {
   xp_dwin_draw_aline(canvas.object(), pointWord(17, 6), 0, 1);
   // Tip at (17, 6), base at x 5 from y 1 to 11; the outline is drawn with the pen, whose
   // half-way pixels go to the upper row, hence rows 3 and 9 differ by one.
-  EXPECT_EQ(canvas.picture(), rows({"....................",
-                                    ".....##.............",
-                                    ".....####...........",
-                                    ".....#######........",
-                                    ".....#########......",
-                                    ".....###########....",
-                                    "..################..",
-                                    ".....###########....",
-                                    ".....#########......",
-                                    ".....######.........",
-                                    ".....####...........",
-                                    ".....##.............",
-                                    "...................."}));
+  EXPECT_EQ(canvas.picture(),
+            rows({"....................", ".....##.............", ".....####...........", ".....#######........",
+                  ".....#########......", ".....###########....", "..################..", ".....###########....",
+                  ".....#########......", ".....######.........", ".....####...........", ".....##.............",
+                  "...................."}));
   EXPECT_EQ(drawableOf(canvas.object())->drawState().penPosition, (Point{17, 6}));
 }
 
@@ -380,9 +374,9 @@ TEST(DrawShapes, OvalArcAndPie) {
 // A pie of at most half the ellipse is convex: in every row its pixels, outline and fill, are one
 // run, so the fill meets the radial lines without a gap.
 TEST(DrawShapes, PieFillMeetsItsRadials) {
-  const std::pair<ToolkitPoint, ToolkitPoint> radials[] = {
-      {{10, 0}, {10, 13}}, {{0, 13}, {0, 0}},  {{0, 7}, {11, 0}},  {{2, 13}, {0, 3}},
-      {{11, 13}, {0, 9}},  {{5, 0}, {11, 2}}, {{11, 6}, {0, 13}}, {{0, 6}, {4, 0}}};
+  const std::pair<ToolkitPoint, ToolkitPoint> radials[] = {{{10, 0}, {10, 13}}, {{0, 13}, {0, 0}},  {{0, 7}, {11, 0}},
+                                                           {{2, 13}, {0, 3}},   {{11, 13}, {0, 9}}, {{5, 0}, {11, 2}},
+                                                           {{11, 6}, {0, 13}},  {{0, 6}, {4, 0}}};
   for (const auto& [start, end] : radials) {
     Canvas canvas(14, 12);
     DrawTools tools;
@@ -397,7 +391,8 @@ TEST(DrawShapes, PieFillMeetsItsRadials) {
       if (first == std::string::npos) continue;
       const size_t last = line.find_last_not_of('.');
       EXPECT_EQ(line.substr(first, last - first + 1).find('.'), std::string::npos)
-          << start.h << "," << start.v << " to " << end.h << "," << end.v << "\n" << p;
+          << start.h << "," << start.v << " to " << end.h << "," << end.v << "\n"
+          << p;
     }
   }
 }
@@ -420,10 +415,12 @@ TEST(DrawShapes, PolygonAndPolyline) {
   tools.brushColour = kGreen;
   polygon.setTools(tools);
   xp_dwin_draw_polygon(polygon.object(), corners, 3);
-  EXPECT_EQ(polygon.picture(kLegend), rows({"........", ".######.", "..#ggg#.", "...##g#.", ".....##.", "......#.", "........"}));
+  EXPECT_EQ(polygon.picture(kLegend),
+            rows({"........", ".######.", "..#ggg#.", "...##g#.", ".....##.", "......#.", "........"}));
   Canvas polyline(8, 7);
   xp_dwin_draw_polyline(polyline.object(), corners, 3);
-  EXPECT_EQ(polyline.picture(), rows({"........", ".######.", "......#.", "......#.", "......#.", "........", "........"}));
+  EXPECT_EQ(polyline.picture(),
+            rows({"........", ".######.", "......#.", "......#.", "......#.", "........", "........"}));
 }
 
 TEST(DrawClip, DrawingStaysInsideTheClip) {
@@ -441,7 +438,8 @@ TEST(DrawClip, DrawingStaysInsideTheClip) {
   xp_dwin_draw_oval(canvas.object(), &all);
   xp_dwin_draw_set_pos(canvas.object(), pointWord(0, 7));
   xp_dwin_draw_line(canvas.object(), pointWord(8, 7));
-  EXPECT_EQ(canvas.picture(), rows({"........", "..###...", "..###...", "..###...", "..###...", "..###...", "........", "........"}));
+  EXPECT_EQ(canvas.picture(),
+            rows({"........", "..###...", "..###...", "..###...", "..###...", "..###...", "........", "........"}));
   xp_dwin_set_clip(canvas.object(), nullptr);
   xp_dwin_get_clip(canvas.object(), &clip);
   EXPECT_EQ(clip, all);

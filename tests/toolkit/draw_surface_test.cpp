@@ -96,12 +96,9 @@ TEST(DrawScroll, WindowsInvalidateWhatWasUncovered) {
     std::vector<Rect> invalidated;
   };
   const Case cases[] = {
-      {0, 2, {Rect{0, 0, 10, 2}}},
-      {0, -3, {Rect{0, 7, 10, 10}}},
-      {4, 0, {Rect{0, 0, 4, 10}}},
-      {-2, 1, {Rect{0, 0, 10, 1}, Rect{8, 1, 10, 10}}},
-      {50, 0, {Rect{0, 0, 10, 10}}},
-      {INT_MAX, INT_MIN, {Rect{0, 0, 10, 10}}},
+      {0, 2, {Rect{0, 0, 10, 2}}},   {0, -3, {Rect{0, 7, 10, 10}}},
+      {4, 0, {Rect{0, 0, 4, 10}}},   {-2, 1, {Rect{0, 0, 10, 1}, Rect{8, 1, 10, 10}}},
+      {50, 0, {Rect{0, 0, 10, 10}}}, {INT_MAX, INT_MIN, {Rect{0, 0, 10, 10}}},
   };
   for (const Case& c : cases) {
     RecordingWindow window(10, 10);

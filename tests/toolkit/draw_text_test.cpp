@@ -55,7 +55,10 @@ void drawTexts(const TextCase& c, ToolkitFont* font, Between& between) {
     for (int n = between(1, 24); n > 0; n--) {
       // Mostly printable, now and then a control character, a soft hyphen or any byte.
       const int kind = between(0, 9);
-      bytes += static_cast<char>(kind == 0 ? between(1, 0x1F) : kind == 1 ? 0xAD : kind == 2 ? between(1, 255) : between(0x20, 0x7E));
+      bytes += static_cast<char>(kind == 0   ? between(1, 0x1F)
+                                 : kind == 1 ? 0xAD
+                                 : kind == 2 ? between(1, 255)
+                                             : between(0x20, 0x7E));
     }
     DrawTools tools;
     tools.penColour = static_cast<Colour>(between(0, 0xFFFFFF));
@@ -70,8 +73,8 @@ void drawTexts(const TextCase& c, ToolkitFont* font, Between& between) {
     for (int twice = 0; twice < 2; twice++) {
       const QImage before = canvas.surface().host().image.copy();
       xp_dwin_draw_text(canvas.object(), x, baseline, bytes.data(), static_cast<int32_t>(bytes.size()));
-      const QImage expected = painted(before, native, area, x, baseline, toQt(bytes),
-                                      tools.opaqueText != 0, tools.penColour, tools.backgroundColour);
+      const QImage expected = painted(before, native, area, x, baseline, toQt(bytes), tools.opaqueText != 0,
+                                      tools.penColour, tools.backgroundColour);
       ASSERT_TRUE(canvas.surface().host().image == expected)
           << c.family << " " << c.size << " style " << c.style << " text " << i << " pass " << twice;
     }
@@ -82,7 +85,8 @@ void drawTexts(const TextCase& c, ToolkitFont* font, Between& between) {
 // so that they are found once; and what drawing them changed, which a window repaints, holds the
 // glyphs that reach out of the text's cell.
 TEST(DrawText, KeepsThePixelsEachTextCoversAndReportsTheGlyphsOutsideTheCell) {
-  const TextCase cases[] = {{"Courier New", 10, 0}, {"Times New Roman", 16, kFontItalic}, {"Arial", 12, kFontUnderline}};
+  const TextCase cases[] = {
+      {"Courier New", 10, 0}, {"Times New Roman", 16, kFontItalic}, {"Arial", 12, kFontUnderline}};
   bool reachesOut = false;
   for (const TextCase& c : cases) {
     ToolkitFont* font = xp_font_create();
@@ -102,8 +106,10 @@ TEST(DrawText, KeepsThePixelsEachTextCoversAndReportsTheGlyphsOutsideTheCell) {
     const Rect box = kept->second->box;
     ASSERT_FALSE(box.isEmpty());
     const QFontMetrics& metrics = metricsOf(native);
-    const Rect placed{x + box.left, baseline - metrics.ascent() + box.top, x + box.right, baseline - metrics.ascent() + box.bottom};
-    const Rect cell{x, baseline - metrics.ascent(), x + metrics.horizontalAdvance(toQt(text)), baseline + metrics.descent() + 1};
+    const Rect placed{x + box.left, baseline - metrics.ascent() + box.top, x + box.right,
+                      baseline - metrics.ascent() + box.bottom};
+    const Rect cell{x, baseline - metrics.ascent(), x + metrics.horizontalAdvance(toQt(text)),
+                    baseline + metrics.descent() + 1};
     reachesOut = reachesOut || intersect(placed, cell) != placed;
     const auto& surface = static_cast<WindowSurface&>(*drawableOf(window.object()));
     EXPECT_EQ(intersect(surface.unpresented(), placed), placed) << c.family << ": glyphs left out of the repaint";
@@ -113,9 +119,14 @@ TEST(DrawText, KeepsThePixelsEachTextCoversAndReportsTheGlyphsOutsideTheCell) {
 }
 
 TEST(DrawText, PixelsAreThoseOfThePaintersOwnText) {
-  const TextCase cases[] = {{"Courier New", 10, 0},  {"Arial", 12, kFontBold}, {"Times New Roman", 16, kFontItalic},
-                            {"fixed", 8, kFontUnderline}, {"DejaVu Sans", 11, kFontStrikeout}, {"Arial", 9, 0},
-                            {"Courier New", 7, kFontUnderline}, {"Arial", 12, kFontUnderline | kFontStrikeout},
+  const TextCase cases[] = {{"Courier New", 10, 0},
+                            {"Arial", 12, kFontBold},
+                            {"Times New Roman", 16, kFontItalic},
+                            {"fixed", 8, kFontUnderline},
+                            {"DejaVu Sans", 11, kFontStrikeout},
+                            {"Arial", 9, 0},
+                            {"Courier New", 7, kFontUnderline},
+                            {"Arial", 12, kFontUnderline | kFontStrikeout},
                             {"Times New Roman", 10, kFontStrikeout | kFontBold}};
   std::mt19937 random(1234);
   auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };

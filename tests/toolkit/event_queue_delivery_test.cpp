@@ -11,8 +11,8 @@
 namespace korvel {
 namespace {
 
-using test::EventWindow;
 using test::eventOf;
+using test::EventWindow;
 
 struct ClickCase {
   const char* name;

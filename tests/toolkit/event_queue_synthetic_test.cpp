@@ -2,8 +2,8 @@
 // events delivered by name, and the ones whose control cannot be found.
 #include <gtest/gtest.h>
 
-#include "support/event_queue_testing.h"
 #include "platform/process_exit.h"
+#include "support/event_queue_testing.h"
 
 namespace korvel {
 namespace {
@@ -58,7 +58,9 @@ TEST_P(SyntheticEvents, AreDeliveredByTheirKind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Synthetic, SyntheticEvents, testing::ValuesIn(kSyntheticCases),
-                         [](const testing::TestParamInfo<SyntheticCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<SyntheticCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(SyntheticEvents, TypesThatNameNoEventAreNotQueued) {
   EventWindow window;

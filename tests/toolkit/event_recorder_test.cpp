@@ -3,7 +3,10 @@
 // script can name a click on that control, two quick clicks one double click, a press released
 // elsewhere a drag; answers go before the action that brought their dialog up; input made in the
 // person's place is not recorded.
+#include "toolkit/event_recorder.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -11,14 +14,12 @@
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "support/controls_testing.h"
-#include "toolkit/event_recorder.h"
-#include "toolkit/synthetic_input.h"
 #include "support/toolkit_testing.h"
+#include "toolkit/synthetic_input.h"
 
 Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
                                       Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
@@ -48,7 +49,9 @@ std::optional<std::string> controlName(ToolkitObject* control) {
 class Person {
  public:
   explicit Person(QWindow* window) : window_(window) {}
-  void press(QPoint at, Qt::MouseButton button = Qt::LeftButton) { mouse(at, QEvent::MouseButtonPress, button, button); }
+  void press(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+    mouse(at, QEvent::MouseButtonPress, button, button);
+  }
   void release(QPoint at, Qt::MouseButton button = Qt::LeftButton) {
     mouse(at, QEvent::MouseButtonRelease, Qt::NoButton, button);
   }
@@ -84,7 +87,8 @@ TEST(EventRecorder, WritesThePersonsActionsAsScriptLines) {
   test::RecordingWindow window;
   recordedWindow = window.object();
   namedButton = test::createControl(window.object(), ObjectKind::pushButton, 1, "Go", 0, Rect{100, 10, 180, 40});
-  ToolkitObject* unnamed = test::createControl(window.object(), ObjectKind::pushButton, 2, "?", 0, Rect{100, 50, 180, 80});
+  ToolkitObject* unnamed =
+      test::createControl(window.object(), ObjectKind::pushButton, 2, "?", 0, Rect{100, 50, 180, 80});
   window.object()->window->activateWindow();
   test::drainMessages();
   const fs::path file = fs::temp_directory_path() / ("korvel-recording-" + std::to_string(getpid()) + ".txt");
@@ -94,9 +98,9 @@ TEST(EventRecorder, WritesThePersonsActionsAsScriptLines) {
   Person person(native);
   person.click(QPoint(20, 30));
   recordDialogAnswer(std::string("Yes"));  // the click brought the dialog up
-  person.click(QPoint(140, 25));  // on the named button
+  person.click(QPoint(140, 25));           // on the named button
   person.click(QPoint(5, 5));
-  person.press(QPoint(5, 5));     // at once: the second click of a double click
+  person.press(QPoint(5, 5));  // at once: the second click of a double click
   person.release(QPoint(5, 5));
   person.click(QPoint(7, 8), Qt::RightButton);
   person.click(QPoint(140, 65));  // on the button without a name: its point

@@ -10,8 +10,8 @@
 #include <QScrollBar>
 
 #include "support/controls_testing.h"
-#include "toolkit/keys.h"
 #include "support/toolkit_testing.h"
+#include "toolkit/keys.h"
 
 namespace korvel {
 namespace {
@@ -157,8 +157,8 @@ const MouseCase kMouseCases[] = {
      MouseButton::right, 0, 0},
     {"middle_up", QEvent::MouseButtonRelease, Qt::MiddleButton, Qt::ShiftModifier, ToolkitEventKind::mouseUp,
      MouseButton::middle, 1, 0},
-    {"double_click", QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::ControlModifier,
-     ToolkitEventKind::doubleClick, MouseButton::left, 0, 1},
+    {"double_click", QEvent::MouseButtonDblClick, Qt::LeftButton, Qt::ControlModifier, ToolkitEventKind::doubleClick,
+     MouseButton::left, 0, 1},
     {"move_with_right_held", QEvent::MouseMove, Qt::NoButton, Qt::ShiftModifier | Qt::ControlModifier,
      ToolkitEventKind::mouseMove, MouseButton::left, 1, 1},
 };
@@ -285,12 +285,14 @@ TEST(WindowEvents, ActivationDeliversFocusGainedAndLost) {
 TEST(WindowEvents, ALateLossOfTheActivationSavesTheWindowsOwnFocus) {
   RecordingWindow window;
   test::createControl(window.object(), ObjectKind::editField, 1, "", 0, Rect{10, 10, 90, 30});
-  ToolkitObject* button = test::createControl(window.object(), ObjectKind::pushButton, 2, "Go", 0, Rect{10, 40, 90, 70});
+  ToolkitObject* button =
+      test::createControl(window.object(), ObjectKind::pushButton, 2, "Go", 0, Rect{10, 40, 90, 70});
   window.object()->window->activateWindow();
   test::drainMessages();
   controlWidget(button)->setFocus(Qt::OtherFocusReason);
   RecordingWindow other;
-  ToolkitObject* text = test::createControl(other.object(), ObjectKind::staticText, 3, "Sure?", 0, Rect{10, 10, 90, 30});
+  ToolkitObject* text =
+      test::createControl(other.object(), ObjectKind::staticText, 3, "Sure?", 0, Rect{10, 10, 90, 30});
   other.object()->window->activateWindow();
   test::drainMessages();
   controlWidget(text)->setFocus(Qt::ActiveWindowFocusReason);

@@ -96,8 +96,10 @@ TEST(Font, ClassicFamiliesResolveToTheInstalledFonts) {
     const char* family;
     const char* installed;
   };
-  const Case cases[] = {{"fixed", "Liberation Mono"},      {"Courier New", "Liberation Mono"},
-                        {"helvetica", "Liberation Sans"},  {"Arial", "Liberation Sans"},
+  const Case cases[] = {{"fixed", "Liberation Mono"},
+                        {"Courier New", "Liberation Mono"},
+                        {"helvetica", "Liberation Sans"},
+                        {"Arial", "Liberation Sans"},
                         {"Times New Roman", "Liberation Serif"}};
   test::Canvas canvas;
   for (const Case& c : cases) {

@@ -1,14 +1,14 @@
 // Keys by name: a recorded key press written as a script names it reads back as the same press,
 // texts type their characters with line ends as Enter and \{NAME} as named keys, and the names a
 // script cannot write are left out of a recording rather than written wrongly.
+#include "toolkit/key_names.h"
+
 #include <gtest/gtest.h>
 
 #include <Qt>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "toolkit/key_names.h"
 
 namespace korvel {
 namespace {
@@ -24,12 +24,12 @@ std::optional<KeyStroke> readBack(const std::string& argument) {
 
 TEST(ScriptKeyNames, RecordedPressesReadBackAsTheSamePress) {
   const KeyStroke presses[] = {
-      {Qt::Key_Return, "\r", false, false}, {Qt::Key_Escape, "\x1b", false, false},
-      {Qt::Key_F1, "", true, false},        {Qt::Key_F10, "", false, true},
-      {Qt::Key_F12, "", true, true},        {Qt::Key_Backtab, "\t", true, false},
-      {Qt::Key_Delete, "", false, false},   {Qt::Key_Home, "", false, true},
-      {Qt::Key_A, "a", false, false},       {Qt::Key_A, "A", true, false},
-      {Qt::Key_Q, "\x11", false, true},     {Qt::Key_QuoteDbl, "\"", true, false},
+      {Qt::Key_Return, "\r", false, false},    {Qt::Key_Escape, "\x1b", false, false},
+      {Qt::Key_F1, "", true, false},           {Qt::Key_F10, "", false, true},
+      {Qt::Key_F12, "", true, true},           {Qt::Key_Backtab, "\t", true, false},
+      {Qt::Key_Delete, "", false, false},      {Qt::Key_Home, "", false, true},
+      {Qt::Key_A, "a", false, false},          {Qt::Key_A, "A", true, false},
+      {Qt::Key_Q, "\x11", false, true},        {Qt::Key_QuoteDbl, "\"", true, false},
       {Qt::Key_Backslash, "\\", false, false}, {0x20AC, "€", false, false},
       {Qt::Key_5, "5", false, true},
   };

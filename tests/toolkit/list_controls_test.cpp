@@ -1,4 +1,6 @@
 // Items and selections of list boxes, list buttons and list edits, and the events users cause.
+#include "toolkit/list_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -6,7 +8,6 @@
 
 #include "support/controls_testing.h"
 #include "support/error_capture.h"
-#include "toolkit/list_controls.h"
 
 namespace korvel {
 namespace {
@@ -52,7 +53,8 @@ TEST(ListItems, AddingStringsAndListsAtAnIndexOrMinusOne) {
     xp_list_add(list, -1, more);
     EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"a", "b", "y", "z"})) << "a list at -1 is appended";
     xp_list_add(list, 1, more);
-    EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"a", "y", "z", "b", "y", "z"})) << "a list goes in from the index";
+    EXPECT_EQ(itemsOf(list), (std::vector<std::string>{"a", "y", "z", "b", "y", "z"}))
+        << "a list goes in from the index";
     xp_list_add(list, 6, "end");
     EXPECT_EQ(xp_list_count_all(list), 7);
     xp_llist_free(more);

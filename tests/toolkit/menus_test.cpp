@@ -1,11 +1,12 @@
 // Menu bars built from item trees, the commands they deliver and the tag operations.
+#include "toolkit/menus.h"
+
 #include <gtest/gtest.h>
 
 #include <QMenu>
 #include <QMenuBar>
 
 #include "support/error_capture.h"
-#include "toolkit/menus.h"
 #include "support/toolkit_testing.h"
 
 namespace korvel {
@@ -41,8 +42,8 @@ TEST(MenuTitles, TheMnemonicMarksItsFirstOccurrenceWithoutRegardToCase) {
     const char* native;
   };
   const Case cases[] = {
-      {"Open", 'p', "O&pen"}, {"Open", 'O', "&Open"}, {"Save As", 'a', "S&ave As"}, {"Exit", 'q', "Exit"},
-      {"Exit", 0, "Exit"},    {"", 'x', ""},
+      {"Open", 'p', "O&pen"}, {"Open", 'O', "&Open"}, {"Save As", 'a', "S&ave As"},
+      {"Exit", 'q', "Exit"},  {"Exit", 0, "Exit"},    {"", 'x', ""},
   };
   for (const Case& c : cases) EXPECT_EQ(menuItemTitle(c.title, c.mnemonic), c.native) << c.title << " " << c.mnemonic;
 }
@@ -95,7 +96,8 @@ TEST(MenuTree, TagOperationsChangeTheItem) {
 }
 
 TEST(MenuTree, ATagSeenTwiceNamesItsLaterItem) {
-  const MenuItemDef items[] = {{5, "First", 0, kOn, nullptr}, {5, "Second", 0, kOn, nullptr}, {0, nullptr, 0, 0, nullptr}};
+  const MenuItemDef items[] = {
+      {5, "First", 0, kOn, nullptr}, {5, "Second", 0, kOn, nullptr}, {0, nullptr, 0, 0, nullptr}};
   RecordingWindow window;
   xp_menu_set_tree(window.object(), items);
   xp_menu_set_item_enabled(window.object(), 5, false);

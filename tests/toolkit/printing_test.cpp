@@ -1,5 +1,7 @@
 // Print jobs into PDF files: the printable page, pages and bands, the abort dialog, where a job
 // goes without its printer, and misuse.
+#include "toolkit/printing.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,10 +14,9 @@
 #include "builtins/scratch_dir.h"
 #include "support/error_capture.h"
 #include "support/print_testing.h"
+#include "support/toolkit_testing.h"
 #include "toolkit/draw.h"
 #include "toolkit/print_target.h"
-#include "toolkit/printing.h"
-#include "support/toolkit_testing.h"
 
 namespace korvel {
 namespace {

@@ -23,9 +23,7 @@ class Shapes {
  public:
   explicit Shapes(uint32_t seed) : random_(seed) {}
 
-  int64_t between(int64_t low, int64_t high) {
-    return std::uniform_int_distribution<int64_t>(low, high)(random_);
-  }
+  int64_t between(int64_t low, int64_t high) { return std::uniform_int_distribution<int64_t>(low, high)(random_); }
   // Mostly near the area, sometimes anywhere in the 32-bit range, sometimes at its ends.
   int coordinate() {
     switch (between(0, 9)) {
@@ -193,8 +191,9 @@ TEST(RasterReference, SectorsKeepThePixelsOfTheirSweep) {
     const Rect area{-30, -30, static_cast<int>(shapes.between(-20, 40)), static_cast<int>(shapes.between(-20, 40))};
     Coverage c(area);
     fillShape(c, RectShape(Box::of(area)));
-    const Point centre = shape % 4 == 0 ? shapes.point() : Point{static_cast<int>(shapes.between(-40, 40)),
-                                                                   static_cast<int>(shapes.between(-40, 40))};
+    const Point centre =
+        shape % 4 == 0 ? shapes.point()
+                       : Point{static_cast<int>(shapes.between(-40, 40)), static_cast<int>(shapes.between(-40, 40))};
     const Point start = shapes.point();
     const Point end = shape % 9 == 0 ? start : shapes.point();
     keepSector(c, centre, start, end);
@@ -307,7 +306,10 @@ TEST(RasterReference, StraightPaintingMatchesPaintedCoverage) {
     }
     for (int y = 0; y < 20; y++) {
       for (int x = 0; x < 24; x++) {
-        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where(shape % 2 ? "line" : shape % 4 == 2 ? "outlined shape" : "rect", shape, x, y);
+        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where(shape % 2        ? "line"
+                                                                    : shape % 4 == 2 ? "outlined shape"
+                                                                                     : "rect",
+                                                                    shape, x, y);
         if (direct.pixel(x, y) != covered.pixel(x, y) || outline.covers(x, y) || inside.covers(x, y)) {
           ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
         }
@@ -350,7 +352,8 @@ TEST(RasterReference, RectanglesInOneColourOrWithoutAnInsideMatchPaintedCoverage
     for (int y = 0; y < 20; y++) {
       for (int x = 0; x < 24; x++) {
         ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("rect", shape, x, y);
-        if (outline.covers(x, y) || inside.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+        if (outline.covers(x, y) || inside.covers(x, y))
+          ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
       }
     }
   }
@@ -361,7 +364,8 @@ TEST(RasterReference, RectanglesInOneColourOrWithoutAnInsideMatchPaintedCoverage
 // the outline painted over it, as for every other mode.
 TEST(RasterReference, PolygonsPaintedStraightMatchPaintedCoverage) {
   Shapes shapes(4242);
-  const DrawingMode replacing[] = {DrawingMode::kCopy, DrawingMode::kWhite, DrawingMode::kInvertedPen, DrawingMode::kBlack};
+  const DrawingMode replacing[] = {DrawingMode::kCopy, DrawingMode::kWhite, DrawingMode::kInvertedPen,
+                                   DrawingMode::kBlack};
   for (int shape = 0; shape < 2000; shape++) {
     Surface direct(24, 20);
     Surface covered(24, 20);
@@ -376,8 +380,9 @@ TEST(RasterReference, PolygonsPaintedStraightMatchPaintedCoverage) {
     std::vector<PointF> corners;
     std::vector<Point> path;
     for (int64_t i = shapes.between(3, 7); i > 0; i--) {
-      const Point p = shapes.between(0, 4) == 0 ? shapes.point()
-                                                : Point{static_cast<int>(shapes.between(-6, 30)), static_cast<int>(shapes.between(-6, 26))};
+      const Point p = shapes.between(0, 4) == 0
+                          ? shapes.point()
+                          : Point{static_cast<int>(shapes.between(-6, 30)), static_cast<int>(shapes.between(-6, 26))};
       corners.push_back(PointF{double{1.0} * p.x, double{1.0} * p.y});
       path.push_back(p);
     }
@@ -385,19 +390,21 @@ TEST(RasterReference, PolygonsPaintedStraightMatchPaintedCoverage) {
     const Pen pen{false, 1, PenDash::kSolid, colour};
     const Brush brush{false, shapes.between(0, 2) == 0 ? static_cast<int>(shapes.between(3, 8)) : 0, colour ^ 0x3C3C3C};
     const int tools = static_cast<int>(shapes.between(0, 2));  // 0 pen and brush, 1 brush alone, 2 pen alone
-    const Rect painted = paintPolygon(direct, area, corners, path, tools == 1 ? nullptr : &pen,
-                                      tools == 2 ? nullptr : &brush, mode);
+    const Rect painted =
+        paintPolygon(direct, area, corners, path, tools == 1 ? nullptr : &pen, tools == 2 ? nullptr : &brush, mode);
     Coverage outline(area);
     Coverage inside(area);
     if (tools != 2) fillPolygon(inside, corners);
     int64_t phase = 0;
-    for (size_t i = 0; tools != 1 && i + 1 < path.size(); i++) strokeLine(outline, path[i], path[i + 1], PenDash::kSolid, phase);
+    for (size_t i = 0; tools != 1 && i + 1 < path.size(); i++)
+      strokeLine(outline, path[i], path[i + 1], PenDash::kSolid, phase);
     paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
     paintCoverage(covered, outline, pen.colour, mode);
     for (int y = 0; y < 20; y++) {
       for (int x = 0; x < 24; x++) {
         ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("polygon", shape, x, y);
-        if (outline.covers(x, y) || inside.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+        if (outline.covers(x, y) || inside.covers(x, y))
+          ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
       }
     }
   }
@@ -466,7 +473,8 @@ TEST(RasterReference, OutlinedShapesInOneColourMatchPaintedCoverage) {
     for (int y = 0; y < 20; y++) {
       for (int x = 0; x < 24; x++) {
         ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("outlined shape", shape, x, y);
-        if (outline.covers(x, y) || inside.covers(x, y)) ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+        if (outline.covers(x, y) || inside.covers(x, y))
+          ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
       }
     }
   }
@@ -479,12 +487,14 @@ TEST(RasterReference, EllipseRowsFoundTogetherAreTheRowsFoundOneByOne) {
   Shapes shapes(8128);
   for (int shape = 0; shape < 3000; shape++) {
     const Point corner = shape % 3 == 0 ? shapes.point()
-                                        : Point{static_cast<int>(shapes.between(-200, 200)), static_cast<int>(shapes.between(-200, 200))};
+                                        : Point{static_cast<int>(shapes.between(-200, 200)),
+                                                static_cast<int>(shapes.between(-200, 200))};
     const Point other = shape % 5 == 0 ? shapes.point() : near(shapes, corner, 300);
     const Box box = Box::of(normalisedRect(corner, other));
     const EllipseShape ellipse(box);
     const int64_t first = std::max<int64_t>(box.top - shapes.between(0, 3), INT_MIN);
-    const int64_t end = std::min<int64_t>(box.top + std::min<int64_t>(box.bottom - box.top, 700) + shapes.between(0, 3), INT_MAX);
+    const int64_t end =
+        std::min<int64_t>(box.top + std::min<int64_t>(box.bottom - box.top, 700) + shapes.between(0, 3), INT_MAX);
     std::vector<Span> rows;
     ellipse.appendRows(first, end, rows);
     ASSERT_EQ(rows.size(), static_cast<size_t>(std::max<int64_t>(end - first, 0)));

@@ -34,18 +34,28 @@ struct LineCase {
 };
 
 const LineCase kLineCases[] = {
-    {"horizontal leaves out its last pixel", {1, 2}, {6, 2},
+    {"horizontal leaves out its last pixel",
+     {1, 2},
+     {6, 2},
      {"..........", "..........", ".#####....", "..........", ".........."}},
-    {"right to left leaves out the left end", {6, 2}, {1, 2},
+    {"right to left leaves out the left end",
+     {6, 2},
+     {1, 2},
      {"..........", "..........", "..#####...", "..........", ".........."}},
     {"vertical", {3, 0}, {3, 4}, {"...#......", "...#......", "...#......", "...#......", ".........."}},
     {"diagonal", {0, 0}, {4, 4}, {"#.........", ".#........", "..#.......", "...#......", ".........."}},
-    {"shallow slope: halves go up", {0, 0}, {8, 2},
+    {"shallow slope: halves go up",
+     {0, 0},
+     {8, 2},
      {"###.......", "...####...", ".......#..", "..........", ".........."}},
-    {"the same line drawn back", {8, 2}, {0, 0},
+    {"the same line drawn back",
+     {8, 2},
+     {0, 0},
      {".##.......", "...####...", ".......##.", "..........", ".........."}},
     {"steep slope", {0, 0}, {2, 4}, {"#.........", "#.........", ".#........", ".#........", ".........."}},
-    {"zero length draws nothing", {4, 2}, {4, 2},
+    {"zero length draws nothing",
+     {4, 2},
+     {4, 2},
      {"..........", "..........", "..........", "..........", ".........."}},
 };
 
@@ -58,12 +68,11 @@ TEST_P(LineTest, PixelsFollowBresenhamWithoutTheLastOne) {
   EXPECT_EQ(picture(c), rows(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Raster, LineTest, testing::ValuesIn(kLineCases),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Raster, LineTest, testing::ValuesIn(kLineCases), [](const auto& info) {
+  std::string name = info.param.name;
+  for (char& ch : name) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+  return name;
+});
 
 TEST(RasterLine, WithLastIncludesTheEndPoint) {
   Coverage c(Rect{0, 0, 6, 1});
@@ -126,25 +135,16 @@ TEST(RasterLine, DashPatternsRunAcrossSegments) {
 TEST(RasterLine, WideLineHasRoundEnds) {
   Coverage c(Rect{0, 0, 10, 5});
   strokeWideLine(c, {2, 2}, {7, 2}, 3);
-    // The ends are 3-pixel discs around the end points.
+  // The ends are 3-pixel discs around the end points.
   EXPECT_EQ(picture(c), rows({"..........", ".########.", ".########.", ".########.", ".........."}));
 }
 
 TEST(RasterEllipse, TenByTenOutline) {
   Coverage c(Rect{0, 0, 12, 12});
   outlineShape(c, EllipseShape(Box{1, 1, 11, 11}));
-  EXPECT_EQ(picture(c), rows({"............",
-                              "....####....",
-                              "..##....##..",
-                              "..#......#..",
-                              ".#........#.",
-                              ".#........#.",
-                              ".#........#.",
-                              ".#........#.",
-                              "..#......#..",
-                              "..##....##..",
-                              "....####....",
-                              "............"}));
+  EXPECT_EQ(picture(c),
+            rows({"............", "....####....", "..##....##..", "..#......#..", ".#........#.", ".#........#.",
+                  ".#........#.", ".#........#.", "..#......#..", "..##....##..", "....####....", "............"}));
 }
 
 // An ellipse covers exactly its box's columns and rows, never the right or bottom edge, and its
@@ -226,14 +226,8 @@ TEST(RasterEllipse, DashedOutlines) {
 TEST(RasterRoundRect, CornersAreQuarterEllipses) {
   Coverage c(Rect{0, 0, 12, 8});
   outlineShape(c, RoundRectShape(Box{0, 0, 12, 8}, 10, 6));
-  EXPECT_EQ(picture(c), rows({"..########..",
-                              ".#........#.",
-                              "#..........#",
-                              "#..........#",
-                              "#..........#",
-                              "#..........#",
-                              ".#........#.",
-                              "..########.."}));
+  EXPECT_EQ(picture(c), rows({"..########..", ".#........#.", "#..........#", "#..........#", "#..........#",
+                              "#..........#", ".#........#.", "..########.."}));
 }
 
 TEST(RasterBand, WidePenLiesInsideTheFrame) {
@@ -254,14 +248,8 @@ TEST(RasterPolygon, AlternateRuleLeavesOverlapEmpty) {
   Coverage c(Rect{0, 0, 8, 8});
   const PointF path[] = {{0, 0}, {5, 0}, {5, 5}, {3, 5}, {3, 3}, {8, 3}, {8, 8}, {0, 8}};
   fillPolygon(c, path);
-  EXPECT_EQ(picture(c), rows({"#####...",
-                              "#####...",
-                              "#####...",
-                              "###..###",
-                              "###..###",
-                              "########",
-                              "########",
-                              "########"}));
+  EXPECT_EQ(picture(c),
+            rows({"#####...", "#####...", "#####...", "###..###", "###..###", "########", "########", "########"}));
 }
 
 TEST(RasterPolygon, HugeTriangleStaysInItsArea) {
@@ -313,12 +301,17 @@ TEST(RasterHatch, EachHatchDrawsItsLines) {
     std::vector<std::string> expected;  // one 8 by 8 cell
   };
   const Case cases[] = {
-      {kBrushHorizontal, {"########", "........", "........", "........", "........", "........", "........", "........"}},
-      {kBrushVertical, {"#.......", "#.......", "#.......", "#.......", "#.......", "#.......", "#.......", "#......."}},
-      {kBrushForwardDiagonal, {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#..", "......#.", ".......#"}},
-      {kBrushBackwardDiagonal, {"#.......", ".......#", "......#.", ".....#..", "....#...", "...#....", "..#.....", ".#......"}},
+      {kBrushHorizontal,
+       {"########", "........", "........", "........", "........", "........", "........", "........"}},
+      {kBrushVertical,
+       {"#.......", "#.......", "#.......", "#.......", "#.......", "#.......", "#.......", "#......."}},
+      {kBrushForwardDiagonal,
+       {"#.......", ".#......", "..#.....", "...#....", "....#...", ".....#..", "......#.", ".......#"}},
+      {kBrushBackwardDiagonal,
+       {"#.......", ".......#", "......#.", ".....#..", "....#...", "...#....", "..#.....", ".#......"}},
       {kBrushCross, {"########", "#.......", "#.......", "#.......", "#.......", "#.......", "#.......", "#......."}},
-      {kBrushDiagonalCross, {"#.......", ".#.....#", "..#...#.", "...#.#..", "....#...", "...#.#..", "..#...#.", ".#.....#"}},
+      {kBrushDiagonalCross,
+       {"#.......", ".#.....#", "..#...#.", "...#.#..", "....#...", "...#.#..", "..#...#.", ".#.....#"}},
   };
   for (const Case& c : cases) {
     std::string cell;

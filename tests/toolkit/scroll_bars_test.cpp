@@ -1,11 +1,12 @@
 // Scroll-bar state of windows' own bars and of scroll-bar controls, and the events of the controls.
+#include "toolkit/scroll_bars.h"
+
 #include <gtest/gtest.h>
 
 #include <QScrollBar>
 
 #include "support/controls_testing.h"
 #include "support/error_capture.h"
-#include "toolkit/scroll_bars.h"
 
 namespace korvel {
 namespace {
@@ -59,8 +60,8 @@ TEST(ScrollBarState, ABarThatDoesNotFitTheObjectIsAnInvalidParameter) {
   xp_sbar_set_pos(button, kScrollBarControl, 1);
   xp_sbar_set_pos(screenObject(), kWindowVerticalBar, 1);
   // A push button has no scroll bar at all: it is the wrong object, not the wrong bar.
-  EXPECT_EQ(errors.codes(), (std::vector<uint32_t>{0x20000007, 0x20000007, 0x20000007, 0x20000007, 0x20000001,
-                                                   0x20000001}));
+  EXPECT_EQ(errors.codes(),
+            (std::vector<uint32_t>{0x20000007, 0x20000007, 0x20000007, 0x20000007, 0x20000001, 0x20000001}));
   EXPECT_EQ(errors.errors()[0].family, "sbar");
 }
 
@@ -75,8 +76,10 @@ TEST(ScrollBarEvents, ControlActionsArriveAsControlEventsWithActionAndPosition) 
     QAbstractSlider::SliderAction native;
     int32_t action;
   };
-  const Case cases[] = {{QAbstractSlider::SliderSingleStepSub, 1}, {QAbstractSlider::SliderSingleStepAdd, 2},
-                        {QAbstractSlider::SliderPageStepSub, 3}, {QAbstractSlider::SliderPageStepAdd, 4}};
+  const Case cases[] = {{QAbstractSlider::SliderSingleStepSub, 1},
+                        {QAbstractSlider::SliderSingleStepAdd, 2},
+                        {QAbstractSlider::SliderPageStepSub, 3},
+                        {QAbstractSlider::SliderPageStepAdd, 4}};
   for (const Case& c : cases) native->triggerAction(c.native);
   native->triggerAction(QAbstractSlider::SliderToMaximum);
   std::vector<ToolkitEvent> commands = eventsOf(ToolkitEventKind::control);

@@ -1,8 +1,9 @@
 // The toolkit's string lists.
+#include "toolkit/string_lists.h"
+
 #include <gtest/gtest.h>
 
 #include "support/error_capture.h"
-#include "toolkit/string_lists.h"
 
 namespace korvel {
 namespace {
@@ -34,7 +35,9 @@ TEST(StringLists, AListIsToldFromATextByItsFirstByteAndItsLife) {
   ToolkitStringList* list = xp_llist_create();
   EXPECT_EQ(*reinterpret_cast<const unsigned char*>(list), 255);
   EXPECT_TRUE(isStringList(list));
-  EXPECT_FALSE(isStringList("\xff" "text"));
+  EXPECT_FALSE(
+      isStringList("\xff"
+                   "text"));
   EXPECT_FALSE(isStringList("text"));
   EXPECT_FALSE(isStringList(nullptr));
   xp_llist_free(list);

@@ -238,7 +238,10 @@ TEST(TextEditErrors, EveryOperationChecksItsEditor) {
         {"xp_tx_scroll_vert", [&] { xp_tx_scroll_vert(bad, 1); }},
         {"xp_tx_scroll_hor", [&] { xp_tx_scroll_hor(bad, 1); }},
         {"xp_tx_get_rect", [&] { EXPECT_EQ(xp_tx_get_rect(bad), Rect{}); }},
-        {"xp_tx_move", [&] { xp_tx_move(bad, Rect{0, 0, 5, 5}); }},
+        {"xp_tx_move",
+         [&] {
+           xp_tx_move(bad, Rect{0, 0, 5, 5});
+         }},
         {"xp_tx_get_view", [&] { EXPECT_EQ(xp_tx_get_view(bad), Rect{}); }},
         {"xp_tx_set_active", [&] { xp_tx_set_active(bad, true); }},
         {"xp_tx_suspend", [&] { xp_tx_suspend(bad); }},

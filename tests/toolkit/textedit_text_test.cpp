@@ -1,7 +1,7 @@
 // The text edit's text: positions, offsets within paragraphs and the edits, without a window.
-#include <gtest/gtest.h>
-
 #include "toolkit/textedit_text.h"
+
+#include <gtest/gtest.h>
 
 namespace korvel {
 namespace {
@@ -46,9 +46,7 @@ const ClampCase kClampCases[] = {
 
 class TextClamp : public testing::TestWithParam<ClampCase> {};
 
-TEST_P(TextClamp, KeepsPositionsInsideTheText) {
-  EXPECT_EQ(sample().clamp(GetParam().given), GetParam().expected);
-}
+TEST_P(TextClamp, KeepsPositionsInsideTheText) { EXPECT_EQ(sample().clamp(GetParam().given), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextClamp, testing::ValuesIn(kClampCases),
                          [](const testing::TestParamInfo<ClampCase>& i) { return i.param.name; });
@@ -69,8 +67,8 @@ struct OffsetCase {
 // An offset at a line break belongs to the start of the next line; the end of the last line is
 // the end of the paragraph.
 const OffsetCase kOffsetCases[] = {
-    {{0, 0, 0}, 0, {0, 0, 0}},  {{0, 0, 5}, 5, {0, 0, 5}},  {{0, 0, 8}, 8, {0, 1, 0}},
-    {{0, 1, 0}, 8, {0, 1, 0}},  {{0, 1, 2}, 10, {0, 1, 2}}, {{1, 0, 3}, 3, {1, 0, 3}},
+    {{0, 0, 0}, 0, {0, 0, 0}}, {{0, 0, 5}, 5, {0, 0, 5}},  {{0, 0, 8}, 8, {0, 1, 0}},
+    {{0, 1, 0}, 8, {0, 1, 0}}, {{0, 1, 2}, 10, {0, 1, 2}}, {{1, 0, 3}, 3, {1, 0, 3}},
 };
 
 TEST(TextModel, PositionsAndOffsetsConvert) {

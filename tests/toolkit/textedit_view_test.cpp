@@ -204,19 +204,17 @@ TEST(TextEditMouse, WordsAreTheCodePagesLettersAndDigits) {
     unsigned char c;
     bool word;
   } cases[] = {
-      {'a', true},  {'Z', true},  {'7', true},  {'$', false}, {' ', false}, {'_', false},
-      {0x8A, true},  // S caron
-      {0x9C, true},  // oe
-      {0x9F, true},  // Y diaeresis
-      {0xAA, true},  // feminine ordinal
-      {0xE9, true},  {0xC0, true}, {0xFF, true},
-      {0x80, false},  // euro sign
-      {0x93, false},  // left quote
-      {0x96, false},  // en dash
-      {0x81, false},  // undefined
-      {0xD7, false},  // multiplication sign
-      {0xF7, false},  // division sign
-      {0xA0, false},  // no-break space
+      {'a', true},   {'Z', true},  {'7', true},  {'$', false},  {' ', false}, {'_', false}, {0x8A, true},  // S caron
+      {0x9C, true},                                                                                        // oe
+      {0x9F, true},                                              // Y diaeresis
+      {0xAA, true},                                              // feminine ordinal
+      {0xE9, true},  {0xC0, true}, {0xFF, true}, {0x80, false},  // euro sign
+      {0x93, false},                                             // left quote
+      {0x96, false},                                             // en dash
+      {0x81, false},                                             // undefined
+      {0xD7, false},                                             // multiplication sign
+      {0xF7, false},                                             // division sign
+      {0xA0, false},                                             // no-break space
   };
   for (const auto& c : cases) EXPECT_EQ(isWordCharacter(c.c), c.word) << std::hex << int{c.c};
 }

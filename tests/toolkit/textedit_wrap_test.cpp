@@ -1,8 +1,8 @@
 // Wrapping and measuring with made-up widths: every character is 1 pixel wide except "W" (3), and
 // tab stops are 4 pixels apart.
-#include <gtest/gtest.h>
-
 #include "toolkit/textedit_wrap.h"
+
+#include <gtest/gtest.h>
 
 namespace korvel {
 namespace {

@@ -1,10 +1,11 @@
 // Timers of windows and the screen.
+#include "toolkit/timers.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 
 #include "support/error_capture.h"
-#include "toolkit/timers.h"
 #include "support/toolkit_testing.h"
 
 namespace korvel {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/error_capture.h"
 #include "platform/debug_log.h"
 #include "runtime/runtime.h"
+#include "support/error_capture.h"
 #include "support/toolkit_testing.h"
 #include "vm/interpreter.h"
 

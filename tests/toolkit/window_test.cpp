@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "support/error_capture.h"
-#include "toolkit/draw.h"
 #include "support/toolkit_testing.h"
+#include "toolkit/draw.h"
 
 namespace korvel {
 namespace {

@@ -63,8 +63,9 @@ TEST_P(WantedArenaSize, IsANumberOfMiBUpToOneGiB) {
   std::string refusal = "left from before";
   EXPECT_EQ(wantedArenaSize(c.setting, refusal), c.wanted) << (c.setting ? c.setting : "(unset)");
   if (c.refused) {
-    EXPECT_EQ(refusal, std::string("KORVEL_VM_MEMORY=") + c.setting +
-                           ": no number of MiB from 1 to 1024; the program's memory is as large as the process may have");
+    EXPECT_EQ(refusal,
+              std::string("KORVEL_VM_MEMORY=") + c.setting +
+                  ": no number of MiB from 1 to 1024; the program's memory is as large as the process may have");
   } else {
     EXPECT_EQ(refusal, "");
   }

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_exit.h"
-#include "values/memory_block.h"
 #include "base/errors.h"
+#include "platform/process_exit.h"
 #include "support/value_testing.h"
+#include "values/memory_block.h"
 
 namespace korvel {
 namespace {
 
-using testing::raisedBy;
 using testing::abortOnExit;
+using testing::raisedBy;
 
 uint32_t blocksInUse() { return blockHeapStats().blocksInUse; }
 
@@ -76,18 +76,13 @@ TEST_F(ArrayTest, ShapesThatCannotBeStoredAreRefused) {
       {"no dimensions", ArrayShape(ElementKind::numeric, {}), err::kArrayTooLarge},
       {"31 dimensions", ArrayShape(ElementKind::numeric, unitDims(31)), err::kArrayTooLarge},
       {"negative extent", ArrayShape(ElementKind::numeric, {{0, 3}, {0, -1}}), err::kArrayTooLarge},
-      {"negative extent after a zero one", ArrayShape(ElementKind::numeric, {{0, 0}, {0, -1}}),
-       err::kArrayTooLarge},
+      {"negative extent after a zero one", ArrayShape(ElementKind::numeric, {{0, 0}, {0, -1}}), err::kArrayTooLarge},
       // In 32 bits the product wraps to 0 and the next to a small positive count.
-      {"2^32 elements", ArrayShape(ElementKind::numeric, {{0, 65536}, {0, 65536}}),
-       err::kArrayTooLarge},
-      {"3 × (2^31 − 1)", ArrayShape(ElementKind::string, {{0, 3}, {0, 0x7FFFFFFF}}),
-       err::kArrayTooLarge},
+      {"2^32 elements", ArrayShape(ElementKind::numeric, {{0, 65536}, {0, 65536}}), err::kArrayTooLarge},
+      {"3 × (2^31 − 1)", ArrayShape(ElementKind::string, {{0, 3}, {0, 0x7FFFFFFF}}), err::kArrayTooLarge},
       // The largest count whose block size fits 32 bits, and one more.
-      {"block of 2^32 − 4 bytes", ArrayShape(ElementKind::numeric, {{0, 536870908}}),
-       err::kOutOfMemory},
-      {"block beyond 2^32 − 1", ArrayShape(ElementKind::numeric, {{0, 536870909}}),
-       err::kArrayTooLarge},
+      {"block of 2^32 − 4 bytes", ArrayShape(ElementKind::numeric, {{0, 536870908}}), err::kOutOfMemory},
+      {"block beyond 2^32 − 1", ArrayShape(ElementKind::numeric, {{0, 536870909}}), err::kArrayTooLarge},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(raisedBy([&] { ArrayCreate(c.shape.get(), kNoMaxLength); }), c.error) << c.name;

@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/process_exit.h"
-#include "values/memory_block.h"
 #include "base/errors.h"
+#include "platform/process_exit.h"
 #include "support/value_testing.h"
+#include "values/memory_block.h"
 
 namespace korvel {
 namespace {
 
-using testing::raisedBy;
 using testing::abortOnExit;
+using testing::raisedBy;
 
 // A string variable owned by a test.
 class Var : public testing::Var {
@@ -204,18 +204,10 @@ TEST_F(KeyTableTest, AStringThatIsNoTableFindsNothingAndTakesNoStore) {
       {"entry header past the end", {{87, 122}, {124, 1}, {125, 'x'}}, 496, "x", -1},
       {"head far past the block", {{87, 0x40000000}}, 496, "x", -1},
       {"later entry far past the block", {{120, 0x40000000}, {123, 'y'}}, 496, "x", -1},
-      {"key past the end",
-       {{38, 120}, {121, 42}, {122, 5}, {123, 0x6C6C6568}, {124, 'o'}},
-       496,
-       "hello",
-       -1},
+      {"key past the end", {{38, 120}, {121, 42}, {122, 5}, {123, 0x6C6C6568}, {124, 'o'}}, 496, "hello", -1},
       {"head into the bucket words", {{87, 87}}, 496, "x", -1},
       {"entry linked to itself", {{120, 120}, {123, 'y'}}, 496, "x", -1},
-      {"entry linked backwards",
-       {{120, 124}, {123, 'y'}, {124, 120}, {125, 0}, {126, 1}, {127, 'z'}},
-       512,
-       "x",
-       -1},
+      {"entry linked backwards", {{120, 124}, {123, 'y'}, {124, 120}, {125, 0}, {126, 1}, {127, 'z'}}, 512, "x", -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -8,10 +8,10 @@
 #include <random>
 #include <vector>
 
-#include "platform/process_exit.h"
-#include "values/arena.h"
 #include "base/errors.h"
+#include "platform/process_exit.h"
 #include "support/value_testing.h"
+#include "values/arena.h"
 
 namespace korvel {
 namespace {
@@ -96,8 +96,16 @@ TEST(MemoryBlock, FailuresRaiseOutOfMemoryAndChangeNothing) {
     const char* what;
     std::function<void()> action;
   } cases[] = {
-      {"injected alloc", [] { blockFailAfter(1); BlockAlloc(10); }},
-      {"injected resize", [&] { blockFailAfter(1); BlockResize(kept, 4000); }},
+      {"injected alloc",
+       [] {
+         blockFailAfter(1);
+         BlockAlloc(10);
+       }},
+      {"injected resize",
+       [&] {
+         blockFailAfter(1);
+         BlockResize(kept, 4000);
+       }},
       {"larger than the arena", [] { BlockAlloc(0xFFFFFFF0u); }},
       {"count times size overflows", [] { BlockAllocZeroed(0x10000, 0x10000); }},
       {"zeroed larger than the arena", [] { BlockAllocZeroed(0x80000000u, 1); }},

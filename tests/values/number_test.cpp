@@ -133,12 +133,10 @@ TEST(NumSetRealBits, InfinityIsStoredAndRaises1002) {
 
 // No NaN is ever stored: one with the high word 0xFFFFFFFF would read as an integer.
 TEST(NumSetRealBits, NaNRaises1002AndLeavesTheCell) {
-  for (uint64_t bits : {uint64_t{0x7FF8000000000000}, uint64_t{0xFFF8000000000000},
-                        uint64_t{0x7FF0000000000001}, uint64_t{0xFFFFFFFF00000005}}) {
+  for (uint64_t bits : {uint64_t{0x7FF8000000000000}, uint64_t{0xFFF8000000000000}, uint64_t{0x7FF0000000000001},
+                        uint64_t{0xFFFFFFFF00000005}}) {
     NumericValue cell = kUntouched;
-    EXPECT_EQ(raisedBy([&] {
-                SetRealBits(&cell, static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32));
-              }),
+    EXPECT_EQ(raisedBy([&] { SetRealBits(&cell, static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32)); }),
               err::kOverflow);
     EXPECT_TRUE(sameCell(cell, kUntouched)) << std::hex << bits;
   }
@@ -156,98 +154,98 @@ TEST(NumToDouble, IntegersConvertExactly) {
 
 TEST(NumAdd, Table) {
   checkBinaryTable(NumAdd, {
-      {"small integers", I(1), I(2), I(3)},
-      {"largest integer sum", I(2147483646), I(1), I(2147483647)},
-      {"overflow upward", I(2147483647), I(1), R(2147483648.0)},
-      {"overflow of both maxima", I(2147483647), I(2147483647), R(4294967294.0)},
-      {"overflow downward", I(-2147483648), I(-1), R(-2147483649.0)},
-      {"smallest integer sum", I(-1), I(-2147483647), I(-2147483648)},
-      {"different signs never overflow", I(-2147483648), I(2147483647), I(-1)},
-      {"integer cancellation", I(5), I(-5), I(0)},
-      {"integral reals stay real", R(2.5), R(0.5), R(3.0)},
-      {"integer and real", I(3), R(0.5), R(3.5)},
-      {"real cancellation gives integer 0", R(0.5), R(-0.5), I(0)},
-      {"subnormal sum gives integer 0", R(1.5 * DBL_MIN), R(-DBL_MIN), I(0)},
-      {"extended precision, two roundings", R(1.0), R(kJustOverHalfUlp), R(1.0)},
-      {"extended precision, negative", R(-1.0), R(-kJustOverHalfUlp), R(-1.0)},
-      {"largest real", R(kMax), I(1), R(kMax)},
-  });
+                               {"small integers", I(1), I(2), I(3)},
+                               {"largest integer sum", I(2147483646), I(1), I(2147483647)},
+                               {"overflow upward", I(2147483647), I(1), R(2147483648.0)},
+                               {"overflow of both maxima", I(2147483647), I(2147483647), R(4294967294.0)},
+                               {"overflow downward", I(-2147483648), I(-1), R(-2147483649.0)},
+                               {"smallest integer sum", I(-1), I(-2147483647), I(-2147483648)},
+                               {"different signs never overflow", I(-2147483648), I(2147483647), I(-1)},
+                               {"integer cancellation", I(5), I(-5), I(0)},
+                               {"integral reals stay real", R(2.5), R(0.5), R(3.0)},
+                               {"integer and real", I(3), R(0.5), R(3.5)},
+                               {"real cancellation gives integer 0", R(0.5), R(-0.5), I(0)},
+                               {"subnormal sum gives integer 0", R(1.5 * DBL_MIN), R(-DBL_MIN), I(0)},
+                               {"extended precision, two roundings", R(1.0), R(kJustOverHalfUlp), R(1.0)},
+                               {"extended precision, negative", R(-1.0), R(-kJustOverHalfUlp), R(-1.0)},
+                               {"largest real", R(kMax), I(1), R(kMax)},
+                           });
   // The single rounding the case above must not be mistaken for.
   ASSERT_EQ(1.0 + kJustOverHalfUlp, std::nextafter(1.0, 2.0));
 }
 
 TEST(NumAdd, InfiniteSumRaises1002AfterStoring) {
   checkRaisingTable(NumAdd, {
-      {"max + max", R(kMax), R(kMax), err::kOverflow, R(kPlusInf)},
-      {"-max - max", R(-kMax), R(-kMax), err::kOverflow, R(-kPlusInf)},
-      {"inf - inf is NaN, not stored", R(kPlusInf), R(-kPlusInf), err::kOverflow, kUntouched},
-  });
+                                {"max + max", R(kMax), R(kMax), err::kOverflow, R(kPlusInf)},
+                                {"-max - max", R(-kMax), R(-kMax), err::kOverflow, R(-kPlusInf)},
+                                {"inf - inf is NaN, not stored", R(kPlusInf), R(-kPlusInf), err::kOverflow, kUntouched},
+                            });
 }
 
 TEST(NumSub, Table) {
   checkBinaryTable(NumSub, {
-      {"small integers", I(5), I(7), I(-2)},
-      {"0 - (-2147483648)", I(0), I(-2147483648), R(2147483648.0)},
-      {"-1 - (-2147483648)", I(-1), I(-2147483648), I(2147483647)},
-      {"2147483647 - (-1)", I(2147483647), I(-1), R(2147483648.0)},
-      {"-1 - 2147483647", I(-1), I(2147483647), I(-2147483648)},
-      {"-2 - 2147483647", I(-2), I(2147483647), R(-2147483649.0)},
-      {"same signs never overflow", I(-2147483648), I(-2147483648), I(0)},
-      {"integral reals stay real", R(3.5), R(0.5), R(3.0)},
-      {"real minus integer", R(3.5), I(3), R(0.5)},
-      {"real cancellation gives integer 0", R(1.5), R(1.5), I(0)},
-      {"extended precision, two roundings", R(1.0), R(-kJustOverHalfUlp), R(1.0)},
-  });
+                               {"small integers", I(5), I(7), I(-2)},
+                               {"0 - (-2147483648)", I(0), I(-2147483648), R(2147483648.0)},
+                               {"-1 - (-2147483648)", I(-1), I(-2147483648), I(2147483647)},
+                               {"2147483647 - (-1)", I(2147483647), I(-1), R(2147483648.0)},
+                               {"-1 - 2147483647", I(-1), I(2147483647), I(-2147483648)},
+                               {"-2 - 2147483647", I(-2), I(2147483647), R(-2147483649.0)},
+                               {"same signs never overflow", I(-2147483648), I(-2147483648), I(0)},
+                               {"integral reals stay real", R(3.5), R(0.5), R(3.0)},
+                               {"real minus integer", R(3.5), I(3), R(0.5)},
+                               {"real cancellation gives integer 0", R(1.5), R(1.5), I(0)},
+                               {"extended precision, two roundings", R(1.0), R(-kJustOverHalfUlp), R(1.0)},
+                           });
   checkRaisingTable(NumSub, {
-      {"-max - max", R(-kMax), R(kMax), err::kOverflow, R(-kPlusInf)},
-  });
+                                {"-max - max", R(-kMax), R(kMax), err::kOverflow, R(-kPlusInf)},
+                            });
 }
 
 TEST(NumMul, Table) {
   checkBinaryTable(NumMul, {
-      {"46340 squared stays an integer", I(46340), I(46340), I(2147395600)},
-      {"sum of magnitudes 92681", I(46340), I(46341), I(2147441940)},
-      {"negative, sum 92681", I(-46340), I(46341), I(-2147441940)},
-      {"46341 squared is a real", I(46341), I(46341), R(2147488281.0)},
-      {"1 x 92680", I(1), I(92680), I(92680)},
-      {"1 x 92681 goes real", I(1), I(92681), R(92681.0)},
-      {"fits, but the rule says real", I(2), I(1000000), R(2000000.0)},
-      {"-2147483648 counts as 2147483648", I(-2147483648), I(1), R(-2147483648.0)},
-      {"-2147483648 x 0 is -0.0, stored as 0", I(-2147483648), I(0), I(0)},
-      {"zero", I(0), I(92681), I(0)},
-      {"real x integer", R(2.5), I(2), R(5.0)},
-      {"underflow gives integer 0", R(1e-200), R(1e-200), I(0)},
-  });
+                               {"46340 squared stays an integer", I(46340), I(46340), I(2147395600)},
+                               {"sum of magnitudes 92681", I(46340), I(46341), I(2147441940)},
+                               {"negative, sum 92681", I(-46340), I(46341), I(-2147441940)},
+                               {"46341 squared is a real", I(46341), I(46341), R(2147488281.0)},
+                               {"1 x 92680", I(1), I(92680), I(92680)},
+                               {"1 x 92681 goes real", I(1), I(92681), R(92681.0)},
+                               {"fits, but the rule says real", I(2), I(1000000), R(2000000.0)},
+                               {"-2147483648 counts as 2147483648", I(-2147483648), I(1), R(-2147483648.0)},
+                               {"-2147483648 x 0 is -0.0, stored as 0", I(-2147483648), I(0), I(0)},
+                               {"zero", I(0), I(92681), I(0)},
+                               {"real x integer", R(2.5), I(2), R(5.0)},
+                               {"underflow gives integer 0", R(1e-200), R(1e-200), I(0)},
+                           });
   checkRaisingTable(NumMul, {
-      {"1e308 x 10", R(1e308), I(10), err::kOverflow, R(kPlusInf)},
-      {"-1e308 x 10", R(-1e308), I(10), err::kOverflow, R(-kPlusInf)},
-  });
+                                {"1e308 x 10", R(1e308), I(10), err::kOverflow, R(kPlusInf)},
+                                {"-1e308 x 10", R(-1e308), I(10), err::kOverflow, R(-kPlusInf)},
+                            });
 }
 
 TEST(NumDiv, Table) {
   checkBinaryTable(NumDiv, {
-      {"7 / 2", I(7), I(2), R(3.5)},
-      {"6 / 3", I(6), I(3), I(2)},
-      {"-6 / 3", I(-6), I(3), I(-2)},
-      {"6 / -3", I(6), I(-3), I(-2)},
-      {"1 / 3", I(1), I(3), R(1.0 / 3.0)},
-      {"-2147483648 / -1", I(-2147483648), I(-1), R(2147483648.0)},
-      {"-2147483648 / 1", I(-2147483648), I(1), I(-2147483648)},
-      {"-2147483648 / 2", I(-2147483648), I(2), I(-1073741824)},
-      {"2147483647 / -1", I(2147483647), I(-1), I(-2147483647)},
-      {"real / integer stays real", R(6.0), I(3), R(2.0)},
-      {"0 / real", I(0), R(2.5), I(0)},
-      {"subnormal quotient gives integer 0", R(1e-300), R(1e10), I(0)},
-  });
+                               {"7 / 2", I(7), I(2), R(3.5)},
+                               {"6 / 3", I(6), I(3), I(2)},
+                               {"-6 / 3", I(-6), I(3), I(-2)},
+                               {"6 / -3", I(6), I(-3), I(-2)},
+                               {"1 / 3", I(1), I(3), R(1.0 / 3.0)},
+                               {"-2147483648 / -1", I(-2147483648), I(-1), R(2147483648.0)},
+                               {"-2147483648 / 1", I(-2147483648), I(1), I(-2147483648)},
+                               {"-2147483648 / 2", I(-2147483648), I(2), I(-1073741824)},
+                               {"2147483647 / -1", I(2147483647), I(-1), I(-2147483647)},
+                               {"real / integer stays real", R(6.0), I(3), R(2.0)},
+                               {"0 / real", I(0), R(2.5), I(0)},
+                               {"subnormal quotient gives integer 0", R(1e-300), R(1e10), I(0)},
+                           });
   checkRaisingTable(NumDiv, {
-      {"1 / 0", I(1), I(0), err::kDivisionByZero, kUntouched},
-      {"0 / 0", I(0), I(0), err::kDivisionByZero, kUntouched},
-      {"real / integer 0", R(1.5), I(0), err::kDivisionByZero, kUntouched},
-      {"overflowing quotient", R(1e308), R(1e-10), err::kOverflow, R(kPlusInf)},
-      // No valid cell holds a real 0.0; a crafted one divides to infinity.
-      {"crafted real 0.0 divisor", I(1), bitsCell(0), err::kOverflow, R(kPlusInf)},
-      {"crafted 0 / 0.0 is NaN", I(0), bitsCell(0), err::kOverflow, kUntouched},
-  });
+                                {"1 / 0", I(1), I(0), err::kDivisionByZero, kUntouched},
+                                {"0 / 0", I(0), I(0), err::kDivisionByZero, kUntouched},
+                                {"real / integer 0", R(1.5), I(0), err::kDivisionByZero, kUntouched},
+                                {"overflowing quotient", R(1e308), R(1e-10), err::kOverflow, R(kPlusInf)},
+                                // No valid cell holds a real 0.0; a crafted one divides to infinity.
+                                {"crafted real 0.0 divisor", I(1), bitsCell(0), err::kOverflow, R(kPlusInf)},
+                                {"crafted 0 / 0.0 is NaN", I(0), bitsCell(0), err::kOverflow, kUntouched},
+                            });
 }
 
 // --- Floored division ---------------------------------------------------------------------------
@@ -283,12 +281,11 @@ TEST(NumDivMod, Table) {
       {"3e10, 7: quotient stays real", R(3e10), I(7), R(4285714285.0), R(5.0)},
       // From 2^44 on the floor copies the quotient, fraction and all; so does q·b with b = 1.
       {"just below the limit", R(100000000000000.484375), I(1), R(100000000000000.484375), I(0)},
-      {"just below the limit, divisor 2", R(200000000000000.96875), I(2), R(100000000000000.484375),
-       I(0)},
+      {"just below the limit, divisor 2", R(200000000000000.96875), I(2), R(100000000000000.484375), I(0)},
       // The product q·b rounded to 64 bits and then to 53 is one unit below the directly rounded
       // product, which shows in the remainder: 0.750030517578125 rather than 0.75.
-      {"extended product", bitsCell(0x424928BB4CCB1195), bitsCell(0x3FFFCDB805620109),
-       R(108724881627.0), bitsCell(0x3FE8004000000000)},
+      {"extended product", bitsCell(0x424928BB4CCB1195), bitsCell(0x3FFFCDB805620109), R(108724881627.0),
+       bitsCell(0x3FE8004000000000)},
   };
   for (const DivModCase& c : cases) {
     NumericValue q = kUntouched;
@@ -311,10 +308,8 @@ TEST(NumDivMod, Errors) {
       {"integer divisor 0", I(1), I(0), err::kDivisionByZero, kUntouched},
       {"real dividend, divisor 0", R(1.5), I(0), err::kDivisionByZero, kUntouched},
       {"1e20, 3", R(1e20), I(3), err::kInaccurateArgument, R(1e20 / 3)},
-      {"quotient exactly the limit", R(100000000000000.5), I(1), err::kInaccurateArgument,
-       R(100000000000000.5)},
-      {"negative quotient at the limit", R(-100000000000000.5), I(1), err::kInaccurateArgument,
-       R(-100000000000000.5)},
+      {"quotient exactly the limit", R(100000000000000.5), I(1), err::kInaccurateArgument, R(100000000000000.5)},
+      {"negative quotient at the limit", R(-100000000000000.5), I(1), err::kInaccurateArgument, R(-100000000000000.5)},
       {"infinite quotient", R(kMax), R(0.5), err::kOverflow, R(kPlusInf)},
       // q = floor(-1.5) = -2 and q·b = -1.2 max overflows.
       {"infinite product", R(-0.9 * kMax), R(0.6 * kMax), err::kOverflow, I(-2)},
@@ -374,8 +369,8 @@ TEST(NumSign, Table) {
     NumericValue v;
     int negative, positive;
   } cases[] = {
-      {I(0), 0, 0},     {I(1), 0, 1},         {I(-1), 1, 0},       {I(-2147483648), 1, 0},
-      {R(0.5), 0, 1},   {R(-0.5), 1, 0},      {R(kMax), 0, 1},     {R(-DBL_MIN), 1, 0},
+      {I(0), 0, 0},   {I(1), 0, 1},    {I(-1), 1, 0},   {I(-2147483648), 1, 0},
+      {R(0.5), 0, 1}, {R(-0.5), 1, 0}, {R(kMax), 0, 1}, {R(-DBL_MIN), 1, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsNegative(&c.v), c.negative) << show(c.v);
@@ -441,8 +436,7 @@ TEST(NumRounding, RoundAndFloorTable) {
       {"2^44", R(kTwoTo44), R(kTwoTo44), R(kTwoTo44)},
       {"2^44 + 0.5", R(kTwoTo44 + 0.5), R(kTwoTo44 + 0.5), R(kTwoTo44 + 0.5)},
       {"-(2^44 + 0.5)", R(-(kTwoTo44 + 0.5)), R(-(kTwoTo44 + 0.5)), R(-(kTwoTo44 + 0.5))},
-      {"-(2^43 + 20 ulp)", R(ulpsAway(-8796093022208.0, 20)), R(-8796093022208.0),
-       R(-8796093022208.0)},
+      {"-(2^43 + 20 ulp)", R(ulpsAway(-8796093022208.0, 20)), R(-8796093022208.0), R(-8796093022208.0)},
       {"largest real", R(kMax), R(kMax), R(kMax)},
       {"infinity is copied", R(-kPlusInf), R(-kPlusInf), R(-kPlusInf)},
   };
@@ -553,8 +547,7 @@ TEST(NumExtendedModel, AgreesWithTheX87) {
   std::mt19937_64 random(20240601);
   auto normal = [&](int exponentSpread) {
     uint64_t fraction = random() & 0x000FFFFFFFFFFFFF;
-    int64_t exponent = 1023 + static_cast<int64_t>(random() % (2 * exponentSpread + 1)) -
-                       exponentSpread;
+    int64_t exponent = 1023 + static_cast<int64_t>(random() % (2 * exponentSpread + 1)) - exponentSpread;
     uint64_t sign = (random() & 1) << 63;
     return std::bit_cast<double>(sign | (static_cast<uint64_t>(exponent) << 52) | fraction);
   };
@@ -656,9 +649,31 @@ TEST(NumFastArithmetic, AgreesWithTheOperations) {
       {"div", numDivFast, NumDiv},
   };
   const NumericValue operands[] = {
-      I(0), I(1), I(-1), I(3), I(7), I(46340), I(46341), I(-92681), I(2147483647), I(-2147483647 - 1),
-      R(0.5), R(-2.5), R(1.0 / 3), R(1e300), R(-1e300), R(kMax), R(-kMax), R(DBL_MIN), R(-DBL_MIN),
-      R(3 * DBL_MIN), R(kTwoTo44), R(1.0 + 0x1p-52), R(kJustOverHalfUlp), R(0x1p-1000), R(kPlusInf),
+      I(0),
+      I(1),
+      I(-1),
+      I(3),
+      I(7),
+      I(46340),
+      I(46341),
+      I(-92681),
+      I(2147483647),
+      I(-2147483647 - 1),
+      R(0.5),
+      R(-2.5),
+      R(1.0 / 3),
+      R(1e300),
+      R(-1e300),
+      R(kMax),
+      R(-kMax),
+      R(DBL_MIN),
+      R(-DBL_MIN),
+      R(3 * DBL_MIN),
+      R(kTwoTo44),
+      R(1.0 + 0x1p-52),
+      R(kJustOverHalfUlp),
+      R(0x1p-1000),
+      R(kPlusInf),
       bitsCell(0x0000000000000001),  // a crafted subnormal
   };
   for (const Operation& op : operations) {

@@ -10,16 +10,16 @@
 #include <functional>
 #include <string>
 
-#include "platform/process_exit.h"
-#include "values/memory_block.h"
 #include "base/errors.h"
+#include "platform/process_exit.h"
 #include "support/value_testing.h"
+#include "values/memory_block.h"
 
 namespace korvel {
 namespace {
 
-using testing::raisedBy;
 using testing::abortOnExit;
+using testing::raisedBy;
 using testing::Var;
 
 uint32_t blocksInUse() { return blockHeapStats().blocksInUse; }
@@ -81,8 +81,7 @@ TEST_F(StringTest, AssignBeyondTheMaximumLengthLeavesTheSlotUnchanged) {
     const char* text;
     bool refused;
   };
-  for (Case c : {Case{8, "0123456789", true}, Case{10, "0123456789", false}, Case{0, "", false},
-                 Case{0, "a", true}}) {
+  for (Case c : {Case{8, "0123456789", true}, Case{10, "0123456789", false}, Case{0, "", false}, Case{0, "a", true}}) {
     Var target("old");
     target.slot()->maxLength = c.maxLength;
     Var source(c.text);
@@ -158,16 +157,15 @@ TEST_F(StringTest, WritableReusesOnlyAnUnsharedValueWithRoom) {
       {WriteKind::fresh, false, 25, false, 25},   {WriteKind::fresh, true, 3, false, 3},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "fresh=" << (c.kind == WriteKind::fresh)
-                                    << " shared=" << c.shared << " n=" << c.n);
+    SCOPED_TRACE(::testing::Message() << "fresh=" << (c.kind == WriteKind::fresh) << " shared=" << c.shared
+                                      << " n=" << c.n);
     Var a("0123456789"), holder;
     StringValue* old = a.value();
     ASSERT_EQ(BlockSize(old), 32u);
     if (c.shared) StringAssign(holder.slot(), old);
     uint32_t blocksBefore = blocksInUse();
 
-    StringValue* w =
-        c.kind == WriteKind::writable ? StringWritable(a.slot(), c.n) : StringFresh(a.slot(), c.n);
+    StringValue* w = c.kind == WriteKind::writable ? StringWritable(a.slot(), c.n) : StringFresh(a.slot(), c.n);
     EXPECT_EQ(w == old, c.inPlace);
     EXPECT_EQ(slotValue(a.slot()), w);
     EXPECT_EQ(w->refCount, 1u);
@@ -222,8 +220,7 @@ TEST_F(StringTest, OutOfMemoryLeavesTheSlotUnchanged) {
   const Case cases[] = {
       {"grow", false, [](StringSlot* s) { StringWritable(s, 100); }},
       {"fresh", false, [](StringSlot* s) { StringFresh(s, 100); }},
-      {"bytes", false,
-       [](StringSlot* s) { StringFromText(s, "a text too long for the old block"); }},
+      {"bytes", false, [](StringSlot* s) { StringFromText(s, "a text too long for the old block"); }},
       {"shrink shared", true, [](StringSlot* s) { StringWritable(s, 2); }},
   };
   for (const Case& c : cases) {

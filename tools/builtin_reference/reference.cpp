@@ -10,7 +10,7 @@ namespace korvel {
 
 namespace {
 
-constexpr BuiltinGroup kGroups[] = {BuiltinGroup::interpreter, BuiltinGroup::values, BuiltinGroup::library,
+constexpr BuiltinGroup kGroups[] = {BuiltinGroup::interpreter, BuiltinGroup::values,  BuiltinGroup::library,
                                     BuiltinGroup::graphics,    BuiltinGroup::objects, BuiltinGroup::communication};
 
 constexpr const char* kPreamble =
@@ -54,8 +54,8 @@ std::string cell(std::string_view text) {
 std::string row(uint32_t n, const BuiltinEntry& e) {
   std::string operands = *e.operands ? "`" + cell(e.operands) + "`" : "none";
   std::string errors = *e.errors ? cell(e.errors) : "—";
-  return "| " + std::to_string(n) + " | " + cell(e.name) + " | " + operands + " | " + cell(e.meaning) + " | " +
-         errors + " |\n";
+  return "| " + std::to_string(n) + " | " + cell(e.name) + " | " + operands + " | " + cell(e.meaning) + " | " + errors +
+         " |\n";
 }
 
 std::string quoted(std::string_view text) {

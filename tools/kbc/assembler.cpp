@@ -248,8 +248,8 @@ Bytes ImageBuilder::buildImage() {
     appendLe32(numbers, static_cast<uint32_t>(bits));
     appendLe32(numbers, static_cast<uint32_t>(bits >> 32));
   }
-  uint32_t codeBase = kStringAreaOffset + static_cast<uint32_t>(strings.size() + numbers.size() +
-                                                                stringTable.size() + 4 * blocks_.size());
+  uint32_t codeBase = kStringAreaOffset +
+                      static_cast<uint32_t>(strings.size() + numbers.size() + stringTable.size() + 4 * blocks_.size());
   for (size_t i = 0; i < blocks_.size(); ++i) {
     Bytes body = finishBlock(i);
     appendLe32(routineTable, codeBase + static_cast<uint32_t>(code.size()) + 4);
@@ -294,9 +294,9 @@ Bytes ImageBuilder::buildImage() {
 // make images whose header lies about them.
 void ImageBuilder::applyHeaderOverrides(Bytes& image) {
   static const std::map<std::string, std::pair<uint32_t, int>> fields = {
-      {"version", {4, 4}},          {"stringAreaSize", {8, 4}},  {"numericAreaSize", {12, 4}},
-      {"stringTableSize", {16, 4}}, {"routineTableSize", {20, 4}}, {"codeSize", {24, 4}},
-      {"startOffset", {28, 2}},     {"startRoutine", {30, 2}},   {"region2Offset", {32, 4}},
+      {"version", {4, 4}},           {"stringAreaSize", {8, 4}},    {"numericAreaSize", {12, 4}},
+      {"stringTableSize", {16, 4}},  {"routineTableSize", {20, 4}}, {"codeSize", {24, 4}},
+      {"startOffset", {28, 2}},      {"startRoutine", {30, 2}},     {"region2Offset", {32, 4}},
       {"region3BackOffset", {36, 4}}};
   for (const auto& [name, h] : p_.header) {
     if (name == "magic") {
@@ -352,8 +352,8 @@ void ImageBuilder::checkEntryExists() {
     error(1, "nothing to run: the source has no .block with an .entry, and an image needs a main entry");
     return;
   }
-  error(p_.blocks.front().line, "block '" + p_.blocks.front().name +
-                                    "' has no .entry, and an image needs a main entry to start at");
+  error(p_.blocks.front().line,
+        "block '" + p_.blocks.front().name + "' has no .entry, and an image needs a main entry to start at");
 }
 
 namespace {
@@ -362,9 +362,12 @@ namespace {
 // block, jumps and no-ops can. A block may end with a line of its own that holds only
 // LeaveHandlerBlock, so that no error can arise on the line its handler starts on.
 bool mayRaise(const Item& from, const Item& to) {
-  constexpr uint8_t harmless[] = {static_cast<uint8_t>(Opcode::LeaveHandlerBlock), static_cast<uint8_t>(Opcode::Nop),
-                                  static_cast<uint8_t>(Opcode::Nop2), static_cast<uint8_t>(Opcode::Jump),
-                                  static_cast<uint8_t>(Opcode::JumpIfSet), static_cast<uint8_t>(Opcode::JumpIfClear)};
+  constexpr uint8_t harmless[] = {static_cast<uint8_t>(Opcode::LeaveHandlerBlock),
+                                  static_cast<uint8_t>(Opcode::Nop),
+                                  static_cast<uint8_t>(Opcode::Nop2),
+                                  static_cast<uint8_t>(Opcode::Jump),
+                                  static_cast<uint8_t>(Opcode::JumpIfSet),
+                                  static_cast<uint8_t>(Opcode::JumpIfClear)};
   for (const Item* item = &from; item != &to; ++item) {
     if (item->kind != Item::Kind::Bytes || item->bytes.empty()) continue;
     if (std::find(std::begin(harmless), std::end(harmless), item->bytes[0]) == std::end(harmless)) return true;
@@ -403,13 +406,17 @@ void ImageBuilder::checkProtectedBlocks() {
         Open o = open.back();
         open.pop_back();
         if (!o.sawLine && item.position > o.position) {
-          warning(o.line, "this protected block has no .line inside it, so the line scan never finds it and its "
-                          "handler never runs: give its first line a .line after .protect");
+          warning(o.line,
+                  "this protected block has no .line inside it, so the line scan never finds it and its "
+                  "handler never runs: give its first line a .line after .protect");
         } else if (o.sawLine && lastLine && mayRaise(*lastLine, item)) {
           std::string n = std::to_string(lastLine->event.lineNumber);
-          warning(item.line, "the handler starts on line " + n + ", the protected block's last line: an error "
-                             "raised on line " + n + " reaches it with no exception recorded (error code 0); "
-                             "give the handler's first .line before .handler");
+          warning(item.line, "the handler starts on line " + n +
+                                 ", the protected block's last line: an error "
+                                 "raised on line " +
+                                 n +
+                                 " reaches it with no exception recorded (error code 0); "
+                                 "give the handler's first .line before .handler");
         }
       }
     }

@@ -10,7 +10,7 @@
 namespace korvel::kbc {
 
 struct AsmResult {
-  Bytes image;                      // empty when there are errors
+  Bytes image;                        // empty when there are errors
   std::vector<std::string> errors;    // "file:line: message", in line order
   std::vector<std::string> warnings;  // "file:line: warning: message"; the image is still written
   bool ok() const { return errors.empty(); }

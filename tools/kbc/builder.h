@@ -42,14 +42,14 @@ struct Item {
   Kind kind = Kind::Bytes;
   int line = 0;
   Bytes bytes;
-  std::string target;          // Jump to a label
-  bool fixedDisp = false;      // Jump with a written displacement
+  std::string target;      // Jump to a label
+  bool fixedDisp = false;  // Jump with a written displacement
   int32_t disp = 0;
-  std::vector<Term> targets;   // Goto entries: labels or written displacements
-  int width = 1;               // bytes per displacement
-  std::string label;           // Label
-  LineEvent event;             // Line
-  uint32_t position = 0;       // body offset, set by layout
+  std::vector<Term> targets;  // Goto entries: labels or written displacements
+  int width = 1;              // bytes per displacement
+  std::string label;          // Label
+  LineEvent event;            // Line
+  uint32_t position = 0;      // body offset, set by layout
   uint32_t size() const;
 };
 
@@ -98,8 +98,7 @@ class ImageBuilder {
   void resolveBuiltin(const Statement& s, const OpcodeInfo& op);
   void nativeBuiltinOperands(const Statement& s, const NativeBuiltin& builtin, Bytes& bytes);
   void resolveCall(const Statement& s);
-  void calleeOperands(const Statement& s, size_t first, const std::vector<TableKind>* kinds,
-                      Bytes& bytes);
+  void calleeOperands(const Statement& s, size_t first, const std::vector<TableKind>* kinds, Bytes& bytes);
   std::vector<TableKind> entryOperandKinds(int entry);
   void pushBytes(Bytes& bytes, int line);
   void pushJump(const Term& t, int line);

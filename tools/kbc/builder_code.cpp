@@ -13,7 +13,10 @@ namespace {
 
 std::optional<TableKind> shapeKind(char letter) {
   switch (letter) {
-    case 'N': case 'I': case 'X': case 'E': return TableKind::Numeric;
+    case 'N':
+    case 'I':
+    case 'X':
+    case 'E': return TableKind::Numeric;
     case 'S': return TableKind::String;
     case 'A': return TableKind::NumericArray;
     case 'T': return TableKind::StringArray;
@@ -43,8 +46,8 @@ std::string describeShape(const char* shape) {
 }
 
 [[noreturn]] void operandCount(const Statement& s, const char* shape) {
-  throw SourceError(s.line, s.name + " takes " + describeShape(shape) + "; " +
-                                std::to_string(s.args.size()) + " given");
+  throw SourceError(s.line,
+                    s.name + " takes " + describeShape(shape) + "; " + std::to_string(s.args.size()) + " given");
 }
 
 }  // namespace
@@ -249,8 +252,7 @@ std::vector<TableKind> ImageBuilder::entryOperandKinds(int entry) {
 
 // Operands from args[first] on: typed by `kinds` when the callee is known, else each by its own
 // declared type or prefix.
-void ImageBuilder::calleeOperands(const Statement& s, size_t first,
-                                  const std::vector<TableKind>* kinds, Bytes& bytes) {
+void ImageBuilder::calleeOperands(const Statement& s, size_t first, const std::vector<TableKind>* kinds, Bytes& bytes) {
   size_t given = s.args.size() - first;
   if (kinds && kinds->size() != given) {
     std::string list;
@@ -367,7 +369,8 @@ void ImageBuilder::resolveBuiltin(const Statement& s, const OpcodeInfo& op) {
   int64_t n = s.args[0].integer;
   bool high = op.code == static_cast<uint8_t>(Opcode::BuiltinHigh);
   if (n < 0 || n > (high ? 255 : 511)) {
-    throw SourceError(s.line, high ? "BuiltinHigh takes 0..255 (built-ins 256..511)" : "built-in numbers lie in 0..511");
+    throw SourceError(s.line,
+                      high ? "BuiltinHigh takes 0..255 (built-ins 256..511)" : "built-in numbers lie in 0..511");
   }
   uint32_t number = static_cast<uint32_t>(high ? n + 256 : n);
   Bytes bytes{static_cast<uint8_t>(number < 256 ? Opcode::Builtin : Opcode::BuiltinHigh),

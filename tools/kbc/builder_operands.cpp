@@ -31,9 +31,7 @@ const char* kindName(TableKind k) {
   return "?";
 }
 
-bool fits(VarType t, TableKind k) {
-  return t == VarType::Untyped || static_cast<int>(t) == static_cast<int>(k);
-}
+bool fits(VarType t, TableKind k) { return t == VarType::Untyped || static_cast<int>(t) == static_cast<int>(k); }
 
 std::optional<uint16_t> modeByName(const std::string& name) {
   for (const OperandModeInfo& m : kOperandModeInfo) {
@@ -56,8 +54,7 @@ uint16_t qualifiedMode(const std::string& qualifier, bool reference) {
 }
 
 bool isQualifier(const std::string& q) {
-  return q == "unit" || q == "outer" || q == "shared9" || q == "shared10" || q == "shared11" ||
-         q == "const";
+  return q == "unit" || q == "outer" || q == "shared9" || q == "shared10" || q == "shared11" || q == "const";
 }
 
 }  // namespace
@@ -104,9 +101,8 @@ void ImageBuilder::encodeOperand(const Term& t, TableKind kind, Bytes& out) {
   if (t.form == Term::Form::TableIndex) {
     const auto& table = blocks_[block_].tables[static_cast<int>(kind)];
     if (t.integer < 0 || static_cast<size_t>(t.integer) >= table.size()) {
-      throw SourceError(t.line, "@" + std::to_string(t.integer) + " is beyond the " +
-                                    tableKindName(kind) + " table (" + std::to_string(table.size()) +
-                                    " entries so far)");
+      throw SourceError(t.line, "@" + std::to_string(t.integer) + " is beyond the " + tableKindName(kind) + " table (" +
+                                    std::to_string(table.size()) + " entries so far)");
     }
     encodeIndex(static_cast<uint32_t>(t.integer), out, t.line);
     return;
@@ -132,14 +128,14 @@ Descriptor ImageBuilder::resolveDescriptor(const Term& t, TableKind kind) {
     }
     case Term::Form::NumericConst:
       if (kind != TableKind::Numeric) {
-        throw SourceError(t.line, std::string("a numeric constant stands where ") + kindName(kind) +
-                                      " operand is expected");
+        throw SourceError(t.line,
+                          std::string("a numeric constant stands where ") + kindName(kind) + " operand is expected");
       }
       return numericConstant(t.bits, t.line);
     case Term::Form::StringConst:
       if (kind != TableKind::String) {
-        throw SourceError(t.line, std::string("a string constant stands where ") + kindName(kind) +
-                                      " operand is expected");
+        throw SourceError(t.line,
+                          std::string("a string constant stands where ") + kindName(kind) + " operand is expected");
       }
       return stringConstant(t.text, t.line);
     case Term::Form::Identifier: return resolveName(t.text, kind, t.line);
@@ -160,8 +156,9 @@ const FrameLayout* ImageBuilder::frameFor(const std::string& qualifier, int line
   int current = blocks_[block_].currentEntry;
   if (qualifier.empty() || qualifier == "unit") {
     if (current < 0) {
-      throw SourceError(line, "code before the first .entry of a block has no frame: use outer., "
-                              "shared9. or an explicit [Mode offset]");
+      throw SourceError(line,
+                        "code before the first .entry of a block has no frame: use outer., "
+                        "shared9. or an explicit [Mode offset]");
     }
     int e = qualifier.empty() ? current : entries_[current].unit;
     if (e < 0) throw SourceError(line, "entry '" + p_.entries[current].name + "' belongs to no unit entry");
@@ -201,13 +198,12 @@ Descriptor ImageBuilder::resolveName(const std::string& name, TableKind kind, in
   const FrameLayout* frame = frameFor(qualifier, line);
   const Local* l = frame->find(local);
   if (!l) {
-    std::string where = qualifier.empty() ? "entry '" + p_.entries[blocks_[block_].currentEntry].name + "'"
-                                          : qualifier + ".";
+    std::string where =
+        qualifier.empty() ? "entry '" + p_.entries[blocks_[block_].currentEntry].name + "'" : qualifier + ".";
     throw SourceError(line, "unknown name '" + local + "' in " + where);
   }
   if (!fits(l->type, kind)) {
-    throw SourceError(line, "'" + name + "' is " + typeName(l->type) + ", but this operand is " +
-                                kindName(kind));
+    throw SourceError(line, "'" + name + "' is " + typeName(l->type) + ", but this operand is " + kindName(kind));
   }
   bool indirectAllowed = qualifier.empty() || qualifier == "unit";
   if (l->reference && !indirectAllowed) {

@@ -2,9 +2,9 @@
 // through a bounded Cursor; whatever cannot be decoded becomes raw bytes.
 #include <algorithm>
 
-#include "native_builtins.h"
-#include "image/image_format.h"
 #include "dis_model.h"
+#include "image/image_format.h"
+#include "native_builtins.h"
 #include "vm/frame_template.h"
 #include "vm/operand_modes.h"
 
@@ -21,7 +21,10 @@ constexpr int kMaxChainedTemplates = 16;
 bool endsFlow(const CodeLine& line) {
   if (line.kind != CodeLine::Kind::Instruction) return line.kind == CodeLine::Kind::Raw;
   switch (static_cast<Opcode>(line.op->code)) {
-    case Opcode::Return: case Opcode::End: case Opcode::Jump: case Opcode::GosubReturn:
+    case Opcode::Return:
+    case Opcode::End:
+    case Opcode::Jump:
+    case Opcode::GosubReturn:
     case Opcode::LeaveHandlerBlock: return true;
     default: return false;
   }
@@ -272,7 +275,8 @@ void Disassembler::decodeOperands(Cursor& in, const BlockView& b, const char* sh
   for (const char* c = shape; *c; ++c) {
     DecodedOperand op;
     switch (*c) {
-      case 'N': case 'I': line.operands.push_back(tableOperand(in, b, TableKind::Numeric)); break;
+      case 'N':
+      case 'I': line.operands.push_back(tableOperand(in, b, TableKind::Numeric)); break;
       case 'S': line.operands.push_back(tableOperand(in, b, TableKind::String)); break;
       case 'A': line.operands.push_back(tableOperand(in, b, TableKind::NumericArray)); break;
       case 'T': line.operands.push_back(tableOperand(in, b, TableKind::StringArray)); break;

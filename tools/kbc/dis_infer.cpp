@@ -10,9 +10,9 @@ namespace korvel::kbc {
 namespace {
 
 struct OperandEvent {
-  int table;       // -1: a raw byte
+  int table;  // -1: a raw byte
   uint32_t value;
-  size_t raw;      // index into the choices, for raw bytes
+  size_t raw;  // index into the choices, for raw bytes
 };
 
 using Next = std::array<uint32_t, kTableCount>;

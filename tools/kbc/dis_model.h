@@ -33,7 +33,7 @@ struct DecodedOperand {
   TableKind table = TableKind::Numeric;
   uint32_t value = 0;  // table index, raw index or unsigned number
   int32_t disp = 0;
-  uint32_t end = 0;    // body offset after the operand: the base of a displacement
+  uint32_t end = 0;  // body offset after the operand: the base of a displacement
   std::vector<int32_t> disps;
   std::vector<uint32_t> ends;
   int width = 1;
@@ -90,10 +90,10 @@ class Disassembler {
   bool explicit_;
   std::vector<EntryView> entries_;
   std::map<std::pair<uint32_t, uint32_t>, int> entryIndex_;
-  std::vector<std::vector<CodeLine>> code_;       // per block
+  std::vector<std::vector<CodeLine>> code_;           // per block
   std::vector<std::map<uint32_t, bool>> boundaries_;  // per block: offsets where a line starts
   std::vector<bool> stringUsed_, numberUsed_;
-  std::map<size_t, std::string> messageNames_;    // string record index -> constant name
+  std::map<size_t, std::string> messageNames_;  // string record index -> constant name
   int startEntry_ = -1;
   // dis_infer.cpp: for each raw operand byte of the block being printed, in code order, the
   // table whose entry it first uses, or -1 (empty when no complete assignment was found).

@@ -14,9 +14,7 @@
 namespace korvel::kbc {
 namespace {
 
-bool fitsKind(VarType t, TableKind k) {
-  return t == VarType::Untyped || static_cast<int>(t) == static_cast<int>(k);
-}
+bool fitsKind(VarType t, TableKind k) { return t == VarType::Untyped || static_cast<int>(t) == static_cast<int>(k); }
 
 std::string bytesComment(const Bytes& bytes, uint32_t from, uint32_t size) {
   std::string out;
@@ -106,12 +104,14 @@ std::string Disassembler::descriptorText(const DescriptorView& d, TableKind kind
   switch (mode) {
     case OperandMode::FrameCell:
     case OperandMode::FrameIndirect:
-      name = localName(current ? &current->layouts.back() : nullptr, d.offset, mode == OperandMode::FrameIndirect, kind);
+      name =
+          localName(current ? &current->layouts.back() : nullptr, d.offset, mode == OperandMode::FrameIndirect, kind);
       break;
     case OperandMode::UnitCell:
     case OperandMode::UnitIndirect:
       if (entry >= 0 && entries_[entry].unit >= 0 && entries_[entries_[entry].unit].decoded) {
-        name = localName(&entries_[entries_[entry].unit].layouts.back(), d.offset, mode == OperandMode::UnitIndirect, kind);
+        name = localName(&entries_[entries_[entry].unit].layouts.back(), d.offset, mode == OperandMode::UnitIndirect,
+                         kind);
         if (!name.empty()) name = "unit." + name;
       }
       break;
@@ -135,7 +135,8 @@ std::string Disassembler::descriptorText(const DescriptorView& d, TableKind kind
       bool reachable = mode == OperandMode::Region1Cell || o > 0xFFFF;
       if (kind == TableKind::Numeric && reachable && o % 8 == 0 && o / 8 < img_.numbers.size()) {
         uint64_t bits = img_.numbers[o / 8];
-        if (std::find(img_.numbers.begin(), img_.numbers.end(), bits) - img_.numbers.begin() == static_cast<long>(o / 8)) {
+        if (std::find(img_.numbers.begin(), img_.numbers.end(), bits) - img_.numbers.begin() ==
+            static_cast<long>(o / 8)) {
           name = formatNumericLiteral(bits);
         }
       }
@@ -148,7 +149,8 @@ std::string Disassembler::descriptorText(const DescriptorView& d, TableKind kind
       auto record = stringRecordOf(img_, k);
       if (!record || *record != k) break;
       const std::string& text = img_.strings[k];
-      if (std::find(img_.strings.begin(), img_.strings.end(), text) - img_.strings.begin() != static_cast<long>(k)) break;
+      if (std::find(img_.strings.begin(), img_.strings.end(), text) - img_.strings.begin() != static_cast<long>(k))
+        break;
       if (explicit_) {
         if (comment) *comment += (comment->empty() ? "" : " ") + quoteString(text.substr(0, 40));
         break;
@@ -218,7 +220,8 @@ void Disassembler::printInstruction(std::string& out, uint32_t block, const Code
   const BlockView& b = img_.blocks[block];
   std::string text = "    ";
   std::vector<std::string> args;
-  if (line.op->code == static_cast<uint8_t>(Opcode::Builtin) || line.op->code == static_cast<uint8_t>(Opcode::BuiltinHigh)) {
+  if (line.op->code == static_cast<uint8_t>(Opcode::Builtin) ||
+      line.op->code == static_cast<uint8_t>(Opcode::BuiltinHigh)) {
     text += "Builtin";
     args.push_back(std::to_string(line.builtin));
   } else {
@@ -228,7 +231,8 @@ void Disassembler::printInstruction(std::string& out, uint32_t block, const Code
     const CallView& c = b.calls[line.callIndex];
     std::string ref = entryRef(c.routine, c.offset);
     size_t match = 1;
-    while (match < b.calls.size() && !(b.calls[match].routine == c.routine && b.calls[match].offset == c.offset)) ++match;
+    while (match < b.calls.size() && !(b.calls[match].routine == c.routine && b.calls[match].offset == c.offset))
+      ++match;
     bool byIndex = (explicit_ && match != line.callIndex) || line.callIndex == 0;
     args.push_back(byIndex ? "@" + std::to_string(line.callIndex) : ref);
   }
@@ -251,8 +255,8 @@ void Disassembler::printInstruction(std::string& out, uint32_t block, const Code
     }
   }
   for (size_t i = 0; i < args.size(); ++i) text += (i ? ", " : " ") + args[i];
-  out += pad(text, 44) + "; " + offsetText(line.offset) + ": " + bytesComment(img_.bytes, b.base + line.offset, line.size) +
-         (hints.empty() ? "" : "  " + hints) + "\n";
+  out += pad(text, 44) + "; " + offsetText(line.offset) + ": " +
+         bytesComment(img_.bytes, b.base + line.offset, line.size) + (hints.empty() ? "" : "  " + hints) + "\n";
 }
 
 void Disassembler::printTemplate(std::string& out, const EntryView& e) {
@@ -277,19 +281,20 @@ void Disassembler::printTemplate(std::string& out, const EntryView& e) {
           out += std::string("    ") + (b.code == 0x04 ? ".numarray " : ".strarray ") + name + "(";
           for (size_t i = 0; i < b.bounds.size(); ++i) {
             int64_t lower = b.bounds[i].first;
-            out += (i ? ", " : "") + std::to_string(lower) + " to " + std::to_string(lower + int64_t{b.bounds[i].second} - 1);
+            out += (i ? ", " : "") + std::to_string(lower) + " to " +
+                   std::to_string(lower + int64_t{b.bounds[i].second} - 1);
           }
           out += ")" + (b.maxLength != 0x7FFFFFFF ? " len " + std::to_string(b.maxLength) : "") + "\n";
           break;
         }
         case 0x1C: out += "    .channel " + std::to_string(b.number) + "\n"; break;
-        case 0x1E:
-          out += "    .reserve " + (b.names.empty() ? std::to_string(b.number) : join(b.names)) + "\n";
-          break;
+        case 0x1E: out += "    .reserve " + (b.names.empty() ? std::to_string(b.number) : join(b.names)) + "\n"; break;
         case 0x20: out += "    .finish unit\n"; break;
         case 0x22: out += "    .finish internal\n"; break;
         case 0x24: out += "    .finish shared " + std::to_string(b.number) + "\n"; break;
-        case 0x26: out += "    .finish external " + quoteString(b.procedure) + ", " + quoteString(b.library) + "\n"; break;
+        case 0x26:
+          out += "    .finish external " + quoteString(b.procedure) + ", " + quoteString(b.library) + "\n";
+          break;
         default: {
           const char* directive = b.code < 0x10 ? ".param" : b.code < 0x18 ? ".ref" : ".out";
           out += std::string("    ") + directive + " " + types[(b.code & 0x07) / 2] + " " + name + "\n";

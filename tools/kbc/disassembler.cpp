@@ -51,7 +51,8 @@ void Disassembler::printConstants(std::string& out) {
   if (explicit_) {
     for (size_t i = 0; i < img_.numbers.size(); i += 8) {
       std::vector<std::string> items;
-      for (size_t j = i; j < img_.numbers.size() && j < i + 8; ++j) items.push_back(formatNumericLiteral(img_.numbers[j]));
+      for (size_t j = i; j < img_.numbers.size() && j < i + 8; ++j)
+        items.push_back(formatNumericLiteral(img_.numbers[j]));
       out += ".numbers " + numberList(items) + "\n";
     }
     for (const std::string& s : img_.strings) out += ".strings " + quoteString(s) + "\n";
@@ -127,13 +128,14 @@ void Disassembler::printBlock(std::string& out, uint32_t block) {
                "]  ; " + std::to_string(i) + "\n";
       }
     }
-    for (size_t i = 1; i < b.calls.size(); ++i) out += ".calls " + entryRef(b.calls[i].routine, b.calls[i].offset) + "\n";
+    for (size_t i = 1; i < b.calls.size(); ++i)
+      out += ".calls " + entryRef(b.calls[i].routine, b.calls[i].offset) + "\n";
   }
   if (b.sharedChannels) {
     std::vector<std::string> chans;
     for (int16_t c : b.sharedChannels->channels) chans.push_back(std::to_string(c));
-    out += ".shared_channels " + std::to_string(b.sharedChannels->kind) + " " + std::to_string(b.sharedChannels->first) +
-           ": " + numberList(chans) + "\n";
+    out += ".shared_channels " + std::to_string(b.sharedChannels->kind) + " " +
+           std::to_string(b.sharedChannels->first) + ": " + numberList(chans) + "\n";
   }
   inferRawOperands(block);
   rawSeen_ = 0;
@@ -263,9 +265,10 @@ DisResult disassemble(const Bytes& image, const DisOptions& options) {
   }
   if (!result.reproduces) {
     result.firstDifference = again.ok() ? firstDifference(again.image, image) : 0;
-    std::string note = again.ok() ? "; note: this listing assembles to different bytes (first difference at image offset " +
-                                        hex(result.firstDifference) + ")\n"
-                                  : "; note: this listing does not assemble: " + again.errors.front() + "\n";
+    std::string note = again.ok()
+                           ? "; note: this listing assembles to different bytes (first difference at image offset " +
+                                 hex(result.firstDifference) + ")\n"
+                           : "; note: this listing does not assemble: " + again.errors.front() + "\n";
     result.text = note + result.text;
   }
   return result;

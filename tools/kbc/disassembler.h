@@ -14,8 +14,8 @@ struct DisOptions {
 
 struct DisResult {
   std::string text;
-  bool reproduces = false;       // assembling `text` gives the input bytes
-  size_t firstDifference = 0;    // when it does not
+  bool reproduces = false;     // assembling `text` gives the input bytes
+  size_t firstDifference = 0;  // when it does not
 };
 
 // Throws FormatError for an image whose structure cannot be followed (the offset tells where).

@@ -21,9 +21,16 @@ const Local* FrameLayout::atOffset(uint32_t offset) const {
 
 VarType bindingType(uint8_t code) {
   switch (code) {
-    case 0x02: case 0x0A: case 0x12: case 0x1A: return VarType::String;
-    case 0x04: case 0x0C: case 0x14: return VarType::NumericArray;
-    case 0x06: case 0x0E: case 0x16: return VarType::StringArray;
+    case 0x02:
+    case 0x0A:
+    case 0x12:
+    case 0x1A: return VarType::String;
+    case 0x04:
+    case 0x0C:
+    case 0x14: return VarType::NumericArray;
+    case 0x06:
+    case 0x0E:
+    case 0x16: return VarType::StringArray;
     case 0x1E: return VarType::Untyped;
     default: return VarType::Numeric;
   }
@@ -107,7 +114,8 @@ const char* bindingOrderProblem(const Template& t, uint8_t code) {
 
 void appendBinding(Template& t, Binding b) {
   if (const BindingInfo* info = findBinding(b.code)) {
-    t.referenceBound |= info->storage == BindingStorage::ReferenceSlot || info->storage == BindingStorage::ReferenceSlots;
+    t.referenceBound |=
+        info->storage == BindingStorage::ReferenceSlot || info->storage == BindingStorage::ReferenceSlots;
   }
   t.channelBound |= b.code == 0x1C;
   t.bindings.push_back(std::move(b));

@@ -25,8 +25,8 @@ void readHeader(ImageView& v) {
     v.sizes[i] = readLe32(&b[8 + 4 * i]);
     total += v.sizes[i];
     if (i >= 1 && i <= 3 && v.sizes[i] % (i == 1 ? 8 : 4) != 0) {
-      fail(8 + 4 * i, std::string("header ") + names[i] + " " + std::to_string(v.sizes[i]) +
-                          " is not a multiple of " + (i == 1 ? "8" : "4"));
+      fail(8 + 4 * i, std::string("header ") + names[i] + " " + std::to_string(v.sizes[i]) + " is not a multiple of " +
+                          (i == 1 ? "8" : "4"));
     }
   }
   if (total != b.size()) {
@@ -77,7 +77,9 @@ void readSections(ImageView& v, BlockView& blk) {
   for (int i = 0; i < 7; ++i) {
     uint16_t s = blk.sections[i];
     if (s == 0) continue;
-    if (s > blk.length) fail(blk.base + 2 * i, "section offset " + std::to_string(s) + " lies beyond the block body (" + std::to_string(blk.length) + " bytes)");
+    if (s > blk.length)
+      fail(blk.base + 2 * i, "section offset " + std::to_string(s) + " lies beyond the block body (" +
+                                 std::to_string(blk.length) + " bytes)");
     if (s >= kCodeStart) starts.push_back(s);
   }
   std::sort(starts.begin(), starts.end());
@@ -101,7 +103,8 @@ void readSections(ImageView& v, BlockView& blk) {
     }
   }
   uint16_t lt = blk.sections[kLineTableSection];
-  if (lt < kCodeStart) fail(blk.base + 10, "the line table offset " + std::to_string(lt) + " points into the section words");
+  if (lt < kCodeStart)
+    fail(blk.base + 10, "the line table offset " + std::to_string(lt) + " points into the section words");
   Cursor lines(b.data(), blk.base + lt, blk.base + blk.length);
   try {
     blk.lineItems = decodeLineTable(lines);
@@ -137,8 +140,11 @@ void readBlocks(ImageView& v) {
     blk.refCount = readLe32(&b[blk.lengthField - 4]);
     blk.length = readLe32(&b[blk.lengthField]);
     blk.base = blk.lengthField + 4;
-    if (blk.length > codeEnd - blk.base) fail(blk.lengthField, "routine " + std::to_string(i) + " body of " + std::to_string(blk.length) + " bytes runs past the code area");
-    if (blk.length < kCodeStart) fail(blk.lengthField, "routine " + std::to_string(i) + " body is shorter than its 14 bytes of section words");
+    if (blk.length > codeEnd - blk.base)
+      fail(blk.lengthField, "routine " + std::to_string(i) + " body of " + std::to_string(blk.length) +
+                                " bytes runs past the code area");
+    if (blk.length < kCodeStart)
+      fail(blk.lengthField, "routine " + std::to_string(i) + " body is shorter than its 14 bytes of section words");
     readSections(v, blk);
     v.blocks.push_back(std::move(blk));
   }

@@ -30,7 +30,7 @@ struct BlockView {
   uint32_t length = 0;
   uint32_t refCount = 0;
   std::array<uint16_t, 7> sections{};
-  uint32_t codeEnd = 0;  // body offset where the first table begins
+  uint32_t codeEnd = 0;                             // body offset where the first table begins
   std::vector<DescriptorView> tables[kTableCount];  // entry 0 included
   bool tablePresent[kTableCount] = {};
   std::vector<CallView> calls;  // entry 0 included
@@ -49,10 +49,10 @@ struct ImageView {
   uint16_t startRoutine = 0;
   uint32_t region2Offset = 0;
   uint32_t region3BackOffset = 0;
-  std::vector<std::string> strings;       // the string area's records, in order
-  std::vector<uint32_t> stringOffsets;    // each record's offset in the area
-  std::vector<uint32_t> stringTable;      // pointer table entries as stored
-  std::vector<uint64_t> numbers;          // the numeric area in 8-byte cells
+  std::vector<std::string> strings;     // the string area's records, in order
+  std::vector<uint32_t> stringOffsets;  // each record's offset in the area
+  std::vector<uint32_t> stringTable;    // pointer table entries as stored
+  std::vector<uint64_t> numbers;        // the numeric area in 8-byte cells
   std::vector<BlockView> blocks;
   struct Definition {
     uint16_t entryOffset = 0;

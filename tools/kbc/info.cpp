@@ -23,10 +23,10 @@ std::string fileLine(const Input& input, const Bytes& image) {
       return input.path + ": kbc source, assembled to an image of " + std::to_string(image.size()) + " bytes\n";
     case InputKind::image: return input.path + ": a B-code image of " + std::to_string(image.size()) + " bytes\n";
     case InputKind::bound:
-      return input.path + ": a bound program of " + std::to_string(input.fileSize) + " bytes: " +
-             std::to_string(input.imageOffset) + " bytes of executable, an image of " + std::to_string(image.size()) +
-             " bytes at file offset " + hex(input.imageOffset) + ", the " + std::to_string(kTrailerSize) +
-             "-byte trailer\n";
+      return input.path + ": a bound program of " + std::to_string(input.fileSize) +
+             " bytes: " + std::to_string(input.imageOffset) + " bytes of executable, an image of " +
+             std::to_string(image.size()) + " bytes at file offset " + hex(input.imageOffset) + ", the " +
+             std::to_string(kTrailerSize) + "-byte trailer\n";
   }
   return "";
 }
@@ -40,12 +40,16 @@ std::string header(const ImageView& v) {
     out += std::string("magic ") + magic + ": no B-code magic; the run-time stops with \"version error\"\n";
   }
   out += "version " + std::to_string(v.version);
-  out += v.version == kImageVersion ? "\n" : " (the run-time loads " + std::to_string(kImageVersion) +
-                                                 " only and stops with \"version error\")\n";
-  out += "string constants " + std::to_string(v.sizes[0]) + " bytes, " + plural(v.strings.size(), "constant", "constants") + "\n";
+  out += v.version == kImageVersion
+             ? "\n"
+             : " (the run-time loads " + std::to_string(kImageVersion) + " only and stops with \"version error\")\n";
+  out += "string constants " + std::to_string(v.sizes[0]) + " bytes, " +
+         plural(v.strings.size(), "constant", "constants") + "\n";
   out += "numeric area " + std::to_string(v.sizes[1]) + " bytes, " + plural(v.numbers.size(), "cell", "cells") + "\n";
-  out += "string table " + std::to_string(v.sizes[2]) + " bytes, " + plural(v.stringTable.size(), "entry", "entries") + "\n";
-  out += "routine table " + std::to_string(v.sizes[3]) + " bytes, " + plural(v.blocks.size(), "routine", "routines") + "\n";
+  out += "string table " + std::to_string(v.sizes[2]) + " bytes, " + plural(v.stringTable.size(), "entry", "entries") +
+         "\n";
+  out += "routine table " + std::to_string(v.sizes[3]) + " bytes, " + plural(v.blocks.size(), "routine", "routines") +
+         "\n";
   out += "code " + std::to_string(v.sizes[4]) + " bytes\n";
   out += "main entry: routine " + std::to_string(v.startRoutine) + ", offset " + std::to_string(v.startOffset);
   bool code = v.startRoutine < v.blocks.size() && v.startOffset >= kCodeStart &&
@@ -59,7 +63,8 @@ std::string messageTables(const ImageView& v) {
   for (size_t i = 0; i < v.strings.size(); ++i) {
     std::vector<std::pair<std::string, std::string>> lines;
     if (isMessageText(v.strings[i], lines)) {
-      out += "message table: string constant " + std::to_string(i) + ", " + plural(lines.size(), "message", "messages") + "\n";
+      out += "message table: string constant " + std::to_string(i) + ", " +
+             plural(lines.size(), "message", "messages") + "\n";
     }
   }
   return out;
@@ -100,7 +105,8 @@ std::string definedBuiltins(const ImageView& v) {
     const auto& d = v.builtins[n];
     if (d.entryOffset == 0) continue;
     ++count;
-    out += "  " + std::to_string(n) + ": routine " + std::to_string(d.routine) + ", offset " + std::to_string(d.entryOffset);
+    out += "  " + std::to_string(n) + ": routine " + std::to_string(d.routine) + ", offset " +
+           std::to_string(d.entryOffset);
     if (const NativeBuiltin* native = findNativeBuiltin(n)) out += "; " + nativeNote(n, *native);
     out += "\n";
   }

@@ -15,9 +15,7 @@ namespace {
 // Source is told from the first bytes of a file: text never holds a NUL.
 constexpr size_t kHeadSize = 4096;
 
-bool startsWithMagic(const Bytes& bytes) {
-  return bytes.size() >= 4 && std::memcmp(bytes.data(), kImageMagic, 4) == 0;
-}
+bool startsWithMagic(const Bytes& bytes) { return bytes.size() >= 4 && std::memcmp(bytes.data(), kImageMagic, 4) == 0; }
 
 class FileReader {
  public:
@@ -138,7 +136,8 @@ Input readInput(const std::string& path, BoundImage bound) {
     input.bytes = file.read(0, file.size());
     return input;
   }
-  if (!startsWithMagic(head) && file.size() >= kTrailerSize && endsInTrailer(file.read(file.size() - kTrailerSize, kTrailerSize))) {
+  if (!startsWithMagic(head) && file.size() >= kTrailerSize &&
+      endsInTrailer(file.read(file.size() - kTrailerSize, kTrailerSize))) {
     return boundProgram(file, path, bound);
   }
   input.kind = InputKind::image;
@@ -147,8 +146,9 @@ Input readInput(const std::string& path, BoundImage bound) {
   try {
     readImage(input.bytes);
   } catch (const FormatError&) {
-    throw InputError(path + " is neither kbc source, a B-code image nor a bound program: it does not start with "
-                            "the image magic, and it does not end in the 14-byte trailer of a bound program");
+    throw InputError(path +
+                     " is neither kbc source, a B-code image nor a bound program: it does not start with "
+                     "the image magic, and it does not end in the 14-byte trailer of a bound program");
   }
   return input;
 }

@@ -15,7 +15,7 @@ enum class InputKind { source, image, bound };
 struct Input {
   InputKind kind = InputKind::image;
   std::string path;
-  Bytes bytes;               // the source text, or the image
+  Bytes bytes;  // the source text, or the image
   uint64_t fileSize = 0;
   uint64_t imageOffset = 0;  // where the image starts in the file (0 but for a bound program)
 };

@@ -7,12 +7,8 @@ namespace korvel::kbc {
 namespace {
 
 bool isWordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool isWordChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.';
-}
-bool isNumberChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
-}
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '.'; }
+bool isNumberChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_'; }
 
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -46,8 +42,7 @@ size_t readString(const std::string& s, size_t i, int lineNumber, std::string& o
         i += 2;
         break;
       }
-      default:
-        throw SourceError(lineNumber, std::string("unknown escape \\") + s[i]);
+      default: throw SourceError(lineNumber, std::string("unknown escape \\") + s[i]);
     }
   }
   throw SourceError(lineNumber, "string literal is not closed");
@@ -59,8 +54,8 @@ size_t readNumber(const std::string& s, size_t i, std::string& out) {
   if (s[i] == '-' || s[i] == '+') ++i;
   while (i < s.size()) {
     char c = s[i];
-    bool exponentSign = (c == '-' || c == '+') && i > start &&
-                        (s[i - 1] == 'e' || s[i - 1] == 'E') && !(s.compare(start, 2, "0x") == 0);
+    bool exponentSign = (c == '-' || c == '+') && i > start && (s[i - 1] == 'e' || s[i - 1] == 'E') &&
+                        !(s.compare(start, 2, "0x") == 0);
     if (!isNumberChar(c) && !exponentSign) break;
     ++i;
   }
@@ -97,8 +92,7 @@ std::vector<Token> tokenizeLine(const std::string& s, int lineNumber) {
       t.text = s.substr(i, j - i);
       i = j;
     } else if (std::isdigit(static_cast<unsigned char>(c)) ||
-               ((c == '-' || c == '+') && i + 1 < s.size() &&
-                std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+               ((c == '-' || c == '+') && i + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
       t.kind = Token::Kind::Number;
       i = readNumber(s, i, t.text);
     } else if (c == '#') {

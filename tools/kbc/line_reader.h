@@ -20,12 +20,8 @@ class LineReader {
   int line() const { return line_; }
   bool atEnd() const { return pos_ >= tokens_.size(); }
   const Token& peek() const { return tokens_[pos_]; }
-  bool peekPunct(char c) const {
-    return !atEnd() && peek().kind == Token::Kind::Punct && peek().text[0] == c;
-  }
-  bool peekWord(const char* w) const {
-    return !atEnd() && peek().kind == Token::Kind::Word && peek().text == w;
-  }
+  bool peekPunct(char c) const { return !atEnd() && peek().kind == Token::Kind::Punct && peek().text[0] == c; }
+  bool peekWord(const char* w) const { return !atEnd() && peek().kind == Token::Kind::Word && peek().text == w; }
   Token next() {
     if (atEnd()) fail("unexpected end of line");
     return tokens_[pos_++];

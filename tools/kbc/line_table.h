@@ -25,11 +25,11 @@ struct LineItem {
   enum class Kind { Delta, Line, Marker, Name, End, Invalid };
   Kind kind = Kind::End;
   uint8_t code = 0;
-  uint32_t value = 0;      // the delta, or the line entry's code length
-  uint32_t lineNumber = 0; // Line: the line after the entry
-  uint32_t start = 0;      // Line: code offset where it starts; others: the running offset
-  std::string name;        // Name
-  size_t byteOffset = 0;   // where the item's bytes start (image offset)
+  uint32_t value = 0;       // the delta, or the line entry's code length
+  uint32_t lineNumber = 0;  // Line: the line after the entry
+  uint32_t start = 0;       // Line: code offset where it starts; others: the running offset
+  std::string name;         // Name
+  size_t byteOffset = 0;    // where the item's bytes start (image offset)
   size_t byteSize = 0;
 };
 

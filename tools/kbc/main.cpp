@@ -4,8 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -133,9 +133,9 @@ const std::string& onePath(const Args& a, const char* what) {
   if (a.positional.empty()) throw UsageError{std::string("no ") + what + " given"};
   if (a.positional.size() > 1) {
     std::string extra = a.command == "run" || a.command == "debug" ? "; the program's arguments go after --" : "";
-    throw UsageError{std::string("one ") + what + " only, but " + std::to_string(a.positional.size()) +
-                     " given (" + show(a.positional[0]) + ", " + show(a.positional[1]) +
-                     (a.positional.size() > 2 ? ", ..." : "") + ")" + extra};
+    throw UsageError{std::string("one ") + what + " only, but " + std::to_string(a.positional.size()) + " given (" +
+                     show(a.positional[0]) + ", " + show(a.positional[1]) + (a.positional.size() > 2 ? ", ..." : "") +
+                     ")" + extra};
   }
   return a.positional[0];
 }
@@ -162,8 +162,10 @@ int cmdAsm(const Args& a) {
   const std::string& source = onePath(a, "SOURCE");
   Bytes text = readFile(source);
   if (!looksLikeSource(source, Bytes(text.begin(), text.begin() + std::min<size_t>(text.size(), 4096)))) {
-    std::fprintf(stderr, "kbc asm: %s is not kbc source but binary bytes (an image or a program?): 'kbc dis %s' lists an image\n",
-                 show(source).c_str(), show(source).c_str());
+    std::fprintf(
+        stderr,
+        "kbc asm: %s is not kbc source but binary bytes (an image or a program?): 'kbc dis %s' lists an image\n",
+        show(source).c_str(), show(source).c_str());
     return 1;
   }
   AsmResult r = assembleText(std::string(text.begin(), text.end()), source);
@@ -192,7 +194,8 @@ int cmdDis(const Args& a) {
     std::fprintf(stderr, "kbc dis: %s: image offset %s: %s\n", show(path).c_str(), hex(e.offset()).c_str(), e.what());
     return 1;
   }
-  if (!r.reproduces) std::fprintf(stderr, "kbc dis: %s: %s", show(path).c_str(), r.text.substr(2, r.text.find('\n') - 1).c_str());
+  if (!r.reproduces)
+    std::fprintf(stderr, "kbc dis: %s: %s", show(path).c_str(), r.text.substr(2, r.text.find('\n') - 1).c_str());
   if (a.output.empty()) {
     std::fwrite(r.text.data(), 1, r.text.size(), stdout);
   } else {
@@ -209,7 +212,8 @@ int cmdInfo(const Args& a) {
   try {
     text = describeImage(input, image);
   } catch (const FormatError& e) {
-    std::fprintf(stderr, "kbc info: %s: image offset %s: %s\n", show(input.path).c_str(), hex(e.offset()).c_str(), e.what());
+    std::fprintf(stderr, "kbc info: %s: image offset %s: %s\n", show(input.path).c_str(), hex(e.offset()).c_str(),
+                 e.what());
     return 1;
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -221,8 +225,9 @@ bool loadRuntime(const Args& a, Bytes& runtime) {
   std::string path = findRuntime(a.runtime);
   if (path.empty()) {
     std::fprintf(stderr, "kbc %s: %s\n", a.command.c_str(),
-                 a.runtime.empty() ? "cannot find the run-time korvel beside kbc or in the build tree; give --runtime PATH"
-                                   : ("the run-time " + show(a.runtime) + " is not an executable file").c_str());
+                 a.runtime.empty()
+                     ? "cannot find the run-time korvel beside kbc or in the build tree; give --runtime PATH"
+                     : ("the run-time " + show(a.runtime) + " is not an executable file").c_str());
     return false;
   }
   runtime = readFile(path);
@@ -267,7 +272,8 @@ int cmdRun(const Args& a) {
 
 // The run-time serves its debugger on its standard streams, which the child shares with kbc.
 int cmdDebug(const Args& a) {
-  if (setenv("KORVEL_DEBUG", "stdio", 1) != 0) throw std::runtime_error(std::string("cannot set KORVEL_DEBUG: ") + std::strerror(errno));
+  if (setenv("KORVEL_DEBUG", "stdio", 1) != 0)
+    throw std::runtime_error(std::string("cannot set KORVEL_DEBUG: ") + std::strerror(errno));
   return cmdRun(a);
 }
 

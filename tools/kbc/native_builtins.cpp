@@ -15,7 +15,8 @@ BuiltinShape nativeShape(const NativeBuiltin& builtin) {
 
 std::vector<TableKind> shapeTables(const BuiltinShape& shape) {
   std::vector<TableKind> tables;
-  for (const BuiltinOperand& op : shape.operands) tables.push_back(static_cast<TableKind>(builtinOperandTable(op.kind)));
+  for (const BuiltinOperand& op : shape.operands)
+    tables.push_back(static_cast<TableKind>(builtinOperandTable(op.kind)));
   return tables;
 }
 

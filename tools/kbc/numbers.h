@@ -26,9 +26,7 @@ void appendSignedShort(Bytes& out, int32_t value, int size);
 inline void appendUnsignedShort(Bytes& out, uint32_t value) {
   appendUnsignedShort(out, value, unsignedShortSize(value));
 }
-inline void appendSignedShort(Bytes& out, int32_t value) {
-  appendSignedShort(out, value, signedShortSize(value));
-}
+inline void appendSignedShort(Bytes& out, int32_t value) { appendSignedShort(out, value, signedShortSize(value)); }
 void appendBe32(Bytes& out, uint32_t value);
 void appendLe16(Bytes& out, uint16_t value);
 void appendLe32(Bytes& out, uint32_t value);

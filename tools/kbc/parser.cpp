@@ -1,19 +1,19 @@
 #include "parser.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
-#include <algorithm>
 #include <map>
+#include <sstream>
 
-#include "lexer.h"
 #include "image/line_table_codes.h"
-#include "vm/frame_template.h"
+#include "lexer.h"
 #include "line_reader.h"
 #include "suggest.h"
+#include "vm/frame_template.h"
 
 namespace korvel::kbc {
 
@@ -37,9 +37,8 @@ uint8_t Template::finishCode() const {
 
 const std::vector<std::string>& headerFieldNames() {
   static const std::vector<std::string> names = {
-      "magic",        "version",     "stringAreaSize", "numericAreaSize",
-      "stringTableSize", "routineTableSize", "codeSize", "startOffset",
-      "startRoutine", "region2Offset", "region3BackOffset"};
+      "magic",    "version",     "stringAreaSize", "numericAreaSize", "stringTableSize",  "routineTableSize",
+      "codeSize", "startOffset", "startRoutine",   "region2Offset",   "region3BackOffset"};
   return names;
 }
 
@@ -97,11 +96,13 @@ std::string formatNumericLiteral(uint64_t bits) {
 
 const std::vector<std::string>& directiveNames() {
   static const std::vector<std::string> names = {
-      ".block", ".start", ".builtin", ".header", ".region2", ".region3", ".const", ".messages", ".end",
-      ".numbers", ".strings", ".entry", ".byte", ".table", ".calls", ".shared_channels", ".linetable",
-      ".line", ".protect", ".handler", ".handler_alt", ".line_nop", ".construct", ".construct_check",
-      ".construct_end", ".name", ".inner", ".frame", ".num", ".str", ".strlen", ".numarray", ".strarray",
-      ".param", ".ref", ".out", ".channel", ".reserve", ".pad", ".finish"};
+      ".block",         ".start",    ".builtin",     ".header",          ".region2",   ".region3",
+      ".const",         ".messages", ".end",         ".numbers",         ".strings",   ".entry",
+      ".byte",          ".table",    ".calls",       ".shared_channels", ".linetable", ".line",
+      ".protect",       ".handler",  ".handler_alt", ".line_nop",        ".construct", ".construct_check",
+      ".construct_end", ".name",     ".inner",       ".frame",           ".num",       ".str",
+      ".strlen",        ".numarray", ".strarray",    ".param",           ".ref",       ".out",
+      ".channel",       ".reserve",  ".pad",         ".finish"};
   return names;
 }
 
@@ -357,9 +358,11 @@ bool Parser::blockDirective(const std::string& d, LineReader& in) {
     addStatement(std::move(s));
   } else if (d == ".table") {
     std::string kind = in.word("num, str, numarray or strarray");
-    auto k = kind == "num" ? TableKind::Numeric : kind == "str" ? TableKind::String
-           : kind == "numarray" ? TableKind::NumericArray : kind == "strarray" ? TableKind::StringArray
-           : std::optional<TableKind>();
+    auto k = kind == "num"        ? TableKind::Numeric
+             : kind == "str"      ? TableKind::String
+             : kind == "numarray" ? TableKind::NumericArray
+             : kind == "strarray" ? TableKind::StringArray
+                                  : std::optional<TableKind>();
     if (!k) in.fail(".table takes num, str, numarray or strarray");
     auto terms = parseTerms(in);
     auto& table = block(in).tables[static_cast<int>(*k)];
@@ -405,12 +408,15 @@ void Parser::parseSharedChannels(LineReader& in) {
 }
 
 bool Parser::lineDirective(const std::string& d, LineReader& in) {
-  static const std::map<std::string, uint8_t> markers = {
-      {".protect", linecode::kHandlerBlockBegin},  {".handler", linecode::kHandlerBlockEnd},
-      {".handler_alt", linecode::kHandlerBlockEndAlt}, {".line_nop", linecode::kNoEffect},
-      {".construct", linecode::kConstructBegin},   {".construct_check", linecode::kConstructCheck},
-      {".construct_end", linecode::kConstructEnd}, {".name", linecode::kRoutineName},
-      {".inner", linecode::kInnerName}};
+  static const std::map<std::string, uint8_t> markers = {{".protect", linecode::kHandlerBlockBegin},
+                                                         {".handler", linecode::kHandlerBlockEnd},
+                                                         {".handler_alt", linecode::kHandlerBlockEndAlt},
+                                                         {".line_nop", linecode::kNoEffect},
+                                                         {".construct", linecode::kConstructBegin},
+                                                         {".construct_check", linecode::kConstructCheck},
+                                                         {".construct_end", linecode::kConstructEnd},
+                                                         {".name", linecode::kRoutineName},
+                                                         {".inner", linecode::kInnerName}};
   Statement s{Statement::Kind::LineTable, in.line(), "", {}, 0, {}, {}};
   if (d == ".line") {
     s.event.lineNumber = checkedUnsigned(in, in.integer("a line number"), UINT32_MAX, "a line number");
@@ -465,8 +471,6 @@ void Parser::finishMessages(LineReader& in) {
 
 }  // namespace
 
-ParseResult parseSource(const std::string& text, const std::string& fileName) {
-  return Parser(fileName).run(text);
-}
+ParseResult parseSource(const std::string& text, const std::string& fileName) { return Parser(fileName).run(text); }
 
 }  // namespace korvel::kbc

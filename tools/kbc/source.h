@@ -20,25 +20,25 @@ const char* tableKindName(TableKind kind);  // "num", "str", "numarray", "strarr
 // One argument of an instruction or directive as written.
 struct Term {
   enum class Form {
-    Identifier,   // label, entry, local, or qualified name like unit.x
-    Integer,      // plain number: displacement, count, built-in number
-    NumericConst, // #5, #2.5, #x7FF8000000000000
-    StringConst,  // "text"
-    Descriptor,   // [FrameCell 48]
-    TableIndex,   // @5: entry 5 of the table the position uses
-    RawIndex,     // ?5: operand byte(s) for index 5 of a table kbc cannot tell
-    RoutineEntry, // {routine offset}
-    List,         // ( ... )
+    Identifier,    // label, entry, local, or qualified name like unit.x
+    Integer,       // plain number: displacement, count, built-in number
+    NumericConst,  // #5, #2.5, #x7FF8000000000000
+    StringConst,   // "text"
+    Descriptor,    // [FrameCell 48]
+    TableIndex,    // @5: entry 5 of the table the position uses
+    RawIndex,      // ?5: operand byte(s) for index 5 of a table kbc cannot tell
+    RoutineEntry,  // {routine offset}
+    List,          // ( ... )
   };
   Form form = Form::Integer;
   int line = 0;
-  std::string text;           // identifier or string constant bytes
-  int64_t integer = 0;        // Integer, TableIndex, RawIndex; mode for Descriptor
-  uint64_t bits = 0;          // NumericConst: the 8 bytes, low word first as a little-endian number
-  uint32_t offset = 0;        // Descriptor offset; RoutineEntry offset
-  uint32_t routine = 0;       // RoutineEntry routine index
+  std::string text;                 // identifier or string constant bytes
+  int64_t integer = 0;              // Integer, TableIndex, RawIndex; mode for Descriptor
+  uint64_t bits = 0;                // NumericConst: the 8 bytes, low word first as a little-endian number
+  uint32_t offset = 0;              // Descriptor offset; RoutineEntry offset
+  uint32_t routine = 0;             // RoutineEntry routine index
   std::optional<TableKind> prefix;  // n: s: na: sa:
-  std::vector<Term> items;    // List
+  std::vector<Term> items;          // List
 };
 
 enum class VarType : uint8_t { Numeric, String, NumericArray, StringArray, Untyped };
@@ -47,9 +47,9 @@ enum class VarType : uint8_t { Numeric, String, NumericArray, StringArray, Untyp
 struct Binding {
   uint8_t code = 0;
   int line = 0;
-  std::vector<std::string> names;  // the declared name(s); several for reserved slots
-  uint32_t number = 0;             // max length, channel number, slot count or shared kind
-  int8_t dims = 0;                 // array shapes
+  std::vector<std::string> names;                    // the declared name(s); several for reserved slots
+  uint32_t number = 0;                               // max length, channel number, slot count or shared kind
+  int8_t dims = 0;                                   // array shapes
   std::vector<std::pair<int32_t, uint32_t>> bounds;  // {lower bound, extent}
   uint32_t maxLength = 0x7FFFFFFF;
   std::string procedure, library;  // external routine

@@ -9,9 +9,9 @@
 namespace korvel::kbc {
 namespace {
 
-const std::set<std::string> kTemplateDirectives = {
-    ".frame", ".num", ".str", ".strlen", ".numarray", ".strarray", ".param", ".ref",
-    ".out",   ".channel", ".reserve", ".pad", ".finish"};
+const std::set<std::string> kTemplateDirectives = {".frame",    ".num",   ".str",   ".strlen", ".numarray",
+                                                   ".strarray", ".param", ".ref",   ".out",    ".channel",
+                                                   ".reserve",  ".pad",   ".finish"};
 
 // Parameter directives map a type word to a binding code: .param num x is 0x08, and so on.
 uint8_t parameterCode(const std::string& d, const std::string& type, LineReader& in) {
@@ -21,8 +21,7 @@ uint8_t parameterCode(const std::string& d, const std::string& type, LineReader&
   for (int i = 0; i < limit; ++i) {
     if (type == types[i]) return static_cast<uint8_t>(base + 2 * i);
   }
-  in.fail(d + " takes " + (limit == 2 ? "num or str" : "num, str, numarray or strarray") +
-          ", not '" + type + "'");
+  in.fail(d + " takes " + (limit == 2 ? "num or str" : "num, str, numarray or strarray") + ", not '" + type + "'");
 }
 
 // NAME(lower to upper, ...) [len N]

@@ -78,8 +78,7 @@ Term parseTerm(LineReader& in) {
       in.expectPunct('}');
       return t;
     }
-    default:
-      in.fail("unexpected '" + tok.text + "'");
+    default: in.fail("unexpected '" + tok.text + "'");
   }
 }
 
