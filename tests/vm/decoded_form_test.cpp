@@ -15,6 +15,7 @@
 #include "vm/dispatch.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
+#include "support/program_entry.h"
 
 namespace korvel {
 namespace {
@@ -28,7 +29,7 @@ struct LimitReached {};
 // The code of the test program, as the loader placed it: offset 0 is the first instruction.
 uint8_t* programCode() { return vmPtr(routineRecord(0).base) + kCodeStart + 4; }
 
-// What built-in 301 writes into the program once it has counted `patchAtPass` passes: `patch`
+// What built-in 305 writes into the program once it has counted `patchAtPass` passes: `patch`
 // replaces the bytes at `patchOffset`, through the numeric cell the program then writes with.
 int passes = 0;
 int patchAtPass = 0;
@@ -57,8 +58,8 @@ int messageSteps = 0;
 void countMessageStep(bool) { messageSteps += 1; }
 
 constexpr BuiltinEntry kTestBuiltins[] = {
-    {300, "finish the test run", finish},
-    {301, "count a pass and prepare the write", countPassAndPrepareWrite},
+    {304, "finish the test run", finish},
+    {305, "count a pass and prepare the write", countPassAndPrepareWrite},
 };
 
 struct Descriptor {
@@ -89,12 +90,7 @@ void enterProgram(const std::vector<uint8_t>& code, const std::vector<Descriptor
                                  static_cast<uint8_t>(d.offset), static_cast<uint8_t>(d.offset >> 8)});
   }
   b.routines = {r};
-  std::vector<uint8_t> bytes = b.build();
-  uint8_t* block = allocateImageBlock(static_cast<uint32_t>(bytes.size()));
-  std::memcpy(block, bytes.data(), bytes.size());
-  adoptImage(block, static_cast<uint32_t>(bytes.size()));
-  prepareProgram();
-  enterMainProgram();
+  testing::enterImage(b.build());
 }
 
 constexpr uint16_t kRegion1 = 0x20;
@@ -142,10 +138,10 @@ TEST(DecodedForm, ACompareAndItsJumpCountAsTwoInstructions) {
 // displacement until pass 3, which turns it into a jump to the built-in that ends the test.
 TEST(DecodedForm, CodeWrittenThroughTheRawMemoryBuiltinRunsAsWritten) {
   const std::vector<uint8_t> program = {
-      0x9C, 301 - 256,        // 0: count a pass, prepare the byte
+      0x9C, 305 - 256,        // 0: count a pass, prepare the byte
       0x94, 246, 0x02, 0x03,  // 2: Builtin 246, address cell, value cell
       0x84, 0x38,             // 6: Jump 0 (displacement -8); written to 0x40: Jump 8
-      0x9C, 300 - 256,        // 8: finish
+      0x9C, 304 - 256,        // 8: finish
   };
   enterProgram(program, {{kRegion1, 0}, {kRegion1, 8}, {kRegion1, 16}});
   passes = 0;
@@ -161,10 +157,10 @@ TEST(DecodedForm, CodeWrittenThroughTheRawMemoryBuiltinRunsAsWritten) {
 // The same through an operand whose region cell lies in the code: NUMMOVE writes 8 bytes there.
 TEST(DecodedForm, CodeWrittenThroughAnOperandCellRunsAsWritten) {
   const std::vector<uint8_t> program = {
-      0x9C, 301 - 256,   // 0: count a pass, prepare the 8 bytes
+      0x9C, 305 - 256,   // 0: count a pass, prepare the 8 bytes
       0xC0, 0x01, 0x02,  // 2: NumMove value cell, the cell at offset 5 of the code
       0x84, 0x39,        // 5: Jump 0 (displacement -7); written to 0x40: Jump 7
-      0x9C, 300 - 256,   // 7: finish
+      0x9C, 304 - 256,   // 7: finish
   };
   // The code's region 1 offset is known once the image is placed: the descriptor is written then.
   enterProgram(program, {{kRegion1, 16}, {kRegion1, 0}});

@@ -7,17 +7,17 @@
 #include <cstring>
 
 #include "image/image.h"
-#include "image/image_builder.h"
 #include "values/memory_block.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
+#include "support/program_entry.h"
 
 namespace korvel {
 namespace {
 
-using testing::ImageBuilder;
-using testing::TestRoutine;
+using testing::enterImage;
+using testing::mainRoutineImage;
 
 // Ends the nested run the test is in.
 void finishNestedRun() { vm.nestedRunDone = 1; }
@@ -35,20 +35,7 @@ void enterProgram(std::vector<uint8_t> code) {
   static bool registered = false;
   if (!registered) registerBuiltins(kTestBuiltins);
   registered = true;
-  ImageBuilder b;
-  TestRoutine r;
-  r.sections[0] = 0;
-  r.sections[5] = static_cast<uint16_t>(kCodeStart + 4 + code.size());
-  r.code = {0x12, 0x00, 0x00, 0x20};
-  r.code.insert(r.code.end(), code.begin(), code.end());
-  r.code.push_back(0xA3);  // the line table: its end
-  b.routines = {r};
-  std::vector<uint8_t> bytes = b.build();
-  uint8_t* block = allocateImageBlock(static_cast<uint32_t>(bytes.size()));
-  std::memcpy(block, bytes.data(), bytes.size());
-  adoptImage(block, static_cast<uint32_t>(bytes.size()));
-  prepareProgram();
-  enterMainProgram();
+  enterImage(mainRoutineImage(code));
 }
 
 // Jump to itself: the displacement -2 leads back to the Jump's own opcode.

@@ -34,7 +34,9 @@ TEST(ProgramStart, AllocatesTheStackOnce) {
 }
 
 // Registers native handlers for `numbers`, defines the same numbers in an image and prepares it;
-// exits with 7 when preparing returns. Runs in a death-test child, so the registrations stay there.
+// exits with 7 when preparing returns. Runs in a death-test child, so the registrations stay
+// there; the child starts the test program afresh, because a fork of this process would carry
+// what earlier tests registered.
 void prepareWithDefinitionsAndNatives(std::vector<uint16_t> numbers) {
   static std::vector<BuiltinEntry> natives;
   ImageBuilder b;
@@ -49,10 +51,12 @@ void prepareWithDefinitionsAndNatives(std::vector<uint16_t> numbers) {
 }
 
 TEST(ProgramStart, BuiltinsThatMayBeDefinedTwiceStartNormally) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(prepareWithDefinitionsAndNatives({13, 14, 94, 356}), ::testing::ExitedWithCode(7), "^$");
 }
 
 TEST(ProgramStart, ABuiltinDefinedByImageAndNativelyStopsWithDup) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(prepareWithDefinitionsAndNatives({13, 200}), ::testing::ExitedWithCode(1), "^DUP 200\n$");
 }
 

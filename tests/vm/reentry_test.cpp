@@ -8,16 +8,16 @@
 #include <vector>
 
 #include "image/image.h"
-#include "image/image_builder.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
+#include "support/program_entry.h"
 
 namespace korvel {
 namespace {
 
-using testing::ImageBuilder;
-using testing::TestRoutine;
+using testing::enterImage;
+using testing::mainRoutineImage;
 
 void emptyPollingStack() {
   while (popPollingFlag() != 0) {
@@ -77,20 +77,7 @@ class EventRun : public ::testing::Test {
       return true;
     }();
     (void)registered;
-    ImageBuilder b;
-    TestRoutine r;
-    r.sections[0] = 0;
-    r.sections[5] = static_cast<uint16_t>(kCodeStart + 4 + code.size());
-    r.code = {0x12, 0x00, 0x00, 0x20};
-    r.code.insert(r.code.end(), code.begin(), code.end());
-    r.code.push_back(0xA3);  // the line table: its end
-    b.routines = {r};
-    std::vector<uint8_t> bytes = b.build();
-    uint8_t* block = allocateImageBlock(static_cast<uint32_t>(bytes.size()));
-    std::memcpy(block, bytes.data(), bytes.size());
-    adoptImage(block, static_cast<uint32_t>(bytes.size()));
-    prepareProgram();
-    enterMainProgram();
+    enterImage(mainRoutineImage(code));
     emptyPollingStack();
     readyWhenRun.clear();
     vm.windowsReady = 1;
