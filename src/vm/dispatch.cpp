@@ -95,7 +95,7 @@ struct Resume {
 }
 
 // The loop body over the decoded form: run a slot's handler, count the instructions it stood for,
-// and every PollInterval instructions hand over to the window system. With computed goto every
+// and every vm.pollInterval instructions hand over to the window system. With computed goto every
 // handler ends in its own indirect jump, which the processor predicts far better than one shared
 // dispatch point; the switch form is the portable build of the same loop. The slot pointer and
 // the count are the loop's own; Ip and the count go back to the machine record before a poll,
