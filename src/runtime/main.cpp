@@ -93,9 +93,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   prepareRuntime();
   loadBoundImage(runningExecutablePath(), std::move(arguments));
-  // A bad event script is told before anything of the program runs or shows.
-  if (!installUserInputStandIns()) return kApplicationEndedEarly;
-  if (!startWatchingFromEnvironment()) return kApplicationEndedEarly;
+  // A bad event script or watch setting is told before anything of the program runs or shows; the
+  // end goes the way every end goes (exitProcess), as a refused recording's does.
+  if (!installUserInputStandIns() || !startWatchingFromEnvironment()) exitProcess(kApplicationEndedEarly);
   AppConfig config;
   config.menuBarResource = 500;
   config.aboutBoxResource = 0;
