@@ -4,6 +4,7 @@
 
 #include "image/image.h"
 #include "image/image_format.h"
+#include "vm/call_plan.h"
 #include "vm/machine.h"
 #include "vm/opcodes.h"
 #include "vm/operand_modes.h"
@@ -21,6 +22,7 @@ struct DecodedRoutine {
   uint32_t length = 0;
   std::vector<Slot*> slotOfOffset;  // by offset in the body; nullptr where nothing was decoded
   std::vector<std::unique_ptr<Slot[]>> runs;
+  std::vector<std::unique_ptr<CallPlan>> plans;  // one per CALL slot that has run
 };
 
 // The decoded forms of the current image's routines, by routine index. Bounded by the image: a
@@ -328,6 +330,18 @@ Slot* slotAtSlowly(const uint8_t* ip) {
 }
 
 bool isStraySlot(const Slot* s) { return s == &straySlot; }
+
+CallPlan& callPlanOf(Slot* s) {
+  if (!s->plan) {
+    DecodedRoutine& form = currentForm();
+    form.plans.push_back(std::make_unique<CallPlan>());
+    s->plan = form.plans.back().get();
+  } else if (planHolds(*s->plan)) {
+    return *s->plan;
+  }
+  prepareCall(*s, *s->plan);
+  return *s->plan;
+}
 
 bool formsUnchanged(uint32_t epoch) { return epoch == codeEpoch && store.generation == loader.generation; }
 

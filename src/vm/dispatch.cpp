@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "vm/builtin_table.h"
+#include "vm/call_plan.h"
 #include "vm/decoded_form.h"
 #include "vm/decoded_handlers.h"
 #include "vm/instruction_handlers.h"
@@ -74,11 +75,18 @@ struct Resume {
   return {slotAfterGeneric(s, epoch), vm.instructionCount};
 }
 
-// CALL with its call table entry taken from the slot.
-[[gnu::noinline]] Resume runCall(const Slot* s, uint32_t count) {
-  vm.ip = s->operands;
+// CALL with its call table entry taken from the slot, through its prepared entry when it has one.
+[[gnu::noinline]] Resume runCall(Slot* s, uint32_t count) {
   vm.instructionCount = count;
   vm.executingOpcode = static_cast<uint8_t>(Opcode::Call);
+  CallPlan& plan = s->plan && planHolds(*s->plan) ? *s->plan : callPlanOf(s);
+  if (plan.usable && enterPrepared(*s, plan)) {
+    if (plan.bodySlot) return {plan.bodySlot, count};
+    Slot* body = slotAt(vm.ip);
+    if (!isStraySlot(body)) plan.bodySlot = body;
+    return {body, count};
+  }
+  vm.ip = s->operands;
   vm.calleeIndex = s->callee;
   vm.entryCursor = s->entry;
   EnterRoutine();
@@ -90,6 +98,10 @@ struct Resume {
   vm.ip = s->at + 1;
   vm.instructionCount = count;
   vm.executingOpcode = static_cast<uint8_t>(Opcode::Return);
+  if (returnQuickly()) {
+    environmentCheck();
+    return {slotAt(vm.ip), vm.instructionCount};
+  }
   ops::returnFromRoutine();
   return {slotAt(vm.ip), vm.instructionCount};
 }
