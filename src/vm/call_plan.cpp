@@ -1,5 +1,7 @@
 #include "vm/call_plan.h"
 
+#include <cstring>
+
 #include "image/image.h"
 #include "values/arena.h"
 #include "values/string_value.h"
@@ -56,54 +58,102 @@ bool callerOperand(const uint8_t*& p, const uint8_t* end, DecodedOperand& out) {
   return out.kind != DecodedKind::undecoded;
 }
 
+// The 8 bytes of a slot: its first word, then its second.
+uint64_t slotBits(uint32_t first, uint32_t second) { return uint64_t{first} | uint64_t{second} << 32; }
+
+// EnterRoutine's frame, in the order it builds it: the cells from the bottom up (numeric locals,
+// then numbers by value), the slots from the fixed part down (string locals, then the bindings).
+class PlanBuilder {
+ public:
+  explicit PlanBuilder(CallPlan& plan) : plan_(plan) {}
+
+  void start(uint32_t size) {
+    plan_.size = size;
+    cell_ = 4 - static_cast<int32_t>(size);
+  }
+  void fillCell(uint64_t bits) { plan_.fills.push_back({takeCell(), bits}); }
+  void fillSlot(uint64_t bits, bool managed) {
+    plan_.fills.push_back({takeSlot(), bits});
+    (managed ? managed_ : references_) += 1;
+    if (managed && references_) mixed_ = true;  // EnterRoutine's stack frame error
+  }
+  bool bind(const DecodedOperand& operand, bool byValue) {
+    if (plan_.stepCount == kMaxCallSteps) return false;
+    if (!byValue) references_ += 1;
+    plan_.steps[plan_.stepCount++] = {operand, byValue ? takeCell() : takeSlot(), byValue};
+    return true;
+  }
+
+  // A complete frame: the fixed part, the slots and the cells fill it without a gap, which is
+  // also what makes every slot and cell taken on the way fit.
+  bool finish() {
+    if (mixed_ || slot_ + 8 != cell_) return false;
+    if (managed_ > 0xFFFF || references_ > 0xFFFF) return false;
+    plan_.fills.push_back({frame::kManagedCount, slotBits(managed_ | references_ << 16, 0)});
+    plan_.fills.push_back({frame::kExceptionMessage, 0});
+    return true;
+  }
+
+ private:
+  int32_t takeCell() {
+    cell_ += 8;
+    return cell_ - 8;
+  }
+  int32_t takeSlot() {
+    slot_ -= 8;
+    return slot_ + 8;
+  }
+
+  CallPlan& plan_;
+  int32_t cell_ = 0;
+  int32_t slot_ = frame::kFirstSlot;
+  uint32_t managed_ = 0;
+  uint32_t references_ = 0;
+  bool mixed_ = false;
+};
+
 bool readPlan(const Slot& s, CallPlan& plan) {
   const RoutineRecord& callee = routineRecord(s.callee);
   TemplateReader t(s.entry, vmPtr(callee.base) + callee.length);
-  uint32_t c;
-  if (!t.number(c) || !t.number(plan.locals) || !t.number(plan.strings)) return false;
-  plan.size = 2 * c;
-  plan.managed = plan.strings;
+  uint32_t c, locals, strings;
+  if (!t.number(c) || !t.number(locals) || !t.number(strings)) return false;
+  // Beyond this the frame could not be bound anyway: a stack block is far smaller.
+  if (locals > 0x10000 || strings > 0x10000) return false;
+  PlanBuilder frame(plan);
+  frame.start(2 * c);
+  for (uint32_t n = 0; n < locals; n++) frame.fillCell(slotBits(0, kIntegerTag));
+  for (uint32_t m = 0; m < strings; m++) frame.fillSlot(slotBits(kEmptyStringAddr, static_cast<uint32_t>(kNoMaxLength)), true);
   const uint8_t* operands = s.operands;
   const uint8_t* callerEnd = vmPtr(vm.currentRoutine->base) + vm.currentRoutine->length;
-  uint32_t cells = plan.locals;
   for (;;) {
     uint8_t code;
     if (!t.code(code)) return false;
-    if (code == static_cast<uint8_t>(BindingCode::NoBinding)) continue;
-    if (code == static_cast<uint8_t>(BindingCode::FinishUnit) || code == static_cast<uint8_t>(BindingCode::FinishInternal)) {
-      plan.unit = code == static_cast<uint8_t>(BindingCode::FinishUnit);
-      break;
-    }
-    if (plan.stepCount == kMaxCallSteps) return false;
-    CallStep& step = plan.steps[plan.stepCount++];
-    step = CallStep{static_cast<BindingCode>(code), 0, {}};
-    switch (step.code) {
+    DecodedOperand operand;
+    uint32_t count;
+    switch (static_cast<BindingCode>(code)) {
+      case BindingCode::NoBinding: break;
+      case BindingCode::FinishUnit:
+      case BindingCode::FinishInternal:
+        plan.unit = code == static_cast<uint8_t>(BindingCode::FinishUnit);
+        plan.resumeAt = operands;
+        plan.body = t.at();
+        return frame.finish();
       case BindingCode::StringLocalWithLength:
-        // A managed slot after a reference slot is EnterRoutine's stack frame error.
-        if (plan.references || !t.length(step.count)) return false;
-        plan.managed += 1;
+        if (!t.length(count)) return false;
+        frame.fillSlot(slotBits(kEmptyStringAddr, count), true);
         break;
       case BindingCode::NumericByValue:
-        if (!callerOperand(operands, callerEnd, step.operand)) return false;
-        cells += 1;
-        break;
       case BindingCode::NumericByReference:
-        if (!callerOperand(operands, callerEnd, step.operand)) return false;
-        plan.references += 1;
+        if (!callerOperand(operands, callerEnd, operand)) return false;
+        if (!frame.bind(operand, code == static_cast<uint8_t>(BindingCode::NumericByValue))) return false;
         break;
       case BindingCode::ReserveReferenceSlots:
-        if (!t.number(step.count)) return false;
-        plan.references += step.count;
+        if (!t.number(count) || count > 0x10000) return false;
+        for (uint32_t k = 0; k < count; k++) frame.fillSlot(0, false);
         break;
       default: return false;
     }
   }
-  // A complete frame: the fixed part, the slots and the cells fill it without a gap, which is
-  // also what makes every slot and cell taken on the way fit.
-  if (uint64_t{plan.size} != frame::kFixedSize + 8 * (uint64_t{cells} + plan.managed + plan.references)) return false;
-  plan.resumeAt = operands;
-  plan.body = t.at();
-  return true;
 }
 
 }  // namespace
@@ -120,7 +170,6 @@ void prepareCall(const Slot& s, CallPlan& plan) {
   plan.decoded = decodedTables(s.callee);
 }
 
-bool planHolds(const CallPlan& plan) { return plan.epoch == codeEpoch && plan.generation == loader.generation; }
 
 bool enterPrepared(const Slot& s, const CallPlan& plan) {
   const VmAddr f = vm.stackTop;
@@ -128,50 +177,29 @@ bool enterPrepared(const Slot& s, const CallPlan& plan) {
   // The new frame spans [low, f + 4). EnterRoutine reads the caller's operands after it has
   // written the frame's fixed part and locals; reading them first gives the same values only when
   // no operand's slot or by-value cell lies there.
-  const VmAddr low = f - plan.size + 4;
-  auto inFrame = [&](VmAddr a, uint32_t n) { return uint64_t{a} + n > low && a < uint64_t{f} + 4; };
+  const uint64_t low = f - plan.size + 4;
+  const uint64_t high = uint64_t{f} + 4;
   VmAddr cells[kMaxCallSteps];
   for (uint32_t k = 0; k < plan.stepCount; k++) {
     const CallStep& step = plan.steps[k];
-    if (step.operand.kind == DecodedKind::undecoded) continue;
-    if (step.operand.kind == DecodedKind::indirect &&
-        inFrame(machineRegister(step.operand.base) + step.operand.displacement, 4)) {
-      return false;
+    if (step.operand.kind == DecodedKind::indirect) {
+      const uint64_t slot = VmAddr{machineRegister(step.operand.base) + step.operand.displacement};
+      if (slot + 4 > low && slot < high) return false;
     }
     if (!decodedCell(step.operand, cells[k])) return false;
-    if (step.code == BindingCode::NumericByValue && inFrame(cells[k], 8)) return false;
+    if (step.byValue && uint64_t{cells[k]} + 8 > low && cells[k] < high) return false;
   }
+  uint8_t* top = vmPtr(f);
+  for (const CallFill& fill : plan.fills) std::memcpy(top + fill.to, &fill.bits, 8);
+  // The exception position; the resume fields below the link stay as they were until this frame
+  // calls.
+  frameWord(f, frame::kExceptionPosition) = 0;
   frameWord(f, frame::kLink) = vm.fp;
   frameWord(f, frame::kCallerUnit) = vm.unitFp;
-  frameWord(f, frame::kExceptionMessage) = 0;
-  frameWord(f, frame::kExceptionCode) = 0;
-  frameWord(f, frame::kExceptionPosition) = 0;
-  frameHalf(f, frame::kGosubCount) = 0;
-  frameHalf(f, frame::kChannelCount) = 0;
-  frameHalf(f, frame::kManagedCount) = static_cast<int16_t>(plan.managed);
-  frameHalf(f, frame::kReferenceCount) = static_cast<int16_t>(plan.references);
-  VmAddr cell = low;
-  VmAddr slot = f + static_cast<uint32_t>(frame::kFirstSlot);
-  auto setSlot = [&](VmAddr object, uint32_t second) {
-    word32(slot) = object;
-    word32(slot + 4) = second;
-    slot -= 8;
-  };
-  for (uint32_t n = plan.locals; n > 0; n--, cell += 8) SetInteger(vmPtr<NumericValue>(cell), 0);
-  for (uint32_t m = plan.strings; m > 0; m--) setSlot(kEmptyStringAddr, static_cast<uint32_t>(kNoMaxLength));
   for (uint32_t k = 0; k < plan.stepCount; k++) {
     const CallStep& step = plan.steps[k];
-    switch (step.code) {
-      case BindingCode::StringLocalWithLength: setSlot(kEmptyStringAddr, step.count); break;
-      case BindingCode::NumericByValue:
-        *vmPtr<NumericValue>(cell) = *vmPtr<NumericValue>(cells[k]);
-        cell += 8;
-        break;
-      case BindingCode::NumericByReference: setSlot(cells[k], 0); break;
-      default:  // ReserveReferenceSlots
-        for (uint32_t j = step.count; j > 0; j--) setSlot(0, 0);
-        break;
-    }
+    const uint64_t bits = step.byValue ? cellBits(*vmPtr<NumericValue>(cells[k])) : cells[k];
+    std::memcpy(top + step.to, &bits, 8);
   }
   frameWord(vm.fp, frame::kResumeIp) = vmAddr(plan.resumeAt);
   frameWord(vm.fp, frame::kResumeRoutine) = vm.currentRoutineIndex;

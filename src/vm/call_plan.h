@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "image/image.h"
 #include "vm/frame_template.h"
@@ -18,10 +19,20 @@ namespace korvel {
 
 struct Slot;
 
+// A caller's operand bound into the new frame: its cell's 8 bytes copied (a number by value) or
+// its address stored in a reference slot, at `to` bytes from the new frame's pointer.
 struct CallStep {
-  BindingCode code;
-  uint32_t count;  // the declared length of a string local, the number of reserved slots
   DecodedOperand operand;
+  int32_t to;
+  bool byValue;
+};
+
+// 8 bytes the template fixes, at `to` from the new frame's pointer: the counts, the exception
+// fields, numeric locals (integer 0), string locals (the empty string and their length), reserved
+// reference slots (0).
+struct CallFill {
+  int32_t to;
+  uint64_t bits;
 };
 
 inline constexpr uint32_t kMaxCallSteps = 6;
@@ -34,12 +45,9 @@ struct CallPlan {
   bool usable = false;
   bool unit = false;
   uint32_t size = 0;  // 2c, the frame's bytes
-  uint32_t locals = 0;
-  uint32_t strings = 0;
-  uint32_t managed = 0;
-  uint32_t references = 0;
   uint32_t stepCount = 0;
   CallStep steps[kMaxCallSteps];
+  std::vector<CallFill> fills;
   // What loadRoutine makes current for the callee, which holds for the plan's image.
   const RoutineRecord* record = nullptr;
   const uint8_t* table1 = nullptr;
@@ -54,7 +62,10 @@ struct CallPlan {
 void prepareCall(const Slot& s, CallPlan& plan);
 
 // True when `plan` was made for the code and image that run now.
-bool planHolds(const CallPlan& plan);
+extern uint32_t codeEpoch;  // decoded_form.h
+inline bool planHolds(const CallPlan& plan) {
+  return plan.epoch == codeEpoch && plan.generation == loader.generation;
+}
 
 // Enters the callee through a usable plan; false, with nothing changed, when EnterRoutine must
 // (no frame yet, a frame that does not fit, an operand that fails its check or whose cells lie
