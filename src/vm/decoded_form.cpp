@@ -116,6 +116,8 @@ class InstructionDecoder {
       case Opcode::Nop2: s.kind = SlotKind::nop; return true;
       case Opcode::Call: return call(p, s);
       case Opcode::Return: s.kind = SlotKind::ret; return true;
+      case Opcode::Builtin: return builtin(p, s, 0);
+      case Opcode::BuiltinHigh: return builtin(p, s, 256);
       default: return false;
     }
   }
@@ -181,6 +183,15 @@ class InstructionDecoder {
     s.kind = SlotKind::call;
     s.callee = routine;
     s.entry = vmPtr(routineRecord(routine).base) + offset;
+    s.operands = p;
+    return true;
+  }
+
+  // The built-in's number; the operands that follow are the built-in's to read.
+  bool builtin(const uint8_t*& p, Slot& s, uint32_t bias) {
+    if (p >= end_) return false;
+    s.kind = SlotKind::builtin;
+    s.callee = *p++ + bias;
     s.operands = p;
     return true;
   }
@@ -298,8 +309,12 @@ Slot* decodeRun(DecodedRoutine& form, const uint8_t* p) {
       break;
     }
     run.push_back(s);
-    // Where a call returns to depends on the callee's template, which reads the operands.
-    if (s.kind == SlotKind::jump || s.kind == SlotKind::call || s.kind == SlotKind::ret) break;
+    // Where a call returns to depends on the callee's template, which reads the operands, and
+    // where a built-in's run goes on on the operands it reads.
+    if (s.kind == SlotKind::jump || s.kind == SlotKind::call || s.kind == SlotKind::ret ||
+        s.kind == SlotKind::builtin) {
+      break;
+    }
     p = next;
   }
   fusePairs(run);
@@ -345,10 +360,12 @@ CallPlan& callPlanOf(Slot* s) {
 
 bool formsUnchanged(uint32_t epoch) { return epoch == codeEpoch && store.generation == loader.generation; }
 
-// Only generic slots keep the slot that followed them: a decoded slot whose instruction took the
-// generic path keeps its jump target there.
+// Only generic and built-in slots keep the slot that followed them: a decoded slot whose
+// instruction took the generic path keeps its jump target there.
 Slot* slotAfterGeneric(Slot* s, uint32_t epoch) {
-  if (!formsUnchanged(epoch) || s == &straySlot || s->kind != SlotKind::generic) return slotAt(vm.ip);
+  if (!formsUnchanged(epoch) || s == &straySlot || (s->kind != SlotKind::generic && s->kind != SlotKind::builtin)) {
+    return slotAt(vm.ip);
+  }
   if (s->cacheEpoch == codeEpoch && s->target && s->targetAt == vm.ip && s->cacheRoutine == vm.currentRoutineIndex) {
     return s->target;
   }

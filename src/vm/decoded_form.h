@@ -35,6 +35,7 @@ struct CallPlan;
   X(link)                    \
   X(call)                    \
   X(ret)                     \
+  X(builtin)                 \
   X(numMove)                 \
   X(numAdd)                  \
   X(numSub)                  \
@@ -101,7 +102,8 @@ struct Slot {
   const uint8_t* targetAt;
   DecodedOperand op[4];
   // CALL: the routine entered, its entry (the template) and where the caller's operands start;
-  // the call table entry was checked when the slot was decoded.
+  // the call table entry was checked when the slot was decoded. BUILTIN: `callee` is the
+  // built-in's number and `operands` where its operands start.
   const uint8_t* entry;
   const uint8_t* operands;
   uint32_t callee;

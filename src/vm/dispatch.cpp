@@ -93,6 +93,23 @@ struct Resume {
   return {slotAt(vm.ip), vm.instructionCount};
 }
 
+// BUILTIN as its B-code handler runs it, without the generic path's table dispatch. Where the run
+// goes on depends on the operands the built-in reads (and it may move Ip, drop forms or chain):
+// the slot keeps the slot that followed it last time, checked as a generic slot's is.
+[[gnu::noinline]] Resume runBuiltin(Slot* s, uint32_t count) {
+  const uint32_t epoch = codeEpoch;
+  const uint32_t generation = loader.generation;
+  vm.ip = s->operands;
+  vm.instructionCount = count;
+  vm.executingOpcode = *s->at;
+  callBuiltin(s->callee);
+  if (epoch == codeEpoch && generation == loader.generation && s->cacheEpoch == epoch && s->targetAt == vm.ip &&
+      s->target && s->cacheRoutine == vm.currentRoutineIndex) [[likely]] {
+    return {s->target, vm.instructionCount};
+  }
+  return {slotAfterGeneric(s, epoch), vm.instructionCount};
+}
+
 // RETURN: its caller's position differs from call to call, so no successor is kept.
 [[gnu::noinline]] Resume runReturn(Slot* s, uint32_t count) {
   vm.ip = s->at + 1;
@@ -199,6 +216,13 @@ slot_ret: {
 }
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
+slot_builtin: {
+  Resume resumed = runBuiltin(pc, count);
+  pc = resumed.pc;
+  count = resumed.count;
+}
+  KORVEL_AFTER(1);
+  goto* targets[static_cast<uint8_t>(pc->kind)];
 slot_generic: {
   Resume resumed = runGeneric(pc, count);
   pc = resumed.pc;
@@ -228,6 +252,13 @@ slot_generic: {
       }
       case SlotKind::ret: {
         Resume resumed = runReturn(pc, count);
+        pc = resumed.pc;
+        count = resumed.count;
+        ran = 1;
+        break;
+      }
+      case SlotKind::builtin: {
+        Resume resumed = runBuiltin(pc, count);
         pc = resumed.pc;
         count = resumed.count;
         ran = 1;
