@@ -4,6 +4,7 @@
 
 #include "image/image.h"
 #include "image/image_format.h"
+#include "vm/call_plan.h"
 #include "vm/machine.h"
 #include "vm/opcodes.h"
 #include "vm/operand_modes.h"
@@ -21,6 +22,7 @@ struct DecodedRoutine {
   uint32_t length = 0;
   std::vector<Slot*> slotOfOffset;  // by offset in the body; nullptr where nothing was decoded
   std::vector<std::unique_ptr<Slot[]>> runs;
+  std::vector<std::unique_ptr<CallPlan>> plans;  // one per CALL slot that has run
 };
 
 // The decoded forms of the current image's routines, by routine index. Bounded by the image: a
@@ -114,6 +116,8 @@ class InstructionDecoder {
       case Opcode::Nop2: s.kind = SlotKind::nop; return true;
       case Opcode::Call: return call(p, s);
       case Opcode::Return: s.kind = SlotKind::ret; return true;
+      case Opcode::Builtin: return builtin(p, s, 0);
+      case Opcode::BuiltinHigh: return builtin(p, s, 256);
       default: return false;
     }
   }
@@ -179,6 +183,15 @@ class InstructionDecoder {
     s.kind = SlotKind::call;
     s.callee = routine;
     s.entry = vmPtr(routineRecord(routine).base) + offset;
+    s.operands = p;
+    return true;
+  }
+
+  // The built-in's number; the operands that follow are the built-in's to read.
+  bool builtin(const uint8_t*& p, Slot& s, uint32_t bias) {
+    if (p >= end_) return false;
+    s.kind = SlotKind::builtin;
+    s.callee = *p++ + bias;
     s.operands = p;
     return true;
   }
@@ -296,8 +309,12 @@ Slot* decodeRun(DecodedRoutine& form, const uint8_t* p) {
       break;
     }
     run.push_back(s);
-    // Where a call returns to depends on the callee's template, which reads the operands.
-    if (s.kind == SlotKind::jump || s.kind == SlotKind::call || s.kind == SlotKind::ret) break;
+    // Where a call returns to depends on the callee's template, which reads the operands, and
+    // where a built-in's run goes on on the operands it reads.
+    if (s.kind == SlotKind::jump || s.kind == SlotKind::call || s.kind == SlotKind::ret ||
+        s.kind == SlotKind::builtin) {
+      break;
+    }
     p = next;
   }
   fusePairs(run);
@@ -329,12 +346,26 @@ Slot* slotAtSlowly(const uint8_t* ip) {
 
 bool isStraySlot(const Slot* s) { return s == &straySlot; }
 
+CallPlan& callPlanOf(Slot* s) {
+  if (!s->plan) {
+    DecodedRoutine& form = currentForm();
+    form.plans.push_back(std::make_unique<CallPlan>());
+    s->plan = form.plans.back().get();
+  } else if (planHolds(*s->plan)) {
+    return *s->plan;
+  }
+  prepareCall(*s, *s->plan);
+  return *s->plan;
+}
+
 bool formsUnchanged(uint32_t epoch) { return epoch == codeEpoch && store.generation == loader.generation; }
 
-// Only generic slots keep the slot that followed them: a decoded slot whose instruction took the
-// generic path keeps its jump target there.
+// Only generic and built-in slots keep the slot that followed them: a decoded slot whose
+// instruction took the generic path keeps its jump target there.
 Slot* slotAfterGeneric(Slot* s, uint32_t epoch) {
-  if (!formsUnchanged(epoch) || s == &straySlot || s->kind != SlotKind::generic) return slotAt(vm.ip);
+  if (!formsUnchanged(epoch) || s == &straySlot || (s->kind != SlotKind::generic && s->kind != SlotKind::builtin)) {
+    return slotAt(vm.ip);
+  }
   if (s->cacheEpoch == codeEpoch && s->target && s->targetAt == vm.ip && s->cacheRoutine == vm.currentRoutineIndex) {
     return s->target;
   }

@@ -28,11 +28,14 @@
 
 namespace korvel {
 
+struct CallPlan;
+
 #define KORVEL_SLOT_KINDS(X) \
   X(generic)                 \
   X(link)                    \
   X(call)                    \
   X(ret)                     \
+  X(builtin)                 \
   X(numMove)                 \
   X(numAdd)                  \
   X(numSub)                  \
@@ -99,10 +102,14 @@ struct Slot {
   const uint8_t* targetAt;
   DecodedOperand op[4];
   // CALL: the routine entered, its entry (the template) and where the caller's operands start;
-  // the call table entry was checked when the slot was decoded.
+  // the call table entry was checked when the slot was decoded. BUILTIN: `callee` is the
+  // built-in's number and `operands` where its operands start.
   const uint8_t* entry;
   const uint8_t* operands;
   uint32_t callee;
+  // CALL: its prepared entry (call_plan.h), made the first time the slot runs and owned by the
+  // slot's form.
+  CallPlan* plan;
 };
 
 // Counts the decoded forms dropped (for a code write, a new image): a slot pointer kept across
@@ -143,6 +150,9 @@ inline Slot* slotAt(const uint8_t* ip) {
 
 // Whether `s` is that slot for positions outside the code, which must not be kept.
 bool isStraySlot(const Slot* s);
+
+// The plan of CALL slot `s` of the current routine, made again when the code changed since.
+CallPlan& callPlanOf(Slot* s);
 
 // The slot a generic slot's B-code run left Ip at; `epoch` is codeEpoch from before that run.
 Slot* slotAfterGeneric(Slot* s, uint32_t epoch);

@@ -4,6 +4,7 @@
 
 #include "base/errors.h"
 #include "vm/builtin_table.h"
+#include "vm/call_plan.h"
 #include "vm/decoded_form.h"
 #include "vm/decoded_handlers.h"
 #include "vm/instruction_handlers.h"
@@ -74,15 +75,39 @@ struct Resume {
   return {slotAfterGeneric(s, epoch), vm.instructionCount};
 }
 
-// CALL with its call table entry taken from the slot.
-[[gnu::noinline]] Resume runCall(const Slot* s, uint32_t count) {
-  vm.ip = s->operands;
+// CALL with its call table entry taken from the slot, through its prepared entry when it has one.
+[[gnu::noinline]] Resume runCall(Slot* s, uint32_t count) {
   vm.instructionCount = count;
   vm.executingOpcode = static_cast<uint8_t>(Opcode::Call);
+  CallPlan& plan = s->plan && planHolds(*s->plan) ? *s->plan : callPlanOf(s);
+  if (plan.usable && enterPrepared(*s, plan)) {
+    if (plan.bodySlot) return {plan.bodySlot, count};
+    Slot* body = slotAt(vm.ip);
+    if (!isStraySlot(body)) plan.bodySlot = body;
+    return {body, count};
+  }
+  vm.ip = s->operands;
   vm.calleeIndex = s->callee;
   vm.entryCursor = s->entry;
   EnterRoutine();
   return {slotAt(vm.ip), vm.instructionCount};
+}
+
+// BUILTIN as its B-code handler runs it, without the generic path's table dispatch. Where the run
+// goes on depends on the operands the built-in reads (and it may move Ip, drop forms or chain):
+// the slot keeps the slot that followed it last time, checked as a generic slot's is.
+[[gnu::noinline]] Resume runBuiltin(Slot* s, uint32_t count) {
+  const uint32_t epoch = codeEpoch;
+  const uint32_t generation = loader.generation;
+  vm.ip = s->operands;
+  vm.instructionCount = count;
+  vm.executingOpcode = *s->at;
+  callBuiltin(s->callee);
+  if (epoch == codeEpoch && generation == loader.generation && s->cacheEpoch == epoch && s->targetAt == vm.ip &&
+      s->target && s->cacheRoutine == vm.currentRoutineIndex) [[likely]] {
+    return {s->target, vm.instructionCount};
+  }
+  return {slotAfterGeneric(s, epoch), vm.instructionCount};
 }
 
 // RETURN: its caller's position differs from call to call, so no successor is kept.
@@ -90,6 +115,10 @@ struct Resume {
   vm.ip = s->at + 1;
   vm.instructionCount = count;
   vm.executingOpcode = static_cast<uint8_t>(Opcode::Return);
+  if (returnQuickly()) {
+    environmentCheck();
+    return {slotAt(vm.ip), vm.instructionCount};
+  }
   ops::returnFromRoutine();
   return {slotAt(vm.ip), vm.instructionCount};
 }
@@ -187,6 +216,13 @@ slot_ret: {
 }
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
+slot_builtin: {
+  Resume resumed = runBuiltin(pc, count);
+  pc = resumed.pc;
+  count = resumed.count;
+}
+  KORVEL_AFTER(1);
+  goto* targets[static_cast<uint8_t>(pc->kind)];
 slot_generic: {
   Resume resumed = runGeneric(pc, count);
   pc = resumed.pc;
@@ -216,6 +252,13 @@ slot_generic: {
       }
       case SlotKind::ret: {
         Resume resumed = runReturn(pc, count);
+        pc = resumed.pc;
+        count = resumed.count;
+        ran = 1;
+        break;
+      }
+      case SlotKind::builtin: {
+        Resume resumed = runBuiltin(pc, count);
         pc = resumed.pc;
         count = resumed.count;
         ran = 1;

@@ -374,6 +374,30 @@ void PopFrame() {
   }
 }
 
+bool returnQuickly() {
+  if (watchActive) return false;
+  const VmAddr f = vm.fp;
+  const VmAddr unit = frameWord(f, frame::kCallerUnit);
+  if (unit < vm.stackBase || unit > vm.initialTop || unit % 4 != 0) return false;
+  if (frameWord(f, frame::kExceptionMessage) != 0 || frameHalf(f, frame::kManagedCount) != 0) return false;
+  if (f - vm.stackBase < frame::kFixedSize - 4) return false;
+  const VmAddr link = frameWord(f, frame::kLink);
+  if (link <= f || link > vm.initialTop || link % 4 != 0) return false;
+  if (frameWord(link, frame::kCallerUnit) == 0) return false;
+  const uint32_t routine = frameWord(link, frame::kResumeRoutine);
+  if (routine >= loader.routineCount) return false;
+  const RoutineRecord& r = routineRecord(routine);
+  const uint8_t* target = vmPtr(frameWord(link, frame::kResumeIp));
+  const uint8_t* base = vmPtr(r.base);
+  if (target < base + kCodeStart || target >= base + r.length) return false;
+  vm.unitFp = unit;
+  vm.stackTop = f;
+  vm.fp = link;
+  loadRoutine(routine);
+  vm.ip = target;
+  return true;
+}
+
 void AbandonFrameBuild() {
   if (!building.active) return;
   building.active = false;

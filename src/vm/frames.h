@@ -17,6 +17,11 @@ void EnterRoutine();
 // Leaves Fp at 0 when the outermost frame is popped.
 void PopFrame();
 
+// PopFrame for a frame that owns nothing, holds no exception message and returns to a routine's
+// frame, with every check of PopFrame made first; false, with nothing changed, for PopFrame to
+// release, end the program, unlink a shared area or raise its error.
+bool returnQuickly();
+
 // Releases a frame that an error interrupted while it was being built.
 void AbandonFrameBuild();
 

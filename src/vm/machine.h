@@ -95,7 +95,7 @@ inline Unaligned<uint32_t>& frameWord(VmAddr f, int32_t offset) { return word32(
 inline Unaligned<int16_t>& frameHalf(VmAddr f, int32_t offset) { return word16(f + static_cast<uint32_t>(offset)); }
 
 // Makes routine `index` current: its record and its first two descriptor tables.
-inline void loadRoutine(uint32_t index) {
+[[gnu::always_inline]] inline void loadRoutine(uint32_t index) {
   vm.currentRoutineIndex = index;
   vm.currentRoutine = &routineRecord(index);
   vm.operandTable1 = vmPtr(vm.currentRoutine->table1);

@@ -36,6 +36,11 @@ int patchAtPass = 0;
 uint32_t patchOffset = 0;
 std::vector<uint8_t> patch;
 uint32_t valueCell = 0;  // region 1 offset of the cell the program writes into its code
+const uint8_t* patchCode = nullptr;  // where patchOffset counts from, when not the program's code
+
+// What built-in 306 saw in the routine that calls it, a call at a time: whether its frame is the
+// unit frame. The run ends at the fourth.
+std::vector<bool> frameIsUnit;
 
 void finish() { throw Finished{}; }
 
@@ -44,7 +49,7 @@ void finish() { throw Finished{}; }
 void countPassAndPrepareWrite() {
   passes += 1;
   uint8_t* cell = vmPtr(loader.regionBase1 + valueCell);
-  const uint8_t* code = programCode() + patchOffset;
+  const uint8_t* code = (patchCode ? patchCode : programCode()) + patchOffset;
   if (patch.size() == 1) {
     SetInteger(reinterpret_cast<NumericValue*>(cell), passes >= patchAtPass ? patch[0] : code[0]);
   } else {
@@ -57,9 +62,15 @@ void stopAtLimit() { throw LimitReached{}; }
 int messageSteps = 0;
 void countMessageStep(bool) { messageSteps += 1; }
 
+void noteFrameKind() {
+  frameIsUnit.push_back(vm.unitFp == vm.fp);
+  if (frameIsUnit.size() == 4) throw Finished{};
+}
+
 constexpr BuiltinEntry kTestBuiltins[] = {
     {304, "finish the test run", finish},
     {305, "count a pass and prepare the write", countPassAndPrepareWrite},
+    {306, "note whether the frame is the unit frame", noteFrameKind},
 };
 
 struct Descriptor {
@@ -67,15 +78,19 @@ struct Descriptor {
   uint16_t offset;
 };
 
-// Loads `code` after a template without locals as the main program, with descriptor table 1
-// holding `numeric` after its unused entry 0 and a numeric area of `numericBytes` zero bytes.
-void enterProgram(const std::vector<uint8_t>& code, const std::vector<Descriptor>& numeric, uint32_t numericBytes = 32) {
+void registerTestBuiltins() {
   static bool registered = false;
   if (!registered) {
     registerBuiltins(kTestBuiltins);
     registerSystemBuiltins();
   }
   registered = true;
+}
+
+// Loads `code` after a template without locals as the main program, with descriptor table 1
+// holding `numeric` after its unused entry 0 and a numeric area of `numericBytes` zero bytes.
+void enterProgram(const std::vector<uint8_t>& code, const std::vector<Descriptor>& numeric, uint32_t numericBytes = 32) {
+  registerTestBuiltins();
   ImageBuilder b;
   b.numeric = std::vector<uint8_t>(numericBytes);
   TestRoutine r;
@@ -94,6 +109,46 @@ void enterProgram(const std::vector<uint8_t>& code, const std::vector<Descriptor
 }
 
 constexpr uint16_t kRegion1 = 0x20;
+
+// Descriptor table 1: its unused entry 0, then `numeric`.
+void appendDescriptors(std::vector<uint8_t>& code, const std::vector<Descriptor>& numeric) {
+  code.insert(code.end(), {0, 0, 0, 0});
+  for (Descriptor d : numeric) {
+    code.insert(code.end(), {static_cast<uint8_t>(d.mode), static_cast<uint8_t>(d.mode >> 8),
+                             static_cast<uint8_t>(d.offset), static_cast<uint8_t>(d.offset >> 8)});
+  }
+}
+
+// As enterProgram, with a second routine whose code (after the section words) is `callee`: the
+// main program's call table entry 1 names its first byte.
+void enterProgramWithCallee(const std::vector<uint8_t>& code, const std::vector<Descriptor>& numeric,
+                            const std::vector<uint8_t>& callee) {
+  registerTestBuiltins();
+  ImageBuilder b;
+  b.numeric = std::vector<uint8_t>(32);
+  TestRoutine caller;
+  caller.code = {0x12, 0x00, 0x00, 0x20};
+  caller.code.insert(caller.code.end(), code.begin(), code.end());
+  caller.sections[kLineTableSection] = static_cast<uint16_t>(kCodeStart + caller.code.size());
+  caller.code.insert(caller.code.end(), {0xA3, 0x00});
+  caller.sections[kCallTableSection] = static_cast<uint16_t>(kCodeStart + caller.code.size());
+  caller.code.insert(caller.code.end(), {0, 0, 0, 0, static_cast<uint8_t>(kCodeStart), 0, 1, 0});
+  caller.sections[kNumericDescriptors] = static_cast<uint16_t>(kCodeStart + caller.code.size());
+  appendDescriptors(caller.code, numeric);
+  TestRoutine second;
+  second.code = callee;
+  second.sections[kLineTableSection] = static_cast<uint16_t>(kCodeStart + second.code.size());
+  second.code.insert(second.code.end(), {0xA3, 0x00});
+  second.sections[kNumericDescriptors] = static_cast<uint16_t>(kCodeStart + second.code.size());
+  appendDescriptors(second.code, {{kRegion1, 0}});
+  b.routines = {caller, second};
+  std::vector<uint8_t> bytes = b.build();
+  uint8_t* block = allocateImageBlock(static_cast<uint32_t>(bytes.size()));
+  std::memcpy(block, bytes.data(), bytes.size());
+  adoptImage(block, static_cast<uint32_t>(bytes.size()));
+  prepareProgram();
+  enterMainProgram();
+}
 
 // Runs the program until a test built-in or the instruction limit stops it.
 enum class Stop { finished, limit };
@@ -175,6 +230,35 @@ TEST(DecodedForm, CodeWrittenThroughAnOperandCellRunsAsWritten) {
   valueCell = 16;
   EXPECT_EQ(runUntilStopped(100000), Stop::finished);
   EXPECT_EQ(passes, 3);
+}
+
+// A call's prepared entry never outlives a write to its callee's template: the callee's finish
+// turns from internal into unit at pass 3, and the same CALL slot of the unchanged caller enters
+// it as a unit from then on.
+TEST(DecodedForm, ACallAfterItsCalleesTemplateWasWrittenEntersAsWritten) {
+  const std::vector<uint8_t> program = {
+      0x9C, 305 - 256,        // 0: count a pass, prepare the byte
+      0x94, 246, 0x02, 0x03,  // 2: Builtin 246, address cell, value cell
+      0x90, 0x01,             // 6: Call entry 1
+      0x84, 0x36,             // 8: Jump 0 (displacement -10)
+  };
+  const std::vector<uint8_t> callee = {
+      0x12, 0x00, 0x00, 0x22,  // template: 36 bytes, no locals, finish internal
+      0x9C, 306 - 256,         // note the frame's kind
+      0x92,                    // Return
+  };
+  enterProgramWithCallee(program, {{kRegion1, 0}, {kRegion1, 8}, {kRegion1, 16}}, callee);
+  passes = 0;
+  patchAtPass = 3;
+  patchCode = vmPtr(routineRecord(1).base) + kCodeStart;
+  patchOffset = 3;
+  patch = {0x20};
+  valueCell = 16;
+  frameIsUnit.clear();
+  SetInteger(vmPtr<NumericValue>(loader.regionBase1 + 8), static_cast<int32_t>(vmAddr(patchCode + 3)));
+  EXPECT_EQ(runUntilStopped(100000), Stop::finished);
+  patchCode = nullptr;
+  EXPECT_EQ(frameIsUnit, (std::vector<bool>{false, false, true, true}));
 }
 
 }  // namespace
