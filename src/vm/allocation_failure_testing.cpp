@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/errors.h"
 #include "image/image.h"
 #include "platform/process_exit.h"
 #include "values/memory_block.h"
-#include "base/errors.h"
 #include "vm/exceptions.h"
 #include "vm/machine.h"
 #include "vm/vm_stack.h"
@@ -31,9 +31,10 @@ void writeReport() {
   if (!out) return;
   const bool consistent = blockHeapConsistent();
   const std::vector<VmAddr> leaked = consistent ? unreachableBlocks() : std::vector<VmAddr>{};
-  std::fprintf(out, "allocations %llu\nfailed %d\nraised5000 %u\ntextsdropped %u\nabsorbed %u\nconsistent %d\nunreachable %zu\n",
-               static_cast<unsigned long long>(blockAllocationCount()), blockFailureInjected() ? 1 : 0,
-               outOfMemoryRaises, droppedTexts, absorbedAllocationFailures(), consistent ? 1 : 0, leaked.size());
+  std::fprintf(
+      out, "allocations %llu\nfailed %d\nraised5000 %u\ntextsdropped %u\nabsorbed %u\nconsistent %d\nunreachable %zu\n",
+      static_cast<unsigned long long>(blockAllocationCount()), blockFailureInjected() ? 1 : 0, outOfMemoryRaises,
+      droppedTexts, absorbedAllocationFailures(), consistent ? 1 : 0, leaked.size());
   // The first of them, for the person who looks for the leak: size and leading bytes.
   for (size_t i = 0; i < leaked.size() && i < 8; i++) {
     const uint8_t* bytes = vmPtr(leaked[i]);
@@ -96,7 +97,8 @@ std::vector<VmAddr> unreachableBlocks() {
   // released: only the live frames hold anything.
   if (const VmAddr stack = vmStackBlock()) {
     r.reach(stack, false);
-    if (vm.stackTop && vm.initialTop >= vm.stackTop) r.scanWords(vm.stackTop, uint64_t{vm.initialTop} + 4 - vm.stackTop);
+    if (vm.stackTop && vm.initialTop >= vm.stackTop)
+      r.scanWords(vm.stackTop, uint64_t{vm.initialTop} + 4 - vm.stackTop);
   }
   return r.unreached();
 }
@@ -105,7 +107,8 @@ void installAllocationFailureTesting() {
   const char* report = std::getenv(kAllocationReportVariable);
   if (!report || !*report) return;
   reportFile = report;
-  if (const char* k = std::getenv(kFailAllocationVariable)) blockFailAfter(static_cast<uint32_t>(std::strtoul(k, nullptr, 10)));
+  if (const char* k = std::getenv(kFailAllocationVariable))
+    blockFailAfter(static_cast<uint32_t>(std::strtoul(k, nullptr, 10)));
   setRaiseObserver(countRaises);
   addExitCleanup(writeReport);
 }

@@ -122,7 +122,8 @@ bool readPlan(const Slot& s, CallPlan& plan) {
   PlanBuilder frame(plan);
   frame.start(2 * c);
   for (uint32_t n = 0; n < locals; n++) frame.fillCell(slotBits(0, kIntegerTag));
-  for (uint32_t m = 0; m < strings; m++) frame.fillSlot(slotBits(kEmptyStringAddr, static_cast<uint32_t>(kNoMaxLength)), true);
+  for (uint32_t m = 0; m < strings; m++)
+    frame.fillSlot(slotBits(kEmptyStringAddr, static_cast<uint32_t>(kNoMaxLength)), true);
   const uint8_t* operands = s.operands;
   const uint8_t* callerEnd = vmPtr(vm.currentRoutine->base) + vm.currentRoutine->length;
   for (;;) {
@@ -169,7 +170,6 @@ void prepareCall(const Slot& s, CallPlan& plan) {
   plan.table2 = vmPtr(plan.record->table2);
   plan.decoded = decodedTables(s.callee);
 }
-
 
 bool enterPrepared(const Slot& s, const CallPlan& plan) {
   const VmAddr f = vm.stackTop;

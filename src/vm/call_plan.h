@@ -63,9 +63,7 @@ void prepareCall(const Slot& s, CallPlan& plan);
 
 // True when `plan` was made for the code and image that run now.
 extern uint32_t codeEpoch;  // decoded_form.h
-inline bool planHolds(const CallPlan& plan) {
-  return plan.epoch == codeEpoch && plan.generation == loader.generation;
-}
+inline bool planHolds(const CallPlan& plan) { return plan.epoch == codeEpoch && plan.generation == loader.generation; }
 
 // Enters the callee through a usable plan; false, with nothing changed, when EnterRoutine must
 // (no frame yet, a frame that does not fit, an operand that fails its check or whose cells lie

@@ -47,9 +47,11 @@ struct VariableName {
 
 bool parseVariable(std::string_view text, VariableName& v) {
   v.mode = static_cast<uint16_t>(OperandMode::FrameCell);
-  constexpr std::pair<std::string_view, OperandMode> kAreas[] = {
-      {"unit.", OperandMode::UnitCell}, {"outer.", OperandMode::OutermostCell}, {"shared9.", OperandMode::Shared0Cell},
-      {"shared10.", OperandMode::Shared1Cell}, {"shared11.", OperandMode::Shared2Cell}};
+  constexpr std::pair<std::string_view, OperandMode> kAreas[] = {{"unit.", OperandMode::UnitCell},
+                                                                 {"outer.", OperandMode::OutermostCell},
+                                                                 {"shared9.", OperandMode::Shared0Cell},
+                                                                 {"shared10.", OperandMode::Shared1Cell},
+                                                                 {"shared11.", OperandMode::Shared2Cell}};
   for (const auto& [prefix, mode] : kAreas) {
     if (text.substr(0, prefix.size()) == prefix) {
       v.mode = static_cast<uint16_t>(mode);
@@ -200,7 +202,8 @@ class Debugger : public WatchObserver {
   void where() {
     std::vector<FrameView> views = frames();
     io_->writeLine("stack of " + std::to_string(views.size()) + (views.size() == 1 ? " frame" : " frames"));
-    for (size_t k = 0; k < views.size(); k++) io_->writeLine("#" + std::to_string(k) + " " + watchTables().describe(views[k].line));
+    for (size_t k = 0; k < views.size(); k++)
+      io_->writeLine("#" + std::to_string(k) + " " + watchTables().describe(views[k].line));
   }
 
   void selectFrame(const std::string& argument) {
@@ -243,7 +246,8 @@ class Debugger : public WatchObserver {
     if (!unit && v.mode != static_cast<uint16_t>(OperandMode::FrameCell)) return v.mode;
     const VmAddr frame = unit ? f.unitFp : f.fp;
     const uint32_t first = static_cast<uint32_t>(-frame::kFirstSlot);
-    if (v.offset < first || (v.offset - first) % 8 != 0 || !arenaContains(frame - frame::kFixedSize, frame::kFixedSize)) {
+    if (v.offset < first || (v.offset - first) % 8 != 0 ||
+        !arenaContains(frame - frame::kFixedSize, frame::kFixedSize)) {
       return v.mode;
     }
     const uint32_t slot = (v.offset - first) / 8;

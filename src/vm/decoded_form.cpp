@@ -88,9 +88,7 @@ class InstructionDecoder {
       case Opcode::JumpIfSet: s.kind = SlotKind::jumpIfSet; return jumpTarget(p, s);
       case Opcode::JumpIfClear: s.kind = SlotKind::jumpIfClear; return jumpTarget(p, s);
       case Opcode::Jump: s.kind = SlotKind::jump; return jumpTarget(p, s);
-      case Opcode::ForStart:
-        s.kind = SlotKind::forStart;
-        return numericOperands(p, s, 4) && jumpTarget(p, s);
+      case Opcode::ForStart: s.kind = SlotKind::forStart; return numericOperands(p, s, 4) && jumpTarget(p, s);
       case Opcode::ForNext: {
         // Where NEXT leads back to is checked when the loop's first NEXT runs (fillForCache).
         int32_t unused;

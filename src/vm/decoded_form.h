@@ -30,43 +30,43 @@ namespace korvel {
 
 struct CallPlan;
 
-#define KORVEL_SLOT_KINDS(X) \
-  X(generic)                 \
-  X(link)                    \
-  X(call)                    \
-  X(ret)                     \
-  X(builtin)                 \
-  X(numMove)                 \
-  X(numAdd)                  \
-  X(numSub)                  \
-  X(numMul)                  \
-  X(numDiv)                  \
-  X(numEqualTest)            \
-  X(numGreaterTest)          \
-  X(numGreaterEqualTest)     \
-  X(jumpIfSet)               \
-  X(jumpIfClear)             \
-  X(jump)                    \
-  X(forStart)                \
-  X(forNext)                 \
-  X(numElement)              \
-  X(numElement2)             \
-  X(strConcat)               \
-  X(nop)                     \
-  X(numAddForNext)           \
-  X(numGreaterJumpIfSet)     \
-  X(numGreaterJumpIfClear)   \
-  X(numGreaterEqualJumpIfSet) \
+#define KORVEL_SLOT_KINDS(X)    \
+  X(generic)                    \
+  X(link)                       \
+  X(call)                       \
+  X(ret)                        \
+  X(builtin)                    \
+  X(numMove)                    \
+  X(numAdd)                     \
+  X(numSub)                     \
+  X(numMul)                     \
+  X(numDiv)                     \
+  X(numEqualTest)               \
+  X(numGreaterTest)             \
+  X(numGreaterEqualTest)        \
+  X(jumpIfSet)                  \
+  X(jumpIfClear)                \
+  X(jump)                       \
+  X(forStart)                   \
+  X(forNext)                    \
+  X(numElement)                 \
+  X(numElement2)                \
+  X(strConcat)                  \
+  X(nop)                        \
+  X(numAddForNext)              \
+  X(numGreaterJumpIfSet)        \
+  X(numGreaterJumpIfClear)      \
+  X(numGreaterEqualJumpIfSet)   \
   X(numGreaterEqualJumpIfClear) \
-  X(numEqualJumpIfSet)       \
-  X(numEqualJumpIfClear)     \
-  X(numElementThenAdd)       \
-  X(numElementThenSub)       \
-  X(numElementThenMul)       \
-  X(numElementThenMove)      \
-  X(numElement2ThenAdd)      \
-  X(numElement2ThenSub)      \
-  X(numElement2ThenMul)      \
+  X(numEqualJumpIfSet)          \
+  X(numEqualJumpIfClear)        \
+  X(numElementThenAdd)          \
+  X(numElementThenSub)          \
+  X(numElementThenMul)          \
+  X(numElementThenMove)         \
+  X(numElement2ThenAdd)         \
+  X(numElement2ThenSub)         \
+  X(numElement2ThenMul)         \
   X(numElement2ThenMove)
 
 enum class SlotKind : uint8_t {

@@ -18,7 +18,8 @@ namespace korvel::slots {
 template <class Cell>
 [[gnu::always_inline]] inline bool cell(const DecodedOperand& e, Cell*& out) {
   VmAddr c;
-  if (!decodedCell(e, c)) [[unlikely]] return false;
+  if (!decodedCell(e, c)) [[unlikely]]
+    return false;
   out = vmPtr<Cell>(c);
   return true;
 }
@@ -69,7 +70,8 @@ KORVEL_HANDLER uint32_t jumpIf(Slot*& pc, bool take) {
 // runs alone and its jump follows as the slot behind it.
 template <Test test, bool onSet>
 KORVEL_HANDLER uint32_t numTestJump(Slot*& pc, uint32_t count) {
-  if (count + 1 == vm.nextPollAt) [[unlikely]] return numTest<test>(pc);
+  if (count + 1 == vm.nextPollAt) [[unlikely]]
+    return numTest<test>(pc);
   NumericValue *a, *b;
   if (!cell(pc->op[0], a) || !cell(pc->op[1], b)) return 0;
   const bool flag = compare<test>(a, b);
@@ -92,7 +94,8 @@ KORVEL_HANDLER uint32_t forStart(Slot*& pc) {
 
 // The slot of a loop's body, kept in `s` for as long as the loop's cache names the same body.
 [[gnu::always_inline]] inline Slot* bodySlot(Slot* s, const uint8_t* body) {
-  if (s->targetAt == body) [[likely]] return s->target;
+  if (s->targetAt == body) [[likely]]
+    return s->target;
   Slot* b = slotAt(body);
   if (isStraySlot(b)) return b;
   s->targetAt = body;
@@ -170,16 +173,20 @@ template <uint32_t dims>
   if (!indexOf(s->op[1], i)) return false;
   if constexpr (dims == 1) {
     const int64_t d = int64_t{i} - a->dim()[0].lower;
-    if (d < 0 || d >= a->count || d >= a->storageCount) [[unlikely]] return false;  // 2001
+    if (d < 0 || d >= a->count || d >= a->storageCount) [[unlikely]]
+      return false;  // 2001
     position = static_cast<uint64_t>(d);
   } else {
     int32_t j;
-    if (a->dims != 2 || !indexOf(s->op[2], j)) [[unlikely]] return false;
+    if (a->dims != 2 || !indexOf(s->op[2], j)) [[unlikely]]
+      return false;
     const int64_t d0 = int64_t{i} - a->dim()[0].lower;
     const int64_t d1 = int64_t{j} - a->dim()[1].lower;
-    if (d0 < 0 || d0 >= a->dim()[0].extent || d1 < 0 || d1 >= a->dim()[1].extent) [[unlikely]] return false;
+    if (d0 < 0 || d0 >= a->dim()[0].extent || d1 < 0 || d1 >= a->dim()[1].extent) [[unlikely]]
+      return false;
     position = static_cast<uint64_t>(d0) * static_cast<uint32_t>(a->dim()[1].extent) + static_cast<uint64_t>(d1);
-    if (position >= a->storageCount) [[unlikely]] return false;
+    if (position >= a->storageCount) [[unlikely]]
+      return false;
   }
   VmAddr address = vmAddr(a->elements() + 8 * static_cast<uint32_t>(position));
   std::memcpy(vmPtr(vm.fp - s->elementTarget), &address, sizeof address);
@@ -213,7 +220,8 @@ enum class ElementUse { add, sub, mul, move };
 // alone and the arithmetic runs as the slot behind it.
 template <uint32_t dims, ElementUse use>
 KORVEL_HANDLER uint32_t numElementThen(Slot*& pc, uint32_t count) {
-  if (count + 1 == vm.nextPollAt) [[unlikely]] return numElement<dims>(pc);
+  if (count + 1 == vm.nextPollAt) [[unlikely]]
+    return numElement<dims>(pc);
   NumericValue* element;
   if (!storeElement<dims>(pc, element)) return 0;
   const Slot* next = pc + 1;

@@ -7,9 +7,9 @@
 #include "vm/call_plan.h"
 #include "vm/decoded_form.h"
 #include "vm/decoded_handlers.h"
-#include "vm/instruction_handlers.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
+#include "vm/instruction_handlers.h"
 #include "vm/loop_registers.h"
 #include "vm/machine.h"
 #include "vm/operands.h"
@@ -137,52 +137,52 @@ void runLoop() {
   uint32_t count = vm.instructionCount;
   Slot* pc = slotAt(vm.ip);
   uint32_t ran;
-#define KORVEL_AFTER(n)                                       \
-  count += (n);                                               \
-  if (__builtin_expect(count == vm.nextPollAt, 0)) {           \
-    Resume resumed = pollBetween(pc, count);                  \
-    pc = resumed.pc;                                          \
-    count = resumed.count;                                    \
-  }                                                           \
-  if constexpr (kind == LoopKind::nested) {                   \
-    if (vm.nestedRunDone) {                                   \
-      vm.ip = pc->at;                                         \
-      vm.instructionCount = count;                            \
-      return;                                                 \
-    }                                                         \
+#define KORVEL_AFTER(n)                              \
+  count += (n);                                      \
+  if (__builtin_expect(count == vm.nextPollAt, 0)) { \
+    Resume resumed = pollBetween(pc, count);         \
+    pc = resumed.pc;                                 \
+    count = resumed.count;                           \
+  }                                                  \
+  if constexpr (kind == LoopKind::nested) {          \
+    if (vm.nestedRunDone) {                          \
+      vm.ip = pc->at;                                \
+      vm.instructionCount = count;                   \
+      return;                                        \
+    }                                                \
   }
-#define KORVEL_SLOT_HANDLERS(X)                                                  \
-  X(numMove, slots::numMove(pc))                                                 \
-  X(numAdd, slots::arithmetic<numAddFast>(pc))                                   \
-  X(numSub, slots::arithmetic<numSubFast>(pc))                                   \
-  X(numMul, slots::arithmetic<numMulFast>(pc))                                   \
-  X(numDiv, slots::arithmetic<numDivFast>(pc))                                   \
-  X(numEqualTest, slots::numTest<slots::Test::equal>(pc))                        \
-  X(numGreaterTest, slots::numTest<slots::Test::greater>(pc))                    \
-  X(numGreaterEqualTest, slots::numTest<slots::Test::greaterEqual>(pc))          \
-  X(jumpIfSet, slots::jumpIf(pc, vm.conditionFlag != 0))                         \
-  X(jumpIfClear, slots::jumpIf(pc, vm.conditionFlag == 0))                       \
-  X(jump, slots::jumpIf(pc, true))                                               \
-  X(forStart, slots::forStart(pc))                                               \
-  X(forNext, slots::forNext(pc))                                                 \
-  X(numElement, slots::numElement<1>(pc))                                        \
-  X(numElement2, slots::numElement<2>(pc))                                       \
-  X(numElementThenAdd, (slots::numElementThen<1, slots::ElementUse::add>(pc, count)))   \
-  X(numElementThenSub, (slots::numElementThen<1, slots::ElementUse::sub>(pc, count)))   \
-  X(numElementThenMul, (slots::numElementThen<1, slots::ElementUse::mul>(pc, count)))   \
-  X(numElementThenMove, (slots::numElementThen<1, slots::ElementUse::move>(pc, count))) \
-  X(numElement2ThenAdd, (slots::numElementThen<2, slots::ElementUse::add>(pc, count)))  \
-  X(numElement2ThenSub, (slots::numElementThen<2, slots::ElementUse::sub>(pc, count)))  \
-  X(numElement2ThenMul, (slots::numElementThen<2, slots::ElementUse::mul>(pc, count)))  \
-  X(numElement2ThenMove, (slots::numElementThen<2, slots::ElementUse::move>(pc, count))) \
-  X(strConcat, slots::strConcat(pc))                                             \
-  X(nop, slots::nop(pc))                                                         \
-  X(numAddForNext, slots::numAddForNext(pc, count))                              \
-  X(numGreaterJumpIfSet, (slots::numTestJump<slots::Test::greater, true>(pc, count)))          \
-  X(numGreaterJumpIfClear, (slots::numTestJump<slots::Test::greater, false>(pc, count)))       \
-  X(numGreaterEqualJumpIfSet, (slots::numTestJump<slots::Test::greaterEqual, true>(pc, count))) \
+#define KORVEL_SLOT_HANDLERS(X)                                                                    \
+  X(numMove, slots::numMove(pc))                                                                   \
+  X(numAdd, slots::arithmetic<numAddFast>(pc))                                                     \
+  X(numSub, slots::arithmetic<numSubFast>(pc))                                                     \
+  X(numMul, slots::arithmetic<numMulFast>(pc))                                                     \
+  X(numDiv, slots::arithmetic<numDivFast>(pc))                                                     \
+  X(numEqualTest, slots::numTest<slots::Test::equal>(pc))                                          \
+  X(numGreaterTest, slots::numTest<slots::Test::greater>(pc))                                      \
+  X(numGreaterEqualTest, slots::numTest<slots::Test::greaterEqual>(pc))                            \
+  X(jumpIfSet, slots::jumpIf(pc, vm.conditionFlag != 0))                                           \
+  X(jumpIfClear, slots::jumpIf(pc, vm.conditionFlag == 0))                                         \
+  X(jump, slots::jumpIf(pc, true))                                                                 \
+  X(forStart, slots::forStart(pc))                                                                 \
+  X(forNext, slots::forNext(pc))                                                                   \
+  X(numElement, slots::numElement<1>(pc))                                                          \
+  X(numElement2, slots::numElement<2>(pc))                                                         \
+  X(numElementThenAdd, (slots::numElementThen<1, slots::ElementUse::add>(pc, count)))              \
+  X(numElementThenSub, (slots::numElementThen<1, slots::ElementUse::sub>(pc, count)))              \
+  X(numElementThenMul, (slots::numElementThen<1, slots::ElementUse::mul>(pc, count)))              \
+  X(numElementThenMove, (slots::numElementThen<1, slots::ElementUse::move>(pc, count)))            \
+  X(numElement2ThenAdd, (slots::numElementThen<2, slots::ElementUse::add>(pc, count)))             \
+  X(numElement2ThenSub, (slots::numElementThen<2, slots::ElementUse::sub>(pc, count)))             \
+  X(numElement2ThenMul, (slots::numElementThen<2, slots::ElementUse::mul>(pc, count)))             \
+  X(numElement2ThenMove, (slots::numElementThen<2, slots::ElementUse::move>(pc, count)))           \
+  X(strConcat, slots::strConcat(pc))                                                               \
+  X(nop, slots::nop(pc))                                                                           \
+  X(numAddForNext, slots::numAddForNext(pc, count))                                                \
+  X(numGreaterJumpIfSet, (slots::numTestJump<slots::Test::greater, true>(pc, count)))              \
+  X(numGreaterJumpIfClear, (slots::numTestJump<slots::Test::greater, false>(pc, count)))           \
+  X(numGreaterEqualJumpIfSet, (slots::numTestJump<slots::Test::greaterEqual, true>(pc, count)))    \
   X(numGreaterEqualJumpIfClear, (slots::numTestJump<slots::Test::greaterEqual, false>(pc, count))) \
-  X(numEqualJumpIfSet, (slots::numTestJump<slots::Test::equal, true>(pc, count)))              \
+  X(numEqualJumpIfSet, (slots::numTestJump<slots::Test::equal, true>(pc, count)))                  \
   X(numEqualJumpIfClear, (slots::numTestJump<slots::Test::equal, false>(pc, count)))
 #if KORVEL_COMPUTED_GOTO
   static void* const targets[kSlotKindCount] = {
@@ -192,8 +192,7 @@ void runLoop() {
   };
   goto* targets[static_cast<uint8_t>(pc->kind)];
 #define KORVEL_CASE(name, handler) \
-  slot_##name:                     \
-  ran = handler;                   \
+  slot_##name : ran = handler;     \
   if (!ran) goto slot_generic;     \
   KORVEL_AFTER(ran);               \
   goto* targets[static_cast<uint8_t>(pc->kind)];
@@ -202,28 +201,28 @@ void runLoop() {
 slot_link:
   pc = pc->target;
   goto* targets[static_cast<uint8_t>(pc->kind)];
-slot_call: {
+slot_call : {
   Resume resumed = runCall(pc, count);
   pc = resumed.pc;
   count = resumed.count;
 }
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
-slot_ret: {
+slot_ret : {
   Resume resumed = runReturn(pc, count);
   pc = resumed.pc;
   count = resumed.count;
 }
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
-slot_builtin: {
+slot_builtin : {
   Resume resumed = runBuiltin(pc, count);
   pc = resumed.pc;
   count = resumed.count;
 }
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
-slot_generic: {
+slot_generic : {
   Resume resumed = runGeneric(pc, count);
   pc = resumed.pc;
   count = resumed.count;
@@ -240,9 +239,7 @@ slot_generic: {
     break;
       KORVEL_SLOT_HANDLERS(KORVEL_CASE)
 #undef KORVEL_CASE
-      case SlotKind::link:
-        pc = pc->target;
-        continue;
+      case SlotKind::link: pc = pc->target; continue;
       case SlotKind::call: {
         Resume resumed = runCall(pc, count);
         pc = resumed.pc;
@@ -265,7 +262,7 @@ slot_generic: {
         break;
       }
       case SlotKind::generic:
-      generic: {
+      generic : {
         Resume resumed = runGeneric(pc, count);
         pc = resumed.pc;
         count = resumed.count;
@@ -330,12 +327,10 @@ void setPollInterval() {
 }
 
 constexpr BuiltinEntry kDispatchBuiltins[] = {
-    {452, "set polling suppressed", setPollingSuppressed,
-        "I suppressed",
-        "non-zero stops the periodic polling of the window system; 0 resumes it and processes pending messages at once"},
-    {454, "set poll interval", setPollInterval,
-        "I interval, out I previous",
-        "sets the number of instructions between two polls and gives the previous number"},
+    {452, "set polling suppressed", setPollingSuppressed, "I suppressed",
+     "non-zero stops the periodic polling of the window system; 0 resumes it and processes pending messages at once"},
+    {454, "set poll interval", setPollInterval, "I interval, out I previous",
+     "sets the number of instructions between two polls and gives the previous number"},
 };
 
 }  // namespace

@@ -1,10 +1,9 @@
 #include "vm/exceptions.h"
 
-#include <utility>
-
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "image/image.h"
 #include "image/line_table_codes.h"
@@ -161,15 +160,14 @@ void continueBuiltin() {
 void raiseIfTrappedBuiltin() { RaiseIfTrapped(IntegerOperand()); }
 
 constexpr BuiltinEntry kExceptionBuiltins[] = {
-    {345, "reraise", reraiseBuiltin,
-        "", "re-raises the current frame's exception to the next outer handler", "-555"},
-    {346, "retry", retryBuiltin,
-        "", "retry: leaves the handler block and resumes at the start of the line that raised", "-555"},
-    {347, "continue", continueBuiltin,
-        "", "continue: leaves the handler block and resumes after the line that raised", "-555"},
-    {354, "raise if trapped", raiseIfTrappedBuiltin,
-        "I code",
-        "raises the error only when the nearest routine with line numbers traps it; otherwise the caller carries on", "the code given"},
+    {345, "reraise", reraiseBuiltin, "", "re-raises the current frame's exception to the next outer handler", "-555"},
+    {346, "retry", retryBuiltin, "", "retry: leaves the handler block and resumes at the start of the line that raised",
+     "-555"},
+    {347, "continue", continueBuiltin, "", "continue: leaves the handler block and resumes after the line that raised",
+     "-555"},
+    {354, "raise if trapped", raiseIfTrappedBuiltin, "I code",
+     "raises the error only when the nearest routine with line numbers traps it; otherwise the caller carries on",
+     "the code given"},
 };
 
 }  // namespace
@@ -195,8 +193,7 @@ void setRaiseObserver(RaiseObserver observer) { raiseObserver = observer; }
 
 const StringValue* raisingMessage() { return messageInRaise; }
 
-bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line,
-           bool onlyIfTrapped) {
+bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line, bool onlyIfTrapped) {
   if (raiseObserver) raiseObserver(RaiseEvent::raised, code);
   if (watchActive) watchError(WatchErrorStage::raised, code);
   RaisingMessage raising(message);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "values/string_value.h"
 #include "base/errors.h"
+#include "values/string_value.h"
 
 namespace korvel {
 
@@ -38,8 +38,7 @@ struct HandlerFound {};
 // set and the nearest routine with line numbers does not trap the error: nothing has happened then
 // and the caller carries on. Otherwise Ip is at the handler on return; with no handler anywhere
 // the process ends with "uncaught exception".
-bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line,
-           bool onlyIfTrapped);
+bool Raise(ErrorCode code, StringValue* message, uint32_t calledFlag, bool rethrow, int32_t line, bool onlyIfTrapped);
 
 // The entry's name, NUL-terminated inside the image; empty for none.
 std::string_view traceEntryName(const TraceEntry& entry);

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "image/image.h"
 #include "image/image_format.h"
 #include "platform/host_paths.h"
 #include "platform/shared_library.h"
-#include "base/errors.h"
 #include "vm/machine.h"
 
 namespace korvel {

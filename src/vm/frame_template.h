@@ -10,26 +10,26 @@
 //   storage:  what the code adds to the frame (see BindingStorage)
 //   operand:  which operand the caller supplies after the call (see BindingOperand)
 //   further:  what follows the code in the template (see BindingExtra)
-#define KORVEL_BINDING_CODES(X)                                                \
-  X(0x00, NoBinding, None, None, None)                                         \
-  X(0x02, StringLocalWithLength, ManagedSlot, None, MaxLength)                 \
-  X(0x04, NumericArrayLocal, ManagedSlot, None, ArrayShape)                    \
-  X(0x06, StringArrayLocal, ManagedSlot, None, ArrayShape)                     \
-  X(0x08, NumericByValue, Cell, Numeric, None)                                 \
-  X(0x0A, StringByValue, ManagedSlot, String, None)                            \
-  X(0x0C, NumericArrayByValue, ManagedSlot, NumericArray, None)                \
-  X(0x0E, StringArrayByValue, ManagedSlot, StringArray, None)                  \
-  X(0x10, NumericByReference, ReferenceSlot, Numeric, None)                    \
-  X(0x12, StringByReference, ReferenceSlot, String, None)                      \
-  X(0x14, NumericArrayByReference, ReferenceSlot, NumericArray, None)          \
-  X(0x16, StringArrayByReference, ReferenceSlot, StringArray, None)            \
-  X(0x18, NumericOutput, ReferenceSlot, Numeric, None)                         \
-  X(0x1A, StringOutput, ReferenceSlot, String, None)                           \
-  X(0x1C, ChannelParameter, Cell, Integer, ChannelNumber)                      \
-  X(0x1E, ReserveReferenceSlots, ReferenceSlots, None, SlotCount)              \
-  X(0x20, FinishUnit, Finish, None, None)                                      \
-  X(0x22, FinishInternal, Finish, None, None)                                  \
-  X(0x24, FinishSharedArea, Finish, None, SharedKind)                          \
+#define KORVEL_BINDING_CODES(X)                                       \
+  X(0x00, NoBinding, None, None, None)                                \
+  X(0x02, StringLocalWithLength, ManagedSlot, None, MaxLength)        \
+  X(0x04, NumericArrayLocal, ManagedSlot, None, ArrayShape)           \
+  X(0x06, StringArrayLocal, ManagedSlot, None, ArrayShape)            \
+  X(0x08, NumericByValue, Cell, Numeric, None)                        \
+  X(0x0A, StringByValue, ManagedSlot, String, None)                   \
+  X(0x0C, NumericArrayByValue, ManagedSlot, NumericArray, None)       \
+  X(0x0E, StringArrayByValue, ManagedSlot, StringArray, None)         \
+  X(0x10, NumericByReference, ReferenceSlot, Numeric, None)           \
+  X(0x12, StringByReference, ReferenceSlot, String, None)             \
+  X(0x14, NumericArrayByReference, ReferenceSlot, NumericArray, None) \
+  X(0x16, StringArrayByReference, ReferenceSlot, StringArray, None)   \
+  X(0x18, NumericOutput, ReferenceSlot, Numeric, None)                \
+  X(0x1A, StringOutput, ReferenceSlot, String, None)                  \
+  X(0x1C, ChannelParameter, Cell, Integer, ChannelNumber)             \
+  X(0x1E, ReserveReferenceSlots, ReferenceSlots, None, SlotCount)     \
+  X(0x20, FinishUnit, Finish, None, None)                             \
+  X(0x22, FinishInternal, Finish, None, None)                         \
+  X(0x24, FinishSharedArea, Finish, None, SharedKind)                 \
   X(0x26, ExternalRoutine, Finish, None, ExternalNames)
 
 namespace korvel {
@@ -70,7 +70,7 @@ struct BindingInfo {
 };
 
 inline constexpr BindingInfo kBindingInfo[] = {
-#define KORVEL_BINDING_INFO(code, name, storage, operand, extra)                      \
+#define KORVEL_BINDING_INFO(code, name, storage, operand, extra) \
   {code, #name, BindingStorage::storage, BindingOperand::operand, BindingExtra::extra},
     KORVEL_BINDING_CODES(KORVEL_BINDING_INFO)
 #undef KORVEL_BINDING_INFO
@@ -98,8 +98,8 @@ constexpr uint32_t frameSizeNumber(uint32_t slots, uint32_t cells) {
   return (kFrameFixedSize + kFrameEntrySize * (slots + cells)) / 2;
 }
 
-inline constexpr int kMaxArrayDimensions = 30;        // more raises "Array too large."
-inline constexpr uint8_t kFirstSharedKind = 9;        // shared areas are of kinds 9, 10 and 11
+inline constexpr int kMaxArrayDimensions = 30;  // more raises "Array too large."
+inline constexpr uint8_t kFirstSharedKind = 9;  // shared areas are of kinds 9, 10 and 11
 inline constexpr uint8_t kLastSharedKind = 11;
 
 // An external routine record once resolved: this byte, then the 4-byte procedure address.

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "base/errors.h"
 #include "values/array_value.h"
 #include "values/string_value.h"
 #include "values/value_faults.h"
 #include "vm/builtin_table.h"
-#include "base/errors.h"
 #include "vm/decoded_form.h"
 #include "vm/external_routine.h"
 #include "vm/frame_template.h"
@@ -144,7 +144,8 @@ bool bindOne(uint8_t code, FrameCursor& at) {
     }
     case TC::NumericArrayByValue:
     case TC::StringArrayByValue: {
-      AddressCell* cell = code == static_cast<uint8_t>(TC::NumericArrayByValue) ? NumericArrayOperand() : StringArrayOperand();
+      AddressCell* cell =
+          code == static_cast<uint8_t>(TC::NumericArrayByValue) ? NumericArrayOperand() : StringArrayOperand();
       addManaged(at, vmAddr(ArrayCopy(cellArray(cell))), 0);
       return false;
     }
@@ -172,8 +173,7 @@ bool bindOne(uint8_t code, FrameCursor& at) {
     case TC::FinishUnit:
     case TC::FinishInternal:
     case TC::FinishSharedArea:
-    case TC::ExternalRoutine:
-      return true;
+    case TC::ExternalRoutine: return true;
   }
   stackFrameError();
 }
@@ -487,7 +487,8 @@ void callRoutineBuiltin() {
   }
   int32_t routine = IntegerOperand();
   int32_t offset = IntegerOperand();
-  if (routine < 0 || static_cast<uint32_t>(routine) >= loader.routineCount || offset < static_cast<int32_t>(kCodeStart) ||
+  if (routine < 0 || static_cast<uint32_t>(routine) >= loader.routineCount ||
+      offset < static_cast<int32_t>(kCodeStart) ||
       static_cast<uint32_t>(offset) >= routineRecord(static_cast<uint32_t>(routine)).length) {
     RaiseError(err::kNoSuchRoutine);
   }
@@ -521,20 +522,19 @@ void setEnvLimitBuiltin() {
 }
 
 constexpr BuiltinEntry kFrameBuiltins[] = {
-    {94, "call routine", callRoutineBuiltin,
-        "I routine, I offset, ...",
-        "calls the routine entry at (routine, offset) with the parameter operands that follow; the image's own definition of 94 runs instead when it has one", "5000"},
-    {100, "channel lookup", channelLookupBuiltin,
-        "I channel, out I number, out I owner",
-        "resolves a channel number through the frames' channel parameters and shared-channel tables: the resolved number and the owning frame"},
-    {101, "frame at depth", frameAtDepthBuiltin,
-        "I n, out I frame",
-        "the frame n links out from the current one, as an offset into the interpreter stack"},
-    {102, "set environment limit", setEnvLimitBuiltin,
-        "I offset",
-        "sets the environment limit: a handler found below it first runs the library's environment hook (103)"},
-    {405, "drop handler block", dropHandlerBlock,
-        "", "drops the GOSUBs of the current handler block without returning"},
+    {94, "call routine", callRoutineBuiltin, "I routine, I offset, ...",
+     "calls the routine entry at (routine, offset) with the parameter operands that follow; the image's own definition "
+     "of 94 runs instead when it has one",
+     "5000"},
+    {100, "channel lookup", channelLookupBuiltin, "I channel, out I number, out I owner",
+     "resolves a channel number through the frames' channel parameters and shared-channel tables: the resolved number "
+     "and the owning frame"},
+    {101, "frame at depth", frameAtDepthBuiltin, "I n, out I frame",
+     "the frame n links out from the current one, as an offset into the interpreter stack"},
+    {102, "set environment limit", setEnvLimitBuiltin, "I offset",
+     "sets the environment limit: a handler found below it first runs the library's environment hook (103)"},
+    {405, "drop handler block", dropHandlerBlock, "",
+     "drops the GOSUBs of the current handler block without returning"},
 };
 
 }  // namespace

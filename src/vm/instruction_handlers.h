@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "vm/dispatch.h"
 #include "base/errors.h"
+#include "vm/dispatch.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
 #include "vm/interpreter.h"

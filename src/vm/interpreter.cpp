@@ -5,12 +5,12 @@
 #include "image/image.h"
 #include "platform/message_box.h"
 #include "platform/process_exit.h"
+#include "vm/builtin_table.h"
 #include "vm/dispatch.h"
 #include "vm/exceptions.h"
 #include "vm/frames.h"
 #include "vm/machine.h"
 #include "vm/operand_faults.h"
-#include "vm/builtin_table.h"
 #include "vm/vm_stack.h"
 #include "vm/watch.h"
 

@@ -3,7 +3,6 @@
 
 #include <cstdint>
 
-
 namespace korvel {
 
 // Set once the first frame exists; the toolkit's error reporter logs only from then on.

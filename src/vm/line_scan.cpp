@@ -1,9 +1,9 @@
 #include "vm/line_scan.h"
 
+#include "base/errors.h"
 #include "image/image.h"
 #include "image/line_table_codes.h"
 #include "values/arena.h"
-#include "base/errors.h"
 
 namespace korvel {
 

@@ -1,9 +1,9 @@
 // The registers the B-code handlers (instruction_handlers.h) keep as their own locals while they
-// run: Ip and the instruction count. The machine record stays the one place where everything outside the loop finds them, so
-// the loop writes them back before anything that can look at them (an out-of-line call, an error,
-// a poll) and reads them again after anything that can change them. As locals they are no longer
-// reloaded after every store to a cell that might alias the record, and the count no longer makes
-// a load-add-store chain through the record at every instruction.
+// run: Ip and the instruction count. The machine record stays the one place where everything outside the loop finds
+// them, so the loop writes them back before anything that can look at them (an out-of-line call, an error, a poll) and
+// reads them again after anything that can change them. As locals they are no longer reloaded after every store to a
+// cell that might alias the record, and the count no longer makes a load-add-store chain through the record at every
+// instruction.
 #pragma once
 
 #include <cstdint>

@@ -15,43 +15,43 @@
 
 #include <cstdint>
 
-#define KORVEL_OPCODES(X)                 \
-  X(0x80, JumpIfSet, "s")                 \
-  X(0x82, JumpIfClear, "s")               \
-  X(0x84, Jump, "s")                      \
-  X(0x86, OnGoto, "NuG")                  \
-  X(0x88, ForStart, "NNNNs")              \
-  X(0x8A, ForNext, "s")                   \
-  X(0x8C, Gosub, "s")                     \
-  X(0x8E, GosubReturn, "")                \
-  X(0x90, Call, "uP")                     \
-  X(0x92, Return, "")                     \
-  X(0x94, Builtin, "bP")                  \
-  X(0x96, End, "E")                       \
-  X(0x98, Nop, "")                        \
-  X(0x9A, CauseException, "IS")           \
-  X(0x9C, BuiltinHigh, "bP")              \
-  X(0x9E, EnterHandlerBlock, "s")         \
-  X(0xA0, LeaveHandlerBlock, "")          \
-  X(0xC0, NumMove, "NN")                  \
-  X(0xC2, NumElement, "AIN")              \
-  X(0xC4, NumElementN, "AXN")             \
-  X(0xC6, NumEqualTest, "NN")             \
-  X(0xC8, NumGreaterTest, "NN")           \
-  X(0xCA, NumGreaterEqualTest, "NN")      \
-  X(0xCC, NumAddOp, "NNN")                \
-  X(0xCE, NumSubOp, "NNN")                \
-  X(0xD0, NumMulOp, "NNN")                \
-  X(0xD2, NumDivOp, "NNN")                \
-  X(0xE0, StrAssignOp, "SS")              \
-  X(0xE2, StrElement, "TIS")              \
-  X(0xE4, StrElementN, "TXS")             \
-  X(0xE6, StrEqualTest, "SS")             \
-  X(0xE8, StrGreaterTest, "SS")           \
-  X(0xEA, StrGreaterEqualTest, "SS")      \
-  X(0xEC, StrConcat, "SSS")               \
-  X(0xEE, StrSubstring, "SIIS")           \
-  X(0xF0, StrReplaceRange, "SSII")        \
+#define KORVEL_OPCODES(X)            \
+  X(0x80, JumpIfSet, "s")            \
+  X(0x82, JumpIfClear, "s")          \
+  X(0x84, Jump, "s")                 \
+  X(0x86, OnGoto, "NuG")             \
+  X(0x88, ForStart, "NNNNs")         \
+  X(0x8A, ForNext, "s")              \
+  X(0x8C, Gosub, "s")                \
+  X(0x8E, GosubReturn, "")           \
+  X(0x90, Call, "uP")                \
+  X(0x92, Return, "")                \
+  X(0x94, Builtin, "bP")             \
+  X(0x96, End, "E")                  \
+  X(0x98, Nop, "")                   \
+  X(0x9A, CauseException, "IS")      \
+  X(0x9C, BuiltinHigh, "bP")         \
+  X(0x9E, EnterHandlerBlock, "s")    \
+  X(0xA0, LeaveHandlerBlock, "")     \
+  X(0xC0, NumMove, "NN")             \
+  X(0xC2, NumElement, "AIN")         \
+  X(0xC4, NumElementN, "AXN")        \
+  X(0xC6, NumEqualTest, "NN")        \
+  X(0xC8, NumGreaterTest, "NN")      \
+  X(0xCA, NumGreaterEqualTest, "NN") \
+  X(0xCC, NumAddOp, "NNN")           \
+  X(0xCE, NumSubOp, "NNN")           \
+  X(0xD0, NumMulOp, "NNN")           \
+  X(0xD2, NumDivOp, "NNN")           \
+  X(0xE0, StrAssignOp, "SS")         \
+  X(0xE2, StrElement, "TIS")         \
+  X(0xE4, StrElementN, "TXS")        \
+  X(0xE6, StrEqualTest, "SS")        \
+  X(0xE8, StrGreaterTest, "SS")      \
+  X(0xEA, StrGreaterEqualTest, "SS") \
+  X(0xEC, StrConcat, "SSS")          \
+  X(0xEE, StrSubstring, "SIIS")      \
+  X(0xF0, StrReplaceRange, "SSII")   \
   X(0xFE, Nop2, "")
 
 namespace korvel {

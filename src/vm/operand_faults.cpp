@@ -1,7 +1,7 @@
 #include "vm/operand_faults.h"
 
-#include "vm/builtin_table.h"
 #include "base/errors.h"
+#include "vm/builtin_table.h"
 #include "vm/machine.h"
 #include "vm/opcodes.h"
 #include "vm/operand_modes.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "base/errors.h"
 #include "image/image_format.h"
 #include "values/value_faults.h"
-#include "base/errors.h"
 #include "vm/decoded_form.h"
 #include "vm/operand_faults.h"
 #include "vm/operand_modes.h"

@@ -36,7 +36,8 @@ uint8_t* undecodedOperandCell(DescriptorTableKind which);
 // entry (all zero) names a register that exists, so forming it reads nothing outside the record.
 [[gnu::always_inline]] inline bool decodedCell(const DecodedOperand& e, VmAddr& cell) {
   cell = machineRegister(e.base) + e.displacement;
-  if (e.kind == DecodedKind::direct) [[likely]] return true;
+  if (e.kind == DecodedKind::direct) [[likely]]
+    return true;
   if (e.kind != DecodedKind::indirect) return false;
   // A by-reference parameter or an element target: the slot holds the cell's address, which a
   // corrupt image could make any number, so it is checked before it is followed. A cell in the
@@ -66,7 +67,8 @@ template <DescriptorTableKind which>
 [[gnu::always_inline]] inline StringSlot* StringOperand() {
   const uint8_t* at = vm.ip;
   auto* slot = reinterpret_cast<StringSlot*>(operandCell<kStringTable>());
-  if (!holdsOwnedString(slot)) [[unlikely]] badOperand(kStringTable, at, "holds no string value");
+  if (!holdsOwnedString(slot)) [[unlikely]]
+    badOperand(kStringTable, at, "holds no string value");
   return slot;
 }
 
@@ -207,8 +209,8 @@ template <DescriptorTableKind which>
 [[gnu::always_inline]] inline uint16_t operandOffsetOnly(LoopRegisters& r) {
   const uint8_t* table = which == kNumericTable ? vm.operandTable1 : vm.operandTable2;
   const uint8_t* d = table + kOperandDescriptorSize * *r.ip;
-  if (*r.ip >= vm.decoded->entries[which] ||
-      readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex)) [[unlikely]] {
+  if (*r.ip >= vm.decoded->entries[which] || readLe16(d) == static_cast<uint16_t>(OperandMode::ExtendedIndex))
+      [[unlikely]] {
     r.storeNamingInstruction();
     uint16_t offset = operandOffsetOnly(which);
     r.load();

@@ -24,7 +24,9 @@ std::string format(const char* pattern, auto... values) {
   return text;
 }
 
-double percent(uint64_t part, uint64_t whole) { return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0; }
+double percent(uint64_t part, uint64_t whole) {
+  return whole ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+}
 double milliseconds(uint64_t nanoseconds) { return static_cast<double>(nanoseconds) / 1e6; }
 
 // Indexes 0..n-1, most `key` first; ties in the order of `label`.
@@ -50,9 +52,10 @@ std::string routineTable(const WatchTables& t, uint64_t total, uint64_t time) {
       t.routines.size(), [&](uint32_t i) { return instructions[i]; }, [&](uint32_t i) { return t.routines[i].name; });
   for (uint32_t i : order) {
     if (instructions[i] == 0 && t.routines[i].calls == 0) continue;
-    text += format("%-32s %10llu %14llu %7.2f %12.3f %7.2f\n", t.routines[i].name.c_str(),
-                   static_cast<unsigned long long>(t.routines[i].calls), static_cast<unsigned long long>(instructions[i]),
-                   percent(instructions[i], total), milliseconds(nanoseconds[i]), percent(nanoseconds[i], time));
+    text +=
+        format("%-32s %10llu %14llu %7.2f %12.3f %7.2f\n", t.routines[i].name.c_str(),
+               static_cast<unsigned long long>(t.routines[i].calls), static_cast<unsigned long long>(instructions[i]),
+               percent(instructions[i], total), milliseconds(nanoseconds[i]), percent(nanoseconds[i], time));
   }
   return text;
 }
@@ -65,8 +68,9 @@ std::string lineTable(const WatchTables& t, uint64_t total, uint64_t time) {
   for (uint32_t i : order) {
     const WatchedLine& l = t.lines[i];
     if (l.instructions == 0 && l.nanoseconds == 0) continue;
-    text += format("%-32s %14llu %7.2f %12.3f %7.2f\n", t.describe(i).c_str(), static_cast<unsigned long long>(l.instructions),
-                   percent(l.instructions, total), milliseconds(l.nanoseconds), percent(l.nanoseconds, time));
+    text += format("%-32s %14llu %7.2f %12.3f %7.2f\n", t.describe(i).c_str(),
+                   static_cast<unsigned long long>(l.instructions), percent(l.instructions, total),
+                   milliseconds(l.nanoseconds), percent(l.nanoseconds, time));
   }
   return text;
 }

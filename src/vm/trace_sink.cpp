@@ -15,9 +15,9 @@ namespace korvel {
 namespace {
 
 constexpr std::pair<std::string_view, uint32_t> kKindNames[] = {
-    {"lines", kTraceLines}, {"calls", kTraceCalls}, {"builtins", kTraceBuiltins},
-    {"errors", kTraceErrors}, {"events", kTraceEvents},
-    {"all", kTraceLines | kTraceCalls | kTraceBuiltins | kTraceErrors | kTraceEvents},
+    {"lines", kTraceLines},       {"calls", kTraceCalls},
+    {"builtins", kTraceBuiltins}, {"errors", kTraceErrors},
+    {"events", kTraceEvents},     {"all", kTraceLines | kTraceCalls | kTraceBuiltins | kTraceErrors | kTraceEvents},
 };
 
 // The operand values of a native built-in's call, read before the built-in reads them: the values

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "values/memory_block.h"
 #include "base/errors.h"
+#include "values/memory_block.h"
 
 namespace korvel {
 

@@ -18,9 +18,9 @@ TEST(BuiltinShape, ReadsKindsUsesAndNames) {
     U use;
     const char* name;
     int table;
-  } want[] = {{K::number, U::read, "x", 0},          {K::integer, U::read, "n", 0},
-              {K::number, U::written, "", 0},        {K::string, U::readWritten, "old name", 1},
-              {K::numericArray, U::read, "a", 2},    {K::stringArray, U::read, "list", 3}};
+  } want[] = {{K::number, U::read, "x", 0},       {K::integer, U::read, "n", 0},
+              {K::number, U::written, "", 0},     {K::string, U::readWritten, "old name", 1},
+              {K::numericArray, U::read, "a", 2}, {K::stringArray, U::read, "list", 3}};
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(shape->operands[i].kind, want[i].kind) << i;
     EXPECT_EQ(shape->operands[i].use, want[i].use) << i;
@@ -42,8 +42,8 @@ TEST(BuiltinShape, EmptyListAndCalleeParameters) {
 }
 
 TEST(BuiltinShape, MalformedListsAreRefused) {
-  for (const char* text : {"Q x", "N x,", "N x,I n", ", N x", "out", "out X", "... , N", "N x, ..., I n",
-                           "N  x", "N x ", "n x", "in N x"}) {
+  for (const char* text : {"Q x", "N x,", "N x,I n", ", N x", "out", "out X", "... , N", "N x, ..., I n", "N  x",
+                           "N x ", "n x", "in N x"}) {
     EXPECT_FALSE(parseBuiltinShape(text)) << text;
   }
 }

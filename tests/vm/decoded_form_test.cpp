@@ -10,12 +10,12 @@
 #include "builtins/system_info.h"
 #include "image/image.h"
 #include "image/image_builder.h"
+#include "support/program_entry.h"
 #include "values/number.h"
 #include "vm/builtin_table.h"
 #include "vm/dispatch.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
-#include "support/program_entry.h"
 
 namespace korvel {
 namespace {
@@ -35,7 +35,7 @@ int passes = 0;
 int patchAtPass = 0;
 uint32_t patchOffset = 0;
 std::vector<uint8_t> patch;
-uint32_t valueCell = 0;  // region 1 offset of the cell the program writes into its code
+uint32_t valueCell = 0;              // region 1 offset of the cell the program writes into its code
 const uint8_t* patchCode = nullptr;  // where patchOffset counts from, when not the program's code
 
 // What built-in 306 saw in the routine that calls it, a call at a time: whether its frame is the
@@ -89,7 +89,8 @@ void registerTestBuiltins() {
 
 // Loads `code` after a template without locals as the main program, with descriptor table 1
 // holding `numeric` after its unused entry 0 and a numeric area of `numericBytes` zero bytes.
-void enterProgram(const std::vector<uint8_t>& code, const std::vector<Descriptor>& numeric, uint32_t numericBytes = 32) {
+void enterProgram(const std::vector<uint8_t>& code, const std::vector<Descriptor>& numeric,
+                  uint32_t numericBytes = 32) {
   registerTestBuiltins();
   ImageBuilder b;
   b.numeric = std::vector<uint8_t>(numericBytes);
@@ -193,10 +194,10 @@ TEST(DecodedForm, ACompareAndItsJumpCountAsTwoInstructions) {
 // displacement until pass 3, which turns it into a jump to the built-in that ends the test.
 TEST(DecodedForm, CodeWrittenThroughTheRawMemoryBuiltinRunsAsWritten) {
   const std::vector<uint8_t> program = {
-      0x9C, 305 - 256,        // 0: count a pass, prepare the byte
-      0x94, 246, 0x02, 0x03,  // 2: Builtin 246, address cell, value cell
-      0x84, 0x38,             // 6: Jump 0 (displacement -8); written to 0x40: Jump 8
-      0x9C, 304 - 256,        // 8: finish
+      0x9C, 305 - 256,              // 0: count a pass, prepare the byte
+      0x94, 246,       0x02, 0x03,  // 2: Builtin 246, address cell, value cell
+      0x84, 0x38,                   // 6: Jump 0 (displacement -8); written to 0x40: Jump 8
+      0x9C, 304 - 256,              // 8: finish
   };
   enterProgram(program, {{kRegion1, 0}, {kRegion1, 8}, {kRegion1, 16}});
   passes = 0;
@@ -212,10 +213,10 @@ TEST(DecodedForm, CodeWrittenThroughTheRawMemoryBuiltinRunsAsWritten) {
 // The same through an operand whose region cell lies in the code: NUMMOVE writes 8 bytes there.
 TEST(DecodedForm, CodeWrittenThroughAnOperandCellRunsAsWritten) {
   const std::vector<uint8_t> program = {
-      0x9C, 305 - 256,   // 0: count a pass, prepare the 8 bytes
-      0xC0, 0x01, 0x02,  // 2: NumMove value cell, the cell at offset 5 of the code
-      0x84, 0x39,        // 5: Jump 0 (displacement -7); written to 0x40: Jump 7
-      0x9C, 304 - 256,   // 7: finish
+      0x9C, 305 - 256,        // 0: count a pass, prepare the 8 bytes
+      0xC0, 0x01,      0x02,  // 2: NumMove value cell, the cell at offset 5 of the code
+      0x84, 0x39,             // 5: Jump 0 (displacement -7); written to 0x40: Jump 7
+      0x9C, 304 - 256,        // 7: finish
   };
   // The code's region 1 offset is known once the image is placed: the descriptor is written then.
   enterProgram(program, {{kRegion1, 16}, {kRegion1, 0}});
@@ -237,15 +238,15 @@ TEST(DecodedForm, CodeWrittenThroughAnOperandCellRunsAsWritten) {
 // it as a unit from then on.
 TEST(DecodedForm, ACallAfterItsCalleesTemplateWasWrittenEntersAsWritten) {
   const std::vector<uint8_t> program = {
-      0x9C, 305 - 256,        // 0: count a pass, prepare the byte
-      0x94, 246, 0x02, 0x03,  // 2: Builtin 246, address cell, value cell
-      0x90, 0x01,             // 6: Call entry 1
-      0x84, 0x36,             // 8: Jump 0 (displacement -10)
+      0x9C, 305 - 256,              // 0: count a pass, prepare the byte
+      0x94, 246,       0x02, 0x03,  // 2: Builtin 246, address cell, value cell
+      0x90, 0x01,                   // 6: Call entry 1
+      0x84, 0x36,                   // 8: Jump 0 (displacement -10)
   };
   const std::vector<uint8_t> callee = {
-      0x12, 0x00, 0x00, 0x22,  // template: 36 bytes, no locals, finish internal
-      0x9C, 306 - 256,         // note the frame's kind
-      0x92,                    // Return
+      0x12, 0x00,      0x00, 0x22,  // template: 36 bytes, no locals, finish internal
+      0x9C, 306 - 256,              // note the frame's kind
+      0x92,                         // Return
   };
   enterProgramWithCallee(program, {{kRegion1, 0}, {kRegion1, 8}, {kRegion1, 16}}, callee);
   passes = 0;

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "image/image.h"
+#include "support/program_entry.h"
 #include "values/memory_block.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
-#include "support/program_entry.h"
 
 namespace korvel {
 namespace {
@@ -47,8 +47,8 @@ TEST(RunSlice, StopsAtTheNextMultipleOf3200) {
     uint32_t countBefore;
     uint32_t countAfter;
   } cases[] = {
-      {3190, 3200},   // the rest of the slice
-      {3200, 6400},   // on a boundary: one whole slice, not zero instructions
+      {3190, 3200},  // the rest of the slice
+      {3200, 6400},  // on a boundary: one whole slice, not zero instructions
       {6401, 9600},
   };
   for (const Case& c : cases) {

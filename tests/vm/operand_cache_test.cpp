@@ -75,8 +75,8 @@ TEST(OperandCache, ANewImageDecodesTheSameOperandByteAfresh) {
     Descriptor source;
     int32_t moved;
   } cases[] = {
-      {{0x20, 0}, 7},   // Region1Cell 0
-      {{0x20, 16}, 9},  // Region1Cell 16
+      {{0x20, 0}, 7},    // Region1Cell 0
+      {{0x20, 16}, 9},   // Region1Cell 16
       {{0x30, 16}, 11},  // Region2Cell 16: region 2 starts at the second cell
       {{0x20, 0}, 7},
   };
@@ -119,7 +119,8 @@ TEST(OperandCache, ADescriptorTableEndsWhereTheNextSectionStarts) {
     r.length = c.length;
     uint32_t entries[kDescriptorTableCount];
     descriptorTableEntries(r, entries);
-    for (uint32_t t = 0; t < kDescriptorTableCount; t++) EXPECT_EQ(entries[t], c.entries[t]) << c.what << ", table " << t + 1;
+    for (uint32_t t = 0; t < kDescriptorTableCount; t++)
+      EXPECT_EQ(entries[t], c.entries[t]) << c.what << ", table " << t + 1;
     BlockFree(body);
   }
 }

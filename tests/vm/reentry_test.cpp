@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "image/image.h"
+#include "support/program_entry.h"
 #include "vm/builtin_table.h"
 #include "vm/interpreter.h"
 #include "vm/machine.h"
-#include "support/program_entry.h"
 
 namespace korvel {
 namespace {
