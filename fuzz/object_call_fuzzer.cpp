@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "base/errors.h"
-#include "builtins/string_list.h"
 #include "objects/object_methods.h"
 #include "objects/object_table.h"
 #include "objects/value_lists.h"
@@ -54,22 +53,6 @@ class Input {
   const uint8_t* end_;
 };
 
-std::vector<std::string> split(std::string_view text) {
-  std::vector<std::string> pieces;
-  if (text.empty()) return pieces;
-  for (size_t from = 0;;) {
-    const size_t at = text.find(static_cast<char>(ListDelimiter), from);
-    pieces.emplace_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) return pieces;
-    from = at + 1;
-  }
-}
-
-bool travelsWhole(const std::string& names, int32_t method) {
-  if (method == 22 || method == 24) return true;
-  return !names.empty() && (std::string_view("line").starts_with(names) || std::string_view("text").starts_with(names));
-}
-
 NumericValue number(Input& in) {
   NumericValue v;
   const auto b = static_cast<int8_t>(in.byte());
@@ -93,13 +76,7 @@ ObjectCall readCall(Input& in) {
   std::string names = in.bytes(in.byte());
   std::transform(names.begin(), names.end(), names.begin(), [](unsigned char c) { return std::tolower(c); });
   const std::string texts = in.bytes(in.byte());
-  if (travelsWhole(names, call.method)) {
-    call.names = {names};
-    call.texts = TextList({texts});
-  } else {
-    call.names = split(names);
-    call.texts = TextList(split(texts));
-  }
+  takeCallLists(call, names, texts);
   std::vector<NumericValue> numbers(in.byte() % 32);
   for (NumericValue& v : numbers) v = number(in);
   call.numbers = NumberList(numbers);

@@ -92,4 +92,15 @@ void splitList(const StringValue* text, AddressCell* list) {
   }
 }
 
+std::vector<std::string> listPieces(std::string_view text) {
+  std::vector<std::string> pieces;
+  if (text.empty()) return pieces;
+  for (size_t from = 0;;) {
+    const size_t at = text.find(static_cast<char>(ListDelimiter), from);
+    pieces.emplace_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+    if (at == std::string_view::npos) return pieces;
+    from = at + 1;
+  }
+}
+
 }  // namespace korvel

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "values/string_value.h"
 
@@ -23,5 +26,8 @@ void joinList(StringSlot* var, const AddressCell* list);
 // array's element maximum and 6005 for an array of several dimensions, both before anything
 // changes; 5000 and 5001 as when the array grows.
 void splitList(const StringValue* text, AddressCell* list);
+
+// The pieces of `text` between delimiters, as host strings; none for the empty text.
+std::vector<std::string> listPieces(std::string_view text);
 
 }  // namespace korvel

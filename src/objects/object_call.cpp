@@ -27,18 +27,6 @@ std::string folded(std::string text) {
   return text;
 }
 
-// Pieces between delimiters; none for the empty text.
-std::vector<std::string> split(std::string_view text) {
-  std::vector<std::string> pieces;
-  if (text.empty()) return pieces;
-  for (size_t from = 0;;) {
-    const size_t at = text.find(static_cast<char>(ListDelimiter), from);
-    pieces.emplace_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) return pieces;
-    from = at + 1;
-  }
-}
-
 std::string joined(const std::vector<std::string>& pieces) {
   std::string text;
   for (size_t i = 0; i < pieces.size(); ++i) {
@@ -46,13 +34,6 @@ std::string joined(const std::vector<std::string>& pieces) {
     text += pieces[i];
   }
   return text;
-}
-
-// Texts that must travel whole: a "line" or "text" attribute (or any leading part of either
-// name) and the two text edit methods that take a whole text.
-bool travelsWhole(const std::string& names, int32_t method) {
-  if (method == 22 || method == 24) return true;
-  return !names.empty() && (std::string_view("line").starts_with(names) || std::string_view("text").starts_with(names));
 }
 
 std::vector<NumericValue> numbersOf(const AddressCell* cell) {
@@ -110,13 +91,7 @@ void objectCall() {
   AddressCell* numbers = NumericArrayOperand();
   ObjectCall call = callFor(kObjectCall, method, id);
   const std::string values = textOf(slotString(texts));
-  if (travelsWhole(names, method)) {
-    call.names = {names};
-    call.texts = TextList({values});
-  } else {
-    call.names = split(names);
-    call.texts = TextList(split(values));
-  }
+  takeCallLists(call, names, values);
   call.numbers = NumberList(numbersOf(numbers));
   call.storeAnswers = [&] {
     if (call.numbers.answered()) storeNumbers(numbers, call.numbers.values());

@@ -1,5 +1,6 @@
 #include "objects/value_lists.h"
 
+#include "builtins/string_list.h"
 #include "objects/object_errors.h"
 
 namespace korvel {
@@ -35,5 +36,18 @@ int32_t takeKeptInteger(NumberList& list) {
 }
 
 void produceInteger(NumberList& list, int32_t v) { list.produce(integerNumber(v)); }
+
+void takeCallLists(ObjectCall& call, const std::string& names, const std::string& texts) {
+  const bool whole =
+      call.method == 22 || call.method == 24 ||
+      (!names.empty() && (std::string_view("line").starts_with(names) || std::string_view("text").starts_with(names)));
+  if (whole) {
+    call.names = {names};
+    call.texts = TextList({texts});
+  } else {
+    call.names = listPieces(names);
+    call.texts = TextList(listPieces(texts));
+  }
+}
 
 }  // namespace korvel

@@ -85,6 +85,12 @@ struct ObjectCall {
 // Stores the answers given so far, once; nothing more is stored when the method returns.
 void publishAnswers(ObjectCall& call);
 
+// The call's names and texts from the two strings a program passes (names already folded to
+// lower case): pieces between list delimiters, except that a "line" or "text" attribute (or any
+// leading part of either name) and the two text edit methods that take a whole text keep
+// their text whole.
+void takeCallLists(ObjectCall& call, const std::string& names, const std::string& texts);
+
 // What attribute and request handlers read from a call and answer into it, one value at a time;
 // the handler files bring them in with `using namespace attribute_io`.
 namespace attribute_io {

@@ -151,6 +151,13 @@ void runLoop() {
       return;                                        \
     }                                                \
   }
+// A slot run out of the loop (noinline, on the machine record) hands back where to go on.
+#define KORVEL_RESUME(run)                 \
+  {                                        \
+    const Resume resumed = run(pc, count); \
+    pc = resumed.pc;                       \
+    count = resumed.count;                 \
+  }
 #define KORVEL_SLOT_HANDLERS(X)                                                                    \
   X(numMove, slots::numMove(pc))                                                                   \
   X(numAdd, slots::arithmetic<numAddFast>(pc))                                                     \
@@ -201,32 +208,20 @@ void runLoop() {
 slot_link:
   pc = pc->target;
   goto* targets[static_cast<uint8_t>(pc->kind)];
-slot_call : {
-  Resume resumed = runCall(pc, count);
-  pc = resumed.pc;
-  count = resumed.count;
-}
+slot_call:
+  KORVEL_RESUME(runCall);
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
-slot_ret : {
-  Resume resumed = runReturn(pc, count);
-  pc = resumed.pc;
-  count = resumed.count;
-}
+slot_ret:
+  KORVEL_RESUME(runReturn);
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
-slot_builtin : {
-  Resume resumed = runBuiltin(pc, count);
-  pc = resumed.pc;
-  count = resumed.count;
-}
+slot_builtin:
+  KORVEL_RESUME(runBuiltin);
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
-slot_generic : {
-  Resume resumed = runGeneric(pc, count);
-  pc = resumed.pc;
-  count = resumed.count;
-}
+slot_generic:
+  KORVEL_RESUME(runGeneric);
   KORVEL_AFTER(1);
   goto* targets[static_cast<uint8_t>(pc->kind)];
 #else
@@ -240,40 +235,29 @@ slot_generic : {
       KORVEL_SLOT_HANDLERS(KORVEL_CASE)
 #undef KORVEL_CASE
       case SlotKind::link: pc = pc->target; continue;
-      case SlotKind::call: {
-        Resume resumed = runCall(pc, count);
-        pc = resumed.pc;
-        count = resumed.count;
+      case SlotKind::call:
+        KORVEL_RESUME(runCall);
         ran = 1;
         break;
-      }
-      case SlotKind::ret: {
-        Resume resumed = runReturn(pc, count);
-        pc = resumed.pc;
-        count = resumed.count;
+      case SlotKind::ret:
+        KORVEL_RESUME(runReturn);
         ran = 1;
         break;
-      }
-      case SlotKind::builtin: {
-        Resume resumed = runBuiltin(pc, count);
-        pc = resumed.pc;
-        count = resumed.count;
+      case SlotKind::builtin:
+        KORVEL_RESUME(runBuiltin);
         ran = 1;
         break;
-      }
       case SlotKind::generic:
-      generic : {
-        Resume resumed = runGeneric(pc, count);
-        pc = resumed.pc;
-        count = resumed.count;
+      generic:
+        KORVEL_RESUME(runGeneric);
         ran = 1;
         break;
-      }
     }
     KORVEL_AFTER(ran);
   }
 #endif
 #undef KORVEL_SLOT_HANDLERS
+#undef KORVEL_RESUME
 #undef KORVEL_AFTER
 }
 
