@@ -249,8 +249,7 @@ uint32_t chunkFor(uint32_t request) {
 
 bool injectedFailure(uint32_t need) {
   heap.allocations += 1;
-  heap.bytesAsked += need;
-  if (heap.byteBudget != 0 && heap.bytesAsked > heap.byteBudget) return true;
+  if (heap.byteBudget != 0 && (heap.bytesAsked += need) > heap.byteBudget) return true;
   if (heap.failCountdown == 0) return false;
   if (--heap.failCountdown != 0) return false;
   heap.failureInjected = true;

@@ -62,6 +62,19 @@ std::string where(const char* what, int shape, int x, int y) {
   return std::string(what) + " " + std::to_string(shape) + " at " + std::to_string(x) + "," + std::to_string(y);
 }
 
+// A shape painted straight onto `direct` against the same shape's coverage painted onto
+// `covered`: the same pixels, and every covered pixel inside the rectangle said to be painted.
+void expectPaintedAsCovered(const Surface& direct, const Surface& covered, const Coverage& outline,
+                            const Coverage& inside, const Rect& painted, const char* what, int shape) {
+  for (int y = 0; y < 20; y++) {
+    for (int x = 0; x < 24; x++) {
+      ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where(what, shape, x, y);
+      if (outline.covers(x, y) || inside.covers(x, y))
+        ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
+    }
+  }
+}
+
 // Step i of the line lies at the major coordinate from + i and the minor one rounded from the
 // slope, halves towards the upper or left pixel.
 int64_t minorAt(int64_t i, int64_t major, int64_t minor, bool halvesUp) {
@@ -349,13 +362,7 @@ TEST(RasterReference, RectanglesInOneColourOrWithoutAnInsideMatchPaintedCoverage
     if (tools != 2) fillShape(inside, RectShape(Box::of(rect)));
     paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
     paintCoverage(covered, outline, pen.colour, mode);
-    for (int y = 0; y < 20; y++) {
-      for (int x = 0; x < 24; x++) {
-        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("rect", shape, x, y);
-        if (outline.covers(x, y) || inside.covers(x, y))
-          ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(expectPaintedAsCovered(direct, covered, outline, inside, painted, "rect", shape));
   }
 }
 
@@ -400,13 +407,7 @@ TEST(RasterReference, PolygonsPaintedStraightMatchPaintedCoverage) {
       strokeLine(outline, path[i], path[i + 1], PenDash::kSolid, phase);
     paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
     paintCoverage(covered, outline, pen.colour, mode);
-    for (int y = 0; y < 20; y++) {
-      for (int x = 0; x < 24; x++) {
-        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("polygon", shape, x, y);
-        if (outline.covers(x, y) || inside.covers(x, y))
-          ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(expectPaintedAsCovered(direct, covered, outline, inside, painted, "polygon", shape));
   }
   for (DrawingMode other : {DrawingMode::kAnd, DrawingMode::kXor, DrawingMode::kNotAnd, DrawingMode::kNotXor}) {
     EXPECT_FALSE(replacesPixels(other));
@@ -470,13 +471,7 @@ TEST(RasterReference, OutlinedShapesInOneColourMatchPaintedCoverage) {
     outlineShape(outline, outlined);
     paintCoverage(covered, inside, brush.colour, mode, brush.hatch, &outline);
     paintCoverage(covered, outline, pen.colour, mode);
-    for (int y = 0; y < 20; y++) {
-      for (int x = 0; x < 24; x++) {
-        ASSERT_EQ(direct.pixel(x, y), covered.pixel(x, y)) << where("outlined shape", shape, x, y);
-        if (outline.covers(x, y) || inside.covers(x, y))
-          ASSERT_TRUE(painted.contains(x, y)) << where("changed", shape, x, y);
-      }
-    }
+    ASSERT_NO_FATAL_FAILURE(expectPaintedAsCovered(direct, covered, outline, inside, painted, "outlined shape", shape));
   }
 }
 
